@@ -1,0 +1,68 @@
+#include "app_engine.h"
+
+#include "core/platform/binary_messenger.h"
+#include "core/platform/plugin_registry.h"
+#include "core/state/provider_container.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace {
+constexpr auto kEngineProperty = "varmeshAppEngine";
+}
+
+AppEngine::AppEngine(QObject* parent)
+    : QObject(parent)
+    , m_qmlEngine(std::make_unique<QQmlEngine>())
+    , m_container(new ProviderContainer(this))
+    , m_messenger(new BinaryMessenger(this))
+    , m_registry(new PluginRegistry(m_messenger, this))
+{
+    // Every QML module of the program is compiled in with resource prefix "/".
+    m_qmlEngine->addImportPath(QStringLiteral("qrc:/"));
+    m_qmlEngine->setProperty(kEngineProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+}
+
+AppEngine::~AppEngine()
+{
+    delete m_rootItem;
+}
+
+void AppEngine::attachWindow(QQuickWindow* window)
+{
+    m_window = window;
+}
+
+bool AppEngine::showRootView(const QUrl& url)
+{
+    Q_ASSERT(m_window);
+    QQmlComponent component(m_qmlEngine.get(), url);
+    QObject* created = component.create();
+    auto* item = qobject_cast<QQuickItem*>(created);
+    if (!item) {
+        qCritical().noquote() << "Cannot show" << url.toString() << component.errorString();
+        delete created;
+        return false;
+    }
+    delete m_rootItem;
+    m_rootItem = item;
+    QQuickItem* content = m_window->contentItem();
+    item->setParentItem(content);
+    item->setSize(content->size());
+    connect(content, &QQuickItem::widthChanged, item,
+            [item, content]() { item->setWidth(content->width()); });
+    connect(content, &QQuickItem::heightChanged, item,
+            [item, content]() { item->setHeight(content->height()); });
+    return true;
+}
+
+AppEngine* AppEngine::of(const QObject* qmlObject)
+{
+    const QQmlEngine* engine = qmlObject ? ::qmlEngine(qmlObject) : nullptr;
+    if (!engine) {
+        return nullptr;
+    }
+    return qobject_cast<AppEngine*>(engine->property(kEngineProperty).value<QObject*>());
+}

@@ -1,0 +1,3 @@
+#include "core/state/notifier.h"
+
+NotifierBase::~NotifierBase() = default;

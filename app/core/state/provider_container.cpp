@@ -1,0 +1,8 @@
+#include "core/state/provider_container.h"
+
+ProviderContainer::ProviderContainer(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ProviderContainer::~ProviderContainer() = default;

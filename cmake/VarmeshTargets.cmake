@@ -1,0 +1,62 @@
+# Shared settings for the project's own targets.
+
+# Strict warnings on code we write; generated Qt sources come along in the same target,
+# so the few warnings Qt's generators are known for are let through.
+function(varmesh_target_defaults target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    target_compile_definitions(${target} PRIVATE
+        QT_NO_KEYWORDS
+        QT_USE_QSTRINGBUILDER)
+endfunction()
+
+# Adds sources to libvarmesh_app (the application logic, subsystems 1-8).
+function(varmesh_add_app_sources)
+    target_sources(varmesh_app PRIVATE ${ARGN})
+endfunction()
+
+# A feature area's QML module, URI Varmesh.<Area>, compiled ahead of time into a static
+# library and linked, with its plug-in, into libvarmesh_app. The module's library holds its
+# QML files and the C++ types registered with QML (page states, QML singletons); everything
+# else goes into libvarmesh_app with varmesh_add_app_sources. The module's references into
+# the rest of the app are resolved when libvarmesh_app is linked.
+#   varmesh_add_qml_area(<target> URI <uri> [SOURCES ...] [QML_FILES ...] [RESOURCES ...]
+#                        [DEPENDENCIES ...] [LIBRARIES ...])
+function(varmesh_add_qml_area target)
+    cmake_parse_arguments(ARG "" "URI" "SOURCES;QML_FILES;RESOURCES;DEPENDENCIES;LIBRARIES" ${ARGN})
+    string(REPLACE "." "/" uri_path "${ARG_URI}")
+    qt_add_library(${target} STATIC)
+    varmesh_target_defaults(${target})
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/app")
+    target_link_libraries(${target} PRIVATE varmesh_app_usage)
+    qt_add_qml_module(${target}
+        URI ${ARG_URI}
+        VERSION 1.0
+        RESOURCE_PREFIX "/"
+        OUTPUT_DIRECTORY "${VARMESH_QML_OUTPUT_DIR}/${uri_path}"
+        SOURCES ${ARG_SOURCES}
+        QML_FILES ${ARG_QML_FILES}
+        RESOURCES ${ARG_RESOURCES}
+        DEPENDENCIES QtQuick ${ARG_DEPENDENCIES})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES})
+    string(REPLACE "." "_" plugin_class "${ARG_URI}")
+    set_property(GLOBAL APPEND PROPERTY VARMESH_QML_PLUGIN_TARGETS ${target}plugin)
+    set_property(GLOBAL APPEND PROPERTY VARMESH_QML_PLUGIN_CLASSES ${plugin_class}Plugin)
+endfunction()
+
+# A QtTest executable run by ctest on the offscreen platform.
+#   varmesh_add_test(<name> SOURCES ... [LIBRARIES ...] [LABELS ...] [TIMEOUT seconds])
+function(varmesh_add_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+    qt_add_executable(${name} ${ARG_SOURCES})
+    varmesh_target_defaults(${name})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBRARIES})
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${ARG_TIMEOUT}
+        LABELS "${ARG_LABELS}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;VARMESH_SOURCE_DIR=${PROJECT_SOURCE_DIR};VARMESH_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
