@@ -60,3 +60,15 @@ function(varmesh_add_test name)
         LABELS "${ARG_LABELS}"
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;VARMESH_SOURCE_DIR=${PROJECT_SOURCE_DIR};VARMESH_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
+
+# Adds every directory below the current one that matches `pattern` (e.g. "*/*") and has a
+# CMakeLists.txt, so areas can be added without touching a shared list.
+function(varmesh_add_subdirectories pattern)
+    file(GLOB lists RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" CONFIGURE_DEPENDS
+        "${CMAKE_CURRENT_SOURCE_DIR}/${pattern}/CMakeLists.txt")
+    list(SORT lists)
+    foreach(list_file IN LISTS lists)
+        get_filename_component(dir "${list_file}" DIRECTORY)
+        add_subdirectory("${dir}")
+    endforeach()
+endfunction()
