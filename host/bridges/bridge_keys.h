@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The registration key of each Linux platform bridge: the host asks the registry for the
+// registrar under the key and hands it to the bridge's registration function.
+namespace BridgeKeys {
+inline const QString packageInfo = QStringLiteral("varmesh/package_info");
+inline const QString screenInfo = QStringLiteral("varmesh/screen_info");
+inline const QString preferenceStore = QStringLiteral("varmesh/preference_store");
+inline const QString secureStore = QStringLiteral("varmesh/secure_store");
+inline const QString windowManager = QStringLiteral("varmesh/window_manager");
+} // namespace BridgeKeys
