@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace localserver {
+
+// Unguessable values from the system's secure random source.
+class RandomTokens {
+public:
+    // `bytes` random bytes as base64url without padding: only [A-Za-z0-9_-].
+    static QString urlSafe(int bytes);
+    // `count` decimal digits, each uniformly drawn.
+    static QString digits(int count);
+    // Lower-case hex SHA-256 of the text, the form in which tokens are stored.
+    static QString sha256Hex(const QByteArray& text);
+};
+
+} // namespace localserver

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "localserver/http/api_response.h"
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace localserver {
+
+// A failure with its place in the envelope: thrown anywhere inside a handler, it becomes the
+// answer {"code", "message", "data": null} with its HTTP status.
+class ApiError : public std::runtime_error {
+public:
+    ApiError(int status, QString code, QString message);
+
+    int status() const { return m_status; }
+    QString code() const { return m_code; }
+    QString message() const { return m_message; }
+    ApiResponse toResponse() const;
+
+    static ApiError invalidRequest(const QString& message);
+    static ApiError unauthorized(const QString& message = QStringLiteral("unauthorized"));
+    static ApiError forbidden(const QString& message = QStringLiteral("forbidden"));
+    static ApiError notFound(const QString& code, const QString& message);
+    static ApiError conflict(const QString& code, const QString& message);
+    static ApiError internal(const QString& message = QStringLiteral("internal error"));
+
+private:
+    int m_status;
+    QString m_code;
+    QString m_message;
+};
+
+} // namespace localserver
