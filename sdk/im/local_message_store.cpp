@@ -1,0 +1,293 @@
+#include "im/local_message_store.h"
+
+#include "im/im_codes.h"
+#include "im/message_json.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace im {
+
+namespace {
+
+ImResult<void> storeError(const QString& what, const QSqlError& error) {
+    return ImResult<void>::failure(code::kLocalStoreError,
+                                   QStringLiteral("%1: %2").arg(what, error.text()));
+}
+
+MessageRecord decodeRow(const QByteArray& json) {
+    const auto result = messageFromJson(QJsonDocument::fromJson(json).object());
+    return result.data.value_or(MessageRecord{});
+}
+
+} // namespace
+
+LocalMessageStore::~LocalMessageStore() {
+    close();
+}
+
+ImResult<void> LocalMessageStore::open(const QString& directory, qint64 appId,
+                                       const QString& userId) {
+    close();
+    const QString name =
+        QStringLiteral("im-local-%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    if (directory.isEmpty()) {
+        db.setDatabaseName(QStringLiteral(":memory:"));
+    } else {
+        // User ids are opaque text: the file name carries a digest, never the id itself.
+        const QByteArray digest =
+            QCryptographicHash::hash(userId.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+        QDir().mkpath(directory);
+        db.setDatabaseName(QDir(directory).filePath(
+            QStringLiteral("im_store_%1_%2.sqlite").arg(appId).arg(QString::fromLatin1(digest))));
+    }
+    if (!db.open()) {
+        const auto error =
+            storeError(QStringLiteral("cannot open the local message store"), db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        return error;
+    }
+    m_connection = name;
+    for (const auto* sql : {
+             "PRAGMA journal_mode=WAL",
+             "PRAGMA synchronous=NORMAL",
+             "CREATE TABLE IF NOT EXISTS messages (key TEXT PRIMARY KEY, id TEXT NOT NULL, msg_id "
+             "TEXT, conv_id TEXT NOT NULL, seq INTEGER NOT NULL, timestamp INTEGER NOT NULL, "
+             "status INTEGER NOT NULL, json BLOB NOT NULL)",
+             "CREATE INDEX IF NOT EXISTS messages_id ON messages(id)",
+             "CREATE INDEX IF NOT EXISTS messages_conv_time ON messages(conv_id, timestamp)",
+             "CREATE TABLE IF NOT EXISTS marks (key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
+         }) {
+        if (auto result = exec(QString::fromLatin1(sql)); !result.ok()) {
+            close();
+            return result;
+        }
+    }
+    // Nothing is in flight when the store opens: what an earlier run left sending has failed.
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.exec(QStringLiteral("SELECT json FROM messages WHERE status = %1")
+                   .arg(static_cast<int>(MessageStatus::Sending)));
+    QList<MessageRecord> stale;
+    while (query.next()) {
+        MessageRecord record = decodeRow(query.value(0).toByteArray());
+        record.status = MessageStatus::SendFailed;
+        stale.append(record);
+    }
+    putAll(stale);
+    return ImResult<void>::success();
+}
+
+void LocalMessageStore::close() {
+    if (m_connection.isEmpty()) {
+        return;
+    }
+    QSqlDatabase::database(m_connection, false).close();
+    QSqlDatabase::removeDatabase(m_connection);
+    m_connection.clear();
+}
+
+ImResult<void> LocalMessageStore::exec(const QString& sql) const {
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    if (!query.exec(sql)) {
+        return storeError(QStringLiteral("local message store"), query.lastError());
+    }
+    return ImResult<void>::success();
+}
+
+ImResult<void> LocalMessageStore::put(const MessageRecord& message) {
+    return putAll({message});
+}
+
+ImResult<void> LocalMessageStore::putAll(const QList<MessageRecord>& messages) {
+    if (m_connection.isEmpty()) {
+        return ImResult<void>::failure(code::kLocalStoreError,
+                                       QStringLiteral("the local message store is closed"));
+    }
+    if (messages.isEmpty()) {
+        return ImResult<void>::success();
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    db.transaction();
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral(
+        "INSERT OR REPLACE INTO messages (key, id, msg_id, conv_id, seq, timestamp, status, json) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery dropLocal(db);
+    dropLocal.prepare(QStringLiteral("DELETE FROM messages WHERE key = ?"));
+    for (const auto& message : messages) {
+        if (message.id.isEmpty() && message.msgID.isEmpty()) {
+            continue;
+        }
+        if (!message.msgID.isEmpty() && message.isSelf && !message.id.isEmpty()) {
+            // The local copy of an own send gives way to the stored one.
+            dropLocal.addBindValue(QString(QStringLiteral("L:") + message.id));
+            dropLocal.exec();
+        }
+        query.addBindValue(keyOf(message));
+        query.addBindValue(message.id);
+        query.addBindValue(message.msgID.isEmpty() ? QVariant() : QVariant(message.msgID));
+        query.addBindValue(message.conversationId());
+        query.addBindValue(message.seqNumber());
+        query.addBindValue(message.timestamp);
+        query.addBindValue(static_cast<int>(message.status));
+        query.addBindValue(QJsonDocument(messageToJson(message)).toJson(QJsonDocument::Compact));
+        if (!query.exec()) {
+            const auto error =
+                storeError(QStringLiteral("cannot store a message"), query.lastError());
+            db.rollback();
+            return error;
+        }
+    }
+    if (!db.commit()) {
+        return storeError(QStringLiteral("cannot store messages"), db.lastError());
+    }
+    return ImResult<void>::success();
+}
+
+QString LocalMessageStore::keyOf(const MessageRecord& message) {
+    return message.msgID.isEmpty() ? QStringLiteral("L:") + message.id
+                                   : QStringLiteral("S:") + message.msgID;
+}
+
+ImResult<void> LocalMessageStore::remove(const MessageRecord& message) {
+    if (m_connection.isEmpty()) {
+        return ImResult<void>::failure(code::kLocalStoreError,
+                                       QStringLiteral("the local message store is closed"));
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.prepare(QStringLiteral("DELETE FROM messages WHERE key = ?"));
+    query.addBindValue(keyOf(message));
+    if (!query.exec()) {
+        return storeError(QStringLiteral("cannot delete a message"), query.lastError());
+    }
+    return ImResult<void>::success();
+}
+
+QList<MessageRecord> LocalMessageStore::find(const QStringList& ids) const {
+    QList<MessageRecord> found;
+    if (m_connection.isEmpty()) {
+        return found;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.prepare(QStringLiteral("SELECT json FROM messages WHERE key = ? OR key = ? OR id = ? "
+                                 "ORDER BY key DESC LIMIT 1"));
+    for (const auto& id : ids) {
+        query.addBindValue(QString(QStringLiteral("S:") + id));
+        query.addBindValue(QString(QStringLiteral("L:") + id));
+        query.addBindValue(id);
+        if (query.exec() && query.next()) {
+            found.append(decodeRow(query.value(0).toByteArray()));
+        }
+        query.finish();
+    }
+    return found;
+}
+
+bool LocalMessageStore::hasServerId(const QString& msgID) const {
+    if (m_connection.isEmpty() || msgID.isEmpty()) {
+        return false;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.prepare(QStringLiteral("SELECT 1 FROM messages WHERE key = ?"));
+    query.addBindValue(QString(QStringLiteral("S:") + msgID));
+    return query.exec() && query.next();
+}
+
+QList<MessageRecord> LocalMessageStore::failedSends(const QString& conversationId,
+                                                    std::optional<qint64> from,
+                                                    std::optional<qint64> to) const {
+    QList<MessageRecord> failed;
+    if (m_connection.isEmpty()) {
+        return failed;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.prepare(QStringLiteral(
+        "SELECT json FROM messages WHERE conv_id = ? AND status = ? AND timestamp >= ? "
+        "AND timestamp <= ? ORDER BY timestamp, id"));
+    query.addBindValue(conversationId);
+    query.addBindValue(static_cast<int>(MessageStatus::SendFailed));
+    query.addBindValue(from.value_or(std::numeric_limits<qint64>::min()));
+    query.addBindValue(to.value_or(std::numeric_limits<qint64>::max()));
+    if (query.exec()) {
+        while (query.next()) {
+            failed.append(decodeRow(query.value(0).toByteArray()));
+        }
+    }
+    return failed;
+}
+
+void LocalMessageStore::markRecalled(const QString& msgID,
+                                     const std::optional<UserProfile>& revoker) {
+    for (MessageRecord record : find({msgID})) {
+        record.status = MessageStatus::Recalled;
+        record.revoker = revoker;
+        put(record);
+    }
+}
+
+void LocalMessageStore::markPeerRead(const QString& msgID) {
+    for (MessageRecord record : find({msgID})) {
+        record.isPeerRead = true;
+        put(record);
+    }
+}
+
+QList<MessageRecord> LocalMessageStore::scan(const QString& conversationId,
+                                             std::optional<qint64> from,
+                                             std::optional<qint64> to) const {
+    QList<MessageRecord> records;
+    if (m_connection.isEmpty()) {
+        return records;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.setForwardOnly(true);
+    QString sql = QStringLiteral(
+        "SELECT json FROM messages WHERE timestamp >= ? AND timestamp < ? AND status != ?");
+    if (!conversationId.isEmpty()) {
+        sql += QStringLiteral(" AND conv_id = ?");
+    }
+    sql += QStringLiteral(" ORDER BY timestamp DESC, seq DESC");
+    query.prepare(sql);
+    query.addBindValue(from.value_or(std::numeric_limits<qint64>::min()));
+    query.addBindValue(to.value_or(std::numeric_limits<qint64>::max()));
+    query.addBindValue(static_cast<int>(MessageStatus::Recalled));
+    if (!conversationId.isEmpty()) {
+        query.addBindValue(conversationId);
+    }
+    if (query.exec()) {
+        while (query.next()) {
+            records.append(decodeRow(query.value(0).toByteArray()));
+        }
+    }
+    return records;
+}
+
+qint64 LocalMessageStore::mark(const QString& key) const {
+    if (m_connection.isEmpty()) {
+        return 0;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.prepare(QStringLiteral("SELECT value FROM marks WHERE key = ?"));
+    query.addBindValue(key);
+    return query.exec() && query.next() ? query.value(0).toLongLong() : 0;
+}
+
+void LocalMessageStore::setMark(const QString& key, qint64 value) {
+    if (m_connection.isEmpty()) {
+        return;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO marks (key, value) VALUES (?, ?)"));
+    query.addBindValue(key);
+    query.addBindValue(value);
+    query.exec();
+}
+
+} // namespace im

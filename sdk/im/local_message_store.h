@@ -1,0 +1,56 @@
+#pragma once
+
+#include "im/im_result.h"
+#include "im/message_record.h"
+#include "im/search_records.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace im {
+
+// The messages this device has seen, sent or failed to send, for one application id and user,
+// in an SQLite file (or in memory when no directory is given). It also keeps the resume marks.
+class LocalMessageStore {
+public:
+    LocalMessageStore() = default;
+    ~LocalMessageStore();
+    LocalMessageStore(const LocalMessageStore&) = delete;
+    LocalMessageStore& operator=(const LocalMessageStore&) = delete;
+
+    // Opens the store of this user; records left "sending" by an earlier run become failed.
+    ImResult<void> open(const QString& directory, qint64 appId, const QString& userId);
+    void close();
+    bool isOpen() const { return !m_connection.isEmpty(); }
+
+    ImResult<void> put(const MessageRecord& message);
+    ImResult<void> putAll(const QList<MessageRecord>& messages);
+    ImResult<void> remove(const MessageRecord& message);
+    // By client id or server id, in the order asked; unknown ids are left out.
+    QList<MessageRecord> find(const QStringList& ids) const;
+    bool hasServerId(const QString& msgID) const;
+    // Failed local sends of a conversation with timestamps in [from, to] (either end optional).
+    QList<MessageRecord> failedSends(const QString& conversationId, std::optional<qint64> from,
+                                     std::optional<qint64> to) const;
+    void markRecalled(const QString& msgID, const std::optional<UserProfile>& revoker);
+    void markPeerRead(const QString& msgID);
+    // Newest first, of the conversation (or of all when empty), in [from, to).
+    QList<MessageRecord> scan(const QString& conversationId, std::optional<qint64> from,
+                              std::optional<qint64> to) const;
+
+    qint64 mark(const QString& key) const;
+    void setMark(const QString& key, qint64 value);
+
+private:
+    ImResult<void> exec(const QString& sql) const;
+    // Rows are keyed by the server id once there is one, so a peer's client id can never
+    // stand in for another message; a local send is keyed by its client id until then.
+    static QString keyOf(const MessageRecord& message);
+
+    QString m_connection;
+};
+
+} // namespace im

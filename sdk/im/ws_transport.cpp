@@ -1,0 +1,205 @@
+#include "im/ws_transport.h"
+
+#include "im/im_codes.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace im {
+
+namespace {
+// A peer silent for this many heartbeats is taken for gone.
+constexpr int kSilentBeats = 3;
+} // namespace
+
+WsTransport::WsTransport(QObject* parent)
+    : QObject(parent) {
+    m_clock.start();
+    m_timeoutTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timeoutTimer, &QTimer::timeout, this, &WsTransport::sweepTimeouts);
+    connect(&m_heartbeatTimer, &QTimer::timeout, this, &WsTransport::beat);
+}
+
+WsTransport::~WsTransport() {
+    shutDown(code::kCancelled, QStringLiteral("cancelled"));
+}
+
+void WsTransport::setHeartbeatMs(int ms) {
+    m_heartbeatMs = qMax(ms, 10);
+    m_heartbeatTimer.setInterval(m_heartbeatMs);
+}
+
+void WsTransport::resetSocket() {
+    m_open = false;
+    m_heartbeatTimer.stop();
+    if (m_socket != nullptr) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+    }
+}
+
+void WsTransport::open(const QUrl& url) {
+    ++m_generation;
+    resetSocket();
+    m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_socket->setMaxAllowedIncomingMessageSize(4 * kMaxFrameBytes);
+    connect(m_socket, &QWebSocket::connected, this, [this] {
+        m_open = true;
+        m_lastHeard = m_clock.elapsed();
+        m_heartbeatTimer.start(m_heartbeatMs);
+        Q_EMIT opened();
+    });
+    // A refused connection never reports `disconnected`; the state change covers both cases.
+    connect(m_socket, &QWebSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::UnconnectedState) {
+            onDisconnected();
+        }
+    });
+    connect(m_socket, &QWebSocket::textMessageReceived, this, &WsTransport::onTextMessage);
+    connect(m_socket, &QWebSocket::pong, this,
+            [this](quint64, const QByteArray&) { m_lastHeard = m_clock.elapsed(); });
+    m_socket->open(url);
+}
+
+void WsTransport::shutDown(int code, const QString& desc) {
+    ++m_generation;
+    resetSocket();
+    failAll(code, desc);
+}
+
+void WsTransport::onDisconnected() {
+    const QString reason = m_socket != nullptr ? m_socket->errorString() : QString();
+    resetSocket();
+    failAll(code::kNoConnection, QStringLiteral("the connection to the IM service was lost"));
+    // Answers are delivered from the event queue; the close is queued behind them, so what
+    // the service said before it went away is seen first.
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason, generation = m_generation] {
+            if (generation == m_generation) {
+                Q_EMIT closed(reason);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+QFuture<ImResult<QJsonValue>> WsTransport::request(const QString& op, const QJsonObject& params) {
+    if (!m_open) {
+        return ImPromise<QJsonValue>::answered(ImResult<QJsonValue>::failure(
+            code::kNoConnection, QStringLiteral("no connection to the IM service")));
+    }
+    const qint64 id = m_nextId++;
+    const QJsonObject frame{{QStringLiteral("type"), QStringLiteral("req")},
+                            {QStringLiteral("id"), id},
+                            {QStringLiteral("op"), op},
+                            {QStringLiteral("params"), params}};
+    const QByteArray bytes = QJsonDocument(frame).toJson(QJsonDocument::Compact);
+    if (bytes.size() > kMaxFrameBytes) {
+        return ImPromise<QJsonValue>::answered(ImResult<QJsonValue>::failure(
+            code::kTooLarge, QStringLiteral("the request is larger than 1 MiB")));
+    }
+    Pending pending;
+    pending.deadline = m_clock.elapsed() + m_requestTimeoutMs;
+    auto future = pending.promise.future();
+    m_pending.insert(id, pending);
+    m_socket->sendTextMessage(QString::fromUtf8(bytes));
+    if (!m_timeoutTimer.isActive()) {
+        m_timeoutTimer.start(qBound(5, m_requestTimeoutMs / 10, 1000));
+    }
+    return future;
+}
+
+void WsTransport::onTextMessage(const QString& text) {
+    m_lastHeard = m_clock.elapsed();
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning("IM transport: dropped an unreadable frame from the service");
+        return;
+    }
+    const QJsonObject frame = document.object();
+    const QString type = frame.value(QLatin1StringView("type")).toString();
+    if (type == QLatin1StringView("res")) {
+        const qint64 id = frame.value(QLatin1StringView("id")).toInteger(-1);
+        auto it = m_pending.find(id);
+        if (it == m_pending.end()) {
+            return;
+        }
+        const ImPromise<QJsonValue> promise = it->promise;
+        m_pending.erase(it);
+        const QJsonValue codeValue = frame.value(QLatin1StringView("code"));
+        if (!codeValue.isDouble()) {
+            promise.finish(ImResult<QJsonValue>::failure(
+                code::kInvalidParameter, QStringLiteral("unreadable answer from the IM service")));
+            return;
+        }
+        const int resultCode = codeValue.toInt();
+        if (resultCode != code::kOk) {
+            promise.finish(ImResult<QJsonValue>::failure(
+                resultCode, frame.value(QLatin1StringView("desc")).toString()));
+            return;
+        }
+        promise.finish(ImResult<QJsonValue>::success(frame.value(QLatin1StringView("data"))));
+        return;
+    }
+    if (type == QLatin1StringView("evt")) {
+        const QString event = frame.value(QLatin1StringView("event")).toString();
+        if (event.isEmpty()) {
+            return;
+        }
+        // Queued like the answers, so frames are handled in the order they arrived.
+        QMetaObject::invokeMethod(
+            this,
+            [this, event, inboxSeq = frame.value(QLatin1StringView("inboxSeq")).toInteger(0),
+             data = frame.value(QLatin1StringView("data")).toObject(), generation = m_generation] {
+                if (generation == m_generation) {
+                    Q_EMIT eventReceived(event, inboxSeq, data);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void WsTransport::sweepTimeouts() {
+    const qint64 now = m_clock.elapsed();
+    QList<ImPromise<QJsonValue>> expired;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->deadline <= now) {
+            expired.append(it->promise);
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& promise : expired) {
+        promise.finish(ImResult<QJsonValue>::failure(
+            code::kTimeout, QStringLiteral("the IM service did not answer in time")));
+    }
+    if (m_pending.isEmpty()) {
+        m_timeoutTimer.stop();
+    }
+}
+
+void WsTransport::beat() {
+    if (!m_open || m_socket == nullptr) {
+        return;
+    }
+    if (m_clock.elapsed() - m_lastHeard > qint64(kSilentBeats) * m_heartbeatMs) {
+        qWarning("IM transport: the service stopped answering; dropping the connection");
+        m_socket->abort();
+        return;
+    }
+    m_socket->ping();
+}
+
+void WsTransport::failAll(int code, const QString& desc) {
+    m_timeoutTimer.stop();
+    const auto pending = std::exchange(m_pending, {});
+    for (const auto& entry : pending) {
+        entry.promise.finish(ImResult<QJsonValue>::failure(code, desc));
+    }
+}
+
+} // namespace im
