@@ -7,7 +7,8 @@ namespace localserver {
 
 namespace {
 
-[[noreturn]] void fail(const QString& what, const QSqlError& error) {
+[[noreturn]] void fail(const QString& what, const QSqlError& error)
+{
     throw DatabaseError(QString(what + QStringLiteral(": ") + error.text()).toStdString());
 }
 
@@ -16,13 +17,16 @@ namespace {
 Database::Database(QString filePath)
     : m_filePath(std::move(filePath))
     , m_connectionName(QStringLiteral("localserver-") +
-                       QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+                       QUuid::createUuid().toString(QUuid::WithoutBraces))
+{}
 
-Database::~Database() {
+Database::~Database()
+{
     close();
 }
 
-void Database::open() {
+void Database::open()
+{
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     database.setDatabaseName(m_filePath);
     if (!database.open())
@@ -33,7 +37,8 @@ void Database::open() {
     exec(QStringLiteral("PRAGMA busy_timeout=5000"));
 }
 
-void Database::close() {
+void Database::close()
+{
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -43,26 +48,36 @@ void Database::close() {
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-QSqlDatabase Database::connection() const {
+QSqlDatabase Database::connection() const
+{
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-QSqlQuery Database::exec(const QString& sql, const QVariantList& parameters) {
+QSqlQuery Database::exec(const QString& sql, const QVariantList& parameters)
+{
     QSqlQuery query(connection());
     if (!query.prepare(sql))
         fail(QStringLiteral("cannot prepare \"") + sql + QLatin1Char('"'), query.lastError());
-    for (const QVariant& parameter : parameters)
-        query.addBindValue(parameter);
+    for (const QVariant& parameter : parameters) {
+        // A null QString would bind as SQL NULL; texts are never NULL unless the caller passes an
+        // empty QVariant.
+        if (parameter.metaType().id() == QMetaType::QString && parameter.toString().isNull())
+            query.addBindValue(QString(QLatin1String("")));
+        else
+            query.addBindValue(parameter);
+    }
     if (!query.exec())
         fail(QStringLiteral("cannot run \"") + sql + QLatin1Char('"'), query.lastError());
     return query;
 }
 
-int Database::execWrite(const QString& sql, const QVariantList& parameters) {
+int Database::execWrite(const QString& sql, const QVariantList& parameters)
+{
     return exec(sql, parameters).numRowsAffected();
 }
 
-QStringList Database::dataTables() {
+QStringList Database::dataTables()
+{
     QSqlQuery query = exec(QStringLiteral(
         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
         "AND name <> 'schema_version' ORDER BY name"));
@@ -72,7 +87,8 @@ QStringList Database::dataTables() {
     return tables;
 }
 
-void Database::begin() {
+void Database::begin()
+{
     if (m_transactionDepth == 0) {
         exec(QStringLiteral("BEGIN IMMEDIATE"));
         m_rollbackOnly = false;
@@ -80,7 +96,8 @@ void Database::begin() {
     ++m_transactionDepth;
 }
 
-void Database::commit() {
+void Database::commit()
+{
     if (m_transactionDepth == 0)
         throw DatabaseError("commit without a transaction");
     if (--m_transactionDepth > 0)
@@ -92,7 +109,8 @@ void Database::commit() {
     exec(QStringLiteral("COMMIT"));
 }
 
-void Database::rollback() {
+void Database::rollback()
+{
     if (m_transactionDepth == 0)
         return;
     if (--m_transactionDepth > 0) {
@@ -104,16 +122,19 @@ void Database::rollback() {
 }
 
 Transaction::Transaction(Database& database)
-    : m_database(database) {
+    : m_database(database)
+{
     m_database.begin();
 }
 
-Transaction::~Transaction() {
+Transaction::~Transaction()
+{
     if (!m_done)
         m_database.rollback();
 }
 
-void Transaction::commit() {
+void Transaction::commit()
+{
     m_done = true;
     m_database.commit();
 }

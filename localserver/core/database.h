@@ -15,7 +15,8 @@ public:
 };
 
 // The server's one SQLite file (WAL, synchronous=NORMAL, foreign keys on). Every statement goes
-// through `exec` with positional "?" parameters bound, never with values pasted into the text.
+// through `exec` with positional "?" parameters bound, never with values pasted into the text. A
+// QString parameter always binds as text (a null QString as ''); an empty QVariant binds NULL.
 // Failures throw DatabaseError, which the request dispatcher answers as INTERNAL_ERROR.
 class Database {
 public:

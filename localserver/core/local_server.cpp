@@ -3,7 +3,7 @@
 #include "localserver/core/health_endpoints.h"
 #include "localserver/core/iso_time.h"
 #include "localserver/core/migration_runner.h"
-#include "localserver/core/random_tokens.h"
+#include "localserver/core/secret_tokens.h"
 #include "localserver/core/server_log.h"
 #include "localserver/dev/dev_control_endpoints.h"
 #include "localserver/http/http_listener.h"
@@ -15,7 +15,8 @@ namespace localserver {
 
 LocalServer::LocalServer(ServerSettings settings, QObject* parent)
     : QObject(parent)
-    , m_context(std::make_unique<ServerContext>(std::move(settings))) {
+    , m_context(std::make_unique<ServerContext>(std::move(settings)))
+{
     if (m_context->settings().verbose())
         QLoggingCategory::setFilterRules(QStringLiteral("varmesh.localserver.debug=true"));
     addArea(std::make_unique<HealthEndpoints>());
@@ -23,24 +24,27 @@ LocalServer::LocalServer(ServerSettings settings, QObject* parent)
         std::make_unique<DevControlEndpoints>(*m_context, [this](bool seed) { resetData(seed); }));
 }
 
-LocalServer::~LocalServer() {
+LocalServer::~LocalServer()
+{
     // The listener and its connections go first, so no request reaches a half-destroyed area.
     delete m_listener;
     delete m_dispatcher;
     m_areas.clear();
 }
 
-void LocalServer::addArea(std::unique_ptr<Endpoints> area) {
+void LocalServer::addArea(std::unique_ptr<Endpoints> area)
+{
     m_areas.push_back(std::move(area));
 }
 
-bool LocalServer::start(QString* error) {
+bool LocalServer::start(QString* error)
+{
     try {
         ServerContext& context = *m_context;
         if (context.settings().devMode()) {
             QString key = context.settings().devKey();
             if (key.isEmpty()) {
-                key = RandomTokens::urlSafe(24);
+                key = SecretTokens::urlSafe(24);
                 m_devKeyGenerated = true;
             }
             context.setDevKey(key);
@@ -76,11 +80,13 @@ bool LocalServer::start(QString* error) {
     }
 }
 
-QUrl LocalServer::baseUrl() const {
+QUrl LocalServer::baseUrl() const
+{
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
 }
 
-void LocalServer::resetData(bool seed) {
+void LocalServer::resetData(bool seed)
+{
     Database& database = m_context->database();
     // Foreign keys cannot be switched inside a transaction; with them off, tables empty in any
     // order.
@@ -107,7 +113,8 @@ void LocalServer::resetData(bool seed) {
     qCInfo(lcServer) << "data reset" << (seed ? "and seeded" : "without seed");
 }
 
-void LocalServer::seedAll() {
+void LocalServer::seedAll()
+{
     Database& database = m_context->database();
     for (const auto& area : m_areas) {
         Transaction transaction(database);

@@ -1,6 +1,7 @@
 #include "localserver/http/request_dispatcher.h"
 
 #include "localserver/core/secret_masker.h"
+#include "localserver/core/secret_tokens.h"
 #include "localserver/core/server_context.h"
 #include "localserver/core/server_log.h"
 #include "localserver/http/api_error.h"
@@ -18,16 +19,8 @@ namespace localserver {
 
 namespace {
 
-bool constantTimeEquals(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size())
-        return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
-    return difference == 0;
-}
-
-QByteArray methodNames(const QList<HttpMethod>& methods) {
+QByteArray methodNames(const QList<HttpMethod>& methods)
+{
     QByteArrayList names;
     for (HttpMethod method : methods)
         names.append(
@@ -35,11 +28,13 @@ QByteArray methodNames(const QList<HttpMethod>& methods) {
     return names.join(", ");
 }
 
-bool wantsClose(const ApiRequest& request) {
+bool wantsClose(const ApiRequest& request)
+{
     return request.header("connection").trimmed().toLower() == "close";
 }
 
-ApiResponse internalError() {
+ApiResponse internalError()
+{
     return ApiError::internal().toResponse();
 }
 
@@ -49,15 +44,18 @@ RequestDispatcher::RequestDispatcher(ServerContext& context, const ApiRouter& ro
                                      QObject* parent)
     : QObject(parent)
     , m_context(context)
-    , m_router(router) {}
+    , m_router(router)
+{}
 
-void RequestDispatcher::dispatch(ApiRequest request, QTcpSocket* socket) {
+void RequestDispatcher::dispatch(ApiRequest request, QTcpSocket* socket)
+{
     // Runs synchronously up to its first co_await; only delayed or asynchronous answers outlive
     // this call, and they hold the socket through a QPointer.
     run(std::move(request), QPointer<QTcpSocket>(socket));
 }
 
-QCoro::Task<> RequestDispatcher::run(ApiRequest request, QPointer<QTcpSocket> socket) {
+QCoro::Task<> RequestDispatcher::run(ApiRequest request, QPointer<QTcpSocket> socket)
+{
     QPointer self(this);
     const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
     const ApiRouter::Match match = m_router.match(request.method(), request.encodedPath());
@@ -187,18 +185,20 @@ QCoro::Task<> RequestDispatcher::run(ApiRequest request, QPointer<QTcpSocket> so
     send(request, socket, *response, startedMs);
 }
 
-std::optional<ApiResponse> RequestDispatcher::guardDevSurface(const ApiRequest& request) const {
+std::optional<ApiResponse> RequestDispatcher::guardDevSurface(const ApiRequest& request) const
+{
     if (!request.isFromLoopback())
         return ApiError::forbidden(QStringLiteral("the development surface is loopback only"))
             .toResponse();
     const QByteArray expected = m_context.devKey().toUtf8();
-    if (expected.isEmpty() || !constantTimeEquals(request.header("x-dev-key"), expected))
+    if (expected.isEmpty() || !SecretTokens::equals(request.header("x-dev-key"), expected))
         return ApiError::forbidden(QStringLiteral("missing or wrong X-Dev-Key")).toResponse();
     return std::nullopt;
 }
 
 void RequestDispatcher::send(const ApiRequest& request, QTcpSocket* socket,
-                             const ApiResponse& response, qint64 startedMs) {
+                             const ApiResponse& response, qint64 startedMs)
+{
     logExchange(request, response.status, response.isJson() ? response.body : QByteArray(),
                 startedMs);
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
@@ -207,7 +207,8 @@ void RequestDispatcher::send(const ApiRequest& request, QTcpSocket* socket,
 }
 
 void RequestDispatcher::logExchange(const ApiRequest& request, int status,
-                                    const QByteArray& responseBody, qint64 startedMs) const {
+                                    const QByteArray& responseBody, qint64 startedMs) const
+{
     qCInfo(lcServer).noquote() << request.methodName() << request.path() << status
                                << QStringLiteral("(%1 ms)").arg(
                                       QDateTime::currentMSecsSinceEpoch() - startedMs)
