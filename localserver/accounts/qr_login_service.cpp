@@ -60,6 +60,7 @@ QrLoginService::QrLoginService(ServerContext& context, UserStore& users, Session
 QJsonObject QrLoginService::create(const QString& os, const QString& appVersion,
                                    const QString& deviceId)
 {
+    deleteForgottenTickets();
     const qint64 lifeSeconds =
         m_context.settings().integer(QStringLiteral("qr_ticket_ttl_seconds"), 120);
     const qint64 nowMs = m_context.clock().nowMs();
@@ -106,6 +107,19 @@ bool QrLoginService::isDeletable(const Ticket& ticket) const
     const qint64 retentionMs =
         m_context.settings().integer(QStringLiteral("qr_ticket_retention_seconds"), 300) * 1000;
     return m_context.clock().nowMs() >= ticket.expiresAtMs + retentionMs;
+}
+
+void QrLoginService::deleteForgottenTickets()
+{
+    const qint64 retentionMs =
+        m_context.settings().integer(QStringLiteral("qr_ticket_retention_seconds"), 300) * 1000;
+    const qint64 cutoffMs = m_context.clock().nowMs() - retentionMs;
+    QSqlQuery forgotten = m_context.database().exec(
+        QStringLiteral("SELECT ticket FROM qr_tickets WHERE expires_at_ms <= ?"), {cutoffMs});
+    while (forgotten.next())
+        m_confirmedSessions.remove(forgotten.value(0).toString());
+    m_context.database().exec(QStringLiteral("DELETE FROM qr_tickets WHERE expires_at_ms <= ?"),
+                              {cutoffMs});
 }
 
 QString QrLoginService::effectiveStatus(const Ticket& ticket) const

@@ -70,6 +70,8 @@ private:
     void setStatus(const QString& ticket, const QString& status, const QString& scannedBy);
     bool isPastLife(const Ticket& ticket) const;
     bool isDeletable(const Ticket& ticket) const;
+    // Tickets are deleted when read after their time; this catches the ones nobody reads again.
+    void deleteForgottenTickets();
     QString effectiveStatus(const Ticket& ticket) const;
 
     ServerContext& m_context;

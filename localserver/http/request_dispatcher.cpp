@@ -209,7 +209,7 @@ void RequestDispatcher::send(const ApiRequest& request, QTcpSocket* socket,
 void RequestDispatcher::logExchange(const ApiRequest& request, int status,
                                     const QByteArray& responseBody, qint64 startedMs) const
 {
-    qCInfo(lcServer).noquote() << request.methodName() << request.path() << status
+    qCInfo(lcServer).noquote() << request.methodName() << request.encodedPath() << status
                                << QStringLiteral("(%1 ms)").arg(
                                       QDateTime::currentMSecsSinceEpoch() - startedMs)
                                << "X-Request-ID:" << request.requestId();

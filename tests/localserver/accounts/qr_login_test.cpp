@@ -19,6 +19,7 @@ private Q_SLOTS:
     void ticketsAreUrlSafeAndUnique();
     void devSurfacePlaysThePhone();
     void confirmedTicketAfterARestartReadsExpired();
+    void forgottenTicketsAreDeleted();
 
 private:
     QString createTicket();
@@ -237,6 +238,18 @@ void QrLoginTest::confirmedTicketAfterARestartReadsExpired()
     m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
     // The session's clear tokens were never written down, so the desktop starts over.
     QCOMPARE(poll(ticket), QStringLiteral("expired"));
+}
+
+void QrLoginTest::forgottenTicketsAreDeleted()
+{
+    for (int i = 0; i < 3; ++i)
+        createTicket();
+    m_server->clock().advanceMs(420 * 1000);
+    createTicket();
+    QSqlQuery count =
+        m_server->context().database().exec(QStringLiteral("SELECT COUNT(*) FROM qr_tickets"));
+    QVERIFY(count.next());
+    QCOMPARE(count.value(0).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(QrLoginTest)

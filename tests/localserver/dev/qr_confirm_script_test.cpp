@@ -2,8 +2,10 @@
 #include "localserver/testing/test_client.h"
 #include "localserver/testing/test_server.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace localserver;
@@ -16,9 +18,11 @@ private Q_SLOTS:
     void confirmsTheNewestPendingTicket();
     void cancelsAGivenTicketAsAnotherUser();
     void failsWithoutAPendingTicket();
+    void findsTheServerThatScriptsRunStarted();
 
 private:
-    int runScript(const QStringList& arguments, QByteArray* output = nullptr);
+    int runScript(const QStringList& arguments, QByteArray* output = nullptr,
+                  const QString& serverData = {});
     QString createTicket();
     QJsonObject poll(const QString& ticket);
 
@@ -33,14 +37,27 @@ void QrConfirmScriptTest::initTestCase()
     m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
 }
 
-int QrConfirmScriptTest::runScript(const QStringList& arguments, QByteArray* output)
+// Runs the script against the test server: by its options, or, with `serverData`, by what a
+// server started by scripts/run printed into that directory.
+int QrConfirmScriptTest::runScript(const QStringList& arguments, QByteArray* output,
+                                   const QString& serverData)
 {
     QProcess script;
     script.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("VARMESH_SERVER"));
+    environment.remove(QStringLiteral("VARMESH_DEV_KEY"));
+    QStringList options;
+    if (serverData.isEmpty()) {
+        options = {QStringLiteral("--server"), m_server->baseUrl().toString(),
+                   QStringLiteral("--dev-key"), QString::fromLatin1(m_server->devKey())};
+        environment.insert(QStringLiteral("VARMESH_SERVER_DATA"), QStringLiteral("/nonexistent"));
+    } else {
+        environment.insert(QStringLiteral("VARMESH_SERVER_DATA"), serverData);
+    }
+    script.setProcessEnvironment(environment);
     script.start(qEnvironmentVariable("VARMESH_SOURCE_DIR") + QStringLiteral("/scripts/qr-confirm"),
-                 QStringList{QStringLiteral("--server"), m_server->baseUrl().toString(),
-                             QStringLiteral("--dev-key"), QString::fromLatin1(m_server->devKey())} +
-                     arguments);
+                 options + arguments);
     // The server runs on this thread: wait with the event loop turning.
     QSignalSpy finished(&script, &QProcess::finished);
     if (!finished.wait(15000))
@@ -93,6 +110,20 @@ void QrConfirmScriptTest::failsWithoutAPendingTicket()
     QCOMPARE(runScript({}, &output), 1);
     QVERIFY2(output.contains("no pending ticket"), output.constData());
     QCOMPARE(runScript({QStringLiteral("--user"), QStringLiteral("\"; rm -rf /")}), 2);
+}
+
+void QrConfirmScriptTest::findsTheServerThatScriptsRunStarted()
+{
+    QTemporaryDir data;
+    QFile printed(data.filePath(QStringLiteral("server.out")));
+    QVERIFY(printed.open(QIODevice::WriteOnly));
+    printed.write("varmesh-localserver listening on " + m_server->baseUrl().toString().toUtf8() +
+                  "\nvarmesh-localserver dev key: " + m_server->devKey() +
+                  "\nvarmesh-localserver data directory: " + data.path().toUtf8() + "\n");
+    printed.close();
+    const QString ticket = createTicket();
+    QCOMPARE(runScript({}, nullptr, data.path()), 0);
+    QCOMPARE(poll(ticket).value(QStringLiteral("status")).toString(), QStringLiteral("confirmed"));
 }
 
 QTEST_GUILESS_MAIN(QrConfirmScriptTest)
