@@ -1,9 +1,10 @@
 # Shared settings for the project's own targets.
 
-# Strict warnings on code we write; generated Qt sources come along in the same target,
-# so the few warnings Qt's generators are known for are let through.
+# Strict warnings on the code we write.
 function(varmesh_target_defaults target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    # GCC 12's maybe-uninitialized fires on std::optional of Qt containers at -O2 where no value
+    # is read uninitialised; it stays a warning.
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=maybe-uninitialized)
     target_compile_definitions(${target} PRIVATE
         QT_NO_KEYWORDS
         QT_USE_QSTRINGBUILDER)
