@@ -4,7 +4,8 @@
 
 namespace localserver {
 
-void HealthEndpoints::registerRoutes(ApiRouter& router) {
+void HealthEndpoints::registerRoutes(ApiRouter& router)
+{
     const auto health = [](const ApiRequest&) {
         return ApiResponse::ok({{QStringLiteral("status"), QStringLiteral("ok")}});
     };

@@ -27,7 +27,8 @@ public:
 
     ServerContext& context() { return *m_context; }
     void addArea(std::unique_ptr<Endpoints> area);
-    template <typename T> T* findArea() const {
+    template <typename T> T* findArea() const
+    {
         for (const auto& area : m_areas) {
             if (auto* found = dynamic_cast<T*>(area.get()))
                 return found;

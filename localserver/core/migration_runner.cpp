@@ -10,21 +10,25 @@
 namespace localserver {
 
 MigrationRunner::MigrationRunner(Database& database)
-    : m_database(database) {}
+    : m_database(database)
+{}
 
-void MigrationRunner::ensureLedger() {
+void MigrationRunner::ensureLedger()
+{
     m_database.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version ("
                                    "area TEXT NOT NULL, version INTEGER NOT NULL, "
                                    "applied_at TEXT NOT NULL, PRIMARY KEY (area, version))"));
 }
 
-bool MigrationRunner::isFreshDatabase() {
+bool MigrationRunner::isFreshDatabase()
+{
     ensureLedger();
     QSqlQuery query = m_database.exec(QStringLiteral("SELECT COUNT(*) FROM schema_version"));
     return query.next() && query.value(0).toInt() == 0;
 }
 
-int MigrationRunner::apply(const QList<Migration>& migrations, const QString& appliedAt) {
+int MigrationRunner::apply(const QList<Migration>& migrations, const QString& appliedAt)
+{
     ensureLedger();
 
     QStringList areaOrder;

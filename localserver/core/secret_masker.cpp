@@ -9,7 +9,8 @@ namespace localserver {
 
 namespace {
 
-const QSet<QString>& secretKeys() {
+const QSet<QString>& secretKeys()
+{
     // The client's list, plus the new password of the reset and change calls.
     static const QSet<QString> keys{
         QStringLiteral("password"),      QStringLiteral("confirm_password"),
@@ -23,7 +24,8 @@ const QSet<QString>& secretKeys() {
     return keys;
 }
 
-QString textOf(const QJsonValue& value) {
+QString textOf(const QJsonValue& value)
+{
     switch (value.type()) {
     case QJsonValue::String:
         return value.toString();
@@ -44,11 +46,13 @@ QString textOf(const QJsonValue& value) {
 
 } // namespace
 
-bool SecretMasker::isSecretKey(const QString& key) {
+bool SecretMasker::isSecretKey(const QString& key)
+{
     return secretKeys().contains(key.toLower());
 }
 
-QString SecretMasker::maskValue(const QJsonValue& value) {
+QString SecretMasker::maskValue(const QJsonValue& value)
+{
     if (value.isNull() || value.isUndefined())
         return QStringLiteral("***");
     const QString text = textOf(value);
@@ -57,7 +61,8 @@ QString SecretMasker::maskValue(const QJsonValue& value) {
     return text.left(4) + QStringLiteral("...") + text.right(4);
 }
 
-QJsonValue SecretMasker::mask(const QJsonValue& value) {
+QJsonValue SecretMasker::mask(const QJsonValue& value)
+{
     if (value.isObject()) {
         QJsonObject masked;
         const QJsonObject object = value.toObject();
@@ -75,7 +80,8 @@ QJsonValue SecretMasker::mask(const QJsonValue& value) {
     return value;
 }
 
-QString SecretMasker::maskedBodyText(const QByteArray& body) {
+QString SecretMasker::maskedBodyText(const QByteArray& body)
+{
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError)

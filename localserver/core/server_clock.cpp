@@ -2,35 +2,42 @@
 
 namespace localserver {
 
-QDateTime ServerClock::now() const {
+QDateTime ServerClock::now() const
+{
     return QDateTime::fromMSecsSinceEpoch(nowMs(), Qt::UTC);
 }
 
-qint64 ServerClock::nowMs() const {
+qint64 ServerClock::nowMs() const
+{
     return m_frozenMs.value_or(systemNowMs() + m_offsetMs);
 }
 
-void ServerClock::setOffsetMs(qint64 offsetMs) {
+void ServerClock::setOffsetMs(qint64 offsetMs)
+{
     m_frozenMs.reset();
     m_offsetMs = offsetMs;
 }
 
-void ServerClock::advanceMs(qint64 deltaMs) {
+void ServerClock::advanceMs(qint64 deltaMs)
+{
     if (m_frozenMs)
         *m_frozenMs += deltaMs;
     else
         m_offsetMs += deltaMs;
 }
 
-void ServerClock::freezeAt(qint64 msecsSinceEpoch) {
+void ServerClock::freezeAt(qint64 msecsSinceEpoch)
+{
     m_frozenMs = msecsSinceEpoch;
 }
 
-void ServerClock::freeze() {
+void ServerClock::freeze()
+{
     m_frozenMs = nowMs();
 }
 
-void ServerClock::unfreeze() {
+void ServerClock::unfreeze()
+{
     if (m_frozenMs) {
         // Time goes on from the frozen instant rather than jumping to the wall clock.
         m_offsetMs = *m_frozenMs - systemNowMs();
@@ -38,12 +45,14 @@ void ServerClock::unfreeze() {
     }
 }
 
-void ServerClock::reset() {
+void ServerClock::reset()
+{
     m_frozenMs.reset();
     m_offsetMs = 0;
 }
 
-qint64 ServerClock::systemNowMs() {
+qint64 ServerClock::systemNowMs()
+{
     return QDateTime::currentMSecsSinceEpoch();
 }
 

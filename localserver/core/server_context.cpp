@@ -8,9 +8,11 @@ namespace localserver {
 
 ServerContext::ServerContext(ServerSettings settings)
     : m_settings(std::move(settings))
-    , m_database(m_settings.databasePath()) {}
+    , m_database(m_settings.databasePath())
+{}
 
-QString ServerContext::authenticate(const ApiRequest& request) {
+QString ServerContext::authenticate(const ApiRequest& request)
+{
     const std::optional<QByteArray> token = request.bearerToken();
     if (!token)
         throw ApiError::unauthorized(QStringLiteral("missing access token"));

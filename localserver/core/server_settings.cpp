@@ -17,7 +17,8 @@ const QString kDevKey = QStringLiteral("dev_key");
 const QString kVerbose = QStringLiteral("verbose");
 const QString kFixedCode = QStringLiteral("fixed_phone_code");
 
-QJsonValue parseSetValue(const QString& text) {
+QJsonValue parseSetValue(const QString& text)
+{
     QJsonParseError error;
     const QJsonDocument document =
         QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + QByteArray("]"), &error);
@@ -26,7 +27,8 @@ QJsonValue parseSetValue(const QString& text) {
     return text;
 }
 
-std::optional<qint64> integerValue(const QJsonValue& value) {
+std::optional<qint64> integerValue(const QJsonValue& value)
+{
     if (value.isDouble()) {
         const double number = value.toDouble();
         if (number == double(qint64(number)))
@@ -46,10 +48,12 @@ std::optional<qint64> integerValue(const QJsonValue& value) {
 
 ServerSettings::ServerSettings(QString dataDir, QJsonObject values)
     : m_dataDir(std::move(dataDir))
-    , m_values(std::move(values)) {}
+    , m_values(std::move(values))
+{}
 
 std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList& arguments,
-                                                            QString* error) {
+                                                            QString* error)
+{
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Stand-in backend, IM service and object storage for Varmesh."));
@@ -131,8 +135,9 @@ std::optional<ServerSettings> ServerSettings::fromArguments(const QStringList& a
     return forDataDir(directory, values, error);
 }
 
-std::optional<ServerSettings>
-ServerSettings::forDataDir(const QString& dataDir, const QJsonObject& values, QString* error) {
+std::optional<ServerSettings> ServerSettings::forDataDir(const QString& dataDir,
+                                                         const QJsonObject& values, QString* error)
+{
     const QString directory = QDir(dataDir).absolutePath();
     if (!QDir().mkpath(directory)) {
         *error = QStringLiteral("cannot create the data directory ") + directory;
@@ -151,8 +156,8 @@ ServerSettings::forDataDir(const QString& dataDir, const QJsonObject& values, QS
     return settings;
 }
 
-std::optional<QJsonObject> ServerSettings::readSettingsFile(const QString& dataDir,
-                                                            QString* error) {
+std::optional<QJsonObject> ServerSettings::readSettingsFile(const QString& dataDir, QString* error)
+{
     QFile file(dataDir + QLatin1Char('/') + QLatin1String(kSettingsFileName));
     if (!file.exists())
         return QJsonObject{};
@@ -169,7 +174,8 @@ std::optional<QJsonObject> ServerSettings::readSettingsFile(const QString& dataD
     return document.object();
 }
 
-std::optional<QString> ServerSettings::validate() const {
+std::optional<QString> ServerSettings::validate() const
+{
     try {
         const qint64 portNumber = integer(kPort, kDefaultPort);
         if (portNumber < 0 || portNumber > 65535)
@@ -185,27 +191,33 @@ std::optional<QString> ServerSettings::validate() const {
     return std::nullopt;
 }
 
-QString ServerSettings::databasePath() const {
+QString ServerSettings::databasePath() const
+{
     return m_dataDir + QStringLiteral("/server.sqlite");
 }
 
-quint16 ServerSettings::port() const {
+quint16 ServerSettings::port() const
+{
     return quint16(integer(kPort, kDefaultPort));
 }
 
-bool ServerSettings::devMode() const {
+bool ServerSettings::devMode() const
+{
     return boolean(kDev, false);
 }
 
-QString ServerSettings::devKey() const {
+QString ServerSettings::devKey() const
+{
     return text(kDevKey);
 }
 
-bool ServerSettings::verbose() const {
+bool ServerSettings::verbose() const
+{
     return boolean(kVerbose, false);
 }
 
-qint64 ServerSettings::integer(const QString& key, qint64 fallback) const {
+qint64 ServerSettings::integer(const QString& key, qint64 fallback) const
+{
     if (!m_values.contains(key) || m_values.value(key).isNull())
         return fallback;
     if (const std::optional<qint64> number = integerValue(m_values.value(key)))
@@ -213,7 +225,8 @@ qint64 ServerSettings::integer(const QString& key, qint64 fallback) const {
     throw SettingsError("setting " + key.toStdString() + " must be an integer");
 }
 
-QString ServerSettings::text(const QString& key, const QString& fallback) const {
+QString ServerSettings::text(const QString& key, const QString& fallback) const
+{
     const QJsonValue value = m_values.value(key);
     if (value.isUndefined() || value.isNull())
         return fallback;
@@ -222,7 +235,8 @@ QString ServerSettings::text(const QString& key, const QString& fallback) const 
     return value.toString();
 }
 
-bool ServerSettings::boolean(const QString& key, bool fallback) const {
+bool ServerSettings::boolean(const QString& key, bool fallback) const
+{
     const QJsonValue value = m_values.value(key);
     if (value.isUndefined() || value.isNull())
         return fallback;

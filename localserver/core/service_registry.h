@@ -10,11 +10,13 @@ namespace localserver {
 // request comes (`find<UserStore>()`, null when that area is not part of this server).
 class ServiceRegistry {
 public:
-    template <typename T> void provide(T* service) {
+    template <typename T> void provide(T* service)
+    {
         m_services[std::type_index(typeid(T))] = service;
     }
 
-    template <typename T> T* find() const {
+    template <typename T> T* find() const
+    {
         const auto it = m_services.find(std::type_index(typeid(T)));
         return it == m_services.end() ? nullptr : static_cast<T*>(it->second);
     }

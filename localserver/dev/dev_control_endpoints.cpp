@@ -18,9 +18,11 @@ constexpr qint64 kMaxClockShiftSeconds = 100LL * 365 * 24 * 3600;
 
 DevControlEndpoints::DevControlEndpoints(ServerContext& context, ResetData resetData)
     : m_context(context)
-    , m_resetData(std::move(resetData)) {}
+    , m_resetData(std::move(resetData))
+{}
 
-void DevControlEndpoints::registerRoutes(ApiRouter& router) {
+void DevControlEndpoints::registerRoutes(ApiRouter& router)
+{
     router.add(HttpMethod::Post, QStringLiteral("/__dev/reset"), [this](const ApiRequest& request) {
         const bool seed =
             JsonFields::optionalBool(request.jsonBody(), QStringLiteral("seed")).value_or(true);
@@ -47,7 +49,8 @@ void DevControlEndpoints::registerRoutes(ApiRouter& router) {
                [this](const ApiRequest& request) { return removeFault(request); });
 }
 
-ApiResponse DevControlEndpoints::clockState() const {
+ApiResponse DevControlEndpoints::clockState() const
+{
     ServerClock& clock = m_context.clock();
     return ApiResponse::ok({
         {QStringLiteral("now"), toIsoTime(clock.now())},
@@ -56,7 +59,8 @@ ApiResponse DevControlEndpoints::clockState() const {
     });
 }
 
-ApiResponse DevControlEndpoints::changeClock(const ApiRequest& request) {
+ApiResponse DevControlEndpoints::changeClock(const ApiRequest& request)
+{
     const QJsonObject body = request.jsonBody();
     ServerClock& clock = m_context.clock();
     if (JsonFields::optionalBool(body, QStringLiteral("reset")).value_or(false))
@@ -82,12 +86,14 @@ ApiResponse DevControlEndpoints::changeClock(const ApiRequest& request) {
     return clockState();
 }
 
-ApiResponse DevControlEndpoints::addFault(const ApiRequest& request) {
+ApiResponse DevControlEndpoints::addFault(const ApiRequest& request)
+{
     const int id = m_context.faults().add(Fault::fromJson(request.jsonBody()));
     return ApiResponse::ok({{QStringLiteral("id"), QString::number(id)}});
 }
 
-ApiResponse DevControlEndpoints::removeFault(const ApiRequest& request) {
+ApiResponse DevControlEndpoints::removeFault(const ApiRequest& request)
+{
     bool ok = false;
     const int id = request.pathArg(QStringLiteral("id")).toInt(&ok);
     if (!ok || !m_context.faults().remove(id))

@@ -15,11 +15,13 @@ namespace {
 
 constexpr qsizetype kMaxRequestIdLength = 128;
 
-bool isBodyMethod(HttpMethod method) {
+bool isBodyMethod(HttpMethod method)
+{
     return method == HttpMethod::Post || method == HttpMethod::Put || method == HttpMethod::Patch;
 }
 
-bool isUsableRequestId(const QByteArray& id) {
+bool isUsableRequestId(const QByteArray& id)
+{
     if (id.isEmpty() || id.size() > kMaxRequestIdLength)
         return false;
     return std::all_of(id.begin(), id.end(), [](char c) { return c > 0x20 && c < 0x7f; });
@@ -27,7 +29,8 @@ bool isUsableRequestId(const QByteArray& id) {
 
 } // namespace
 
-ApiRequest ApiRequest::fromHttp(const QHttpServerRequest& request) {
+ApiRequest ApiRequest::fromHttp(const QHttpServerRequest& request)
+{
     ApiRequest copy;
     copy.m_method = request.method();
     const QUrl url = request.url();
@@ -42,7 +45,8 @@ ApiRequest ApiRequest::fromHttp(const QHttpServerRequest& request) {
 }
 
 ApiRequest ApiRequest::make(HttpMethod method, const QString& encodedPath, const QByteArray& body,
-                            const QHash<QByteArray, QByteArray>& headers) {
+                            const QHash<QByteArray, QByteArray>& headers)
+{
     ApiRequest copy;
     copy.m_method = method;
     const QUrl url(encodedPath);
@@ -56,34 +60,41 @@ ApiRequest ApiRequest::make(HttpMethod method, const QString& encodedPath, const
     return copy;
 }
 
-void ApiRequest::assignRequestId() {
+void ApiRequest::assignRequestId()
+{
     const QByteArray given = header("x-request-id").trimmed();
     m_requestId =
         isUsableRequestId(given) ? given : QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
 }
 
-QString ApiRequest::methodName() const {
+QString ApiRequest::methodName() const
+{
     const char* key = QMetaEnum::fromType<HttpMethod>().valueToKey(int(m_method));
     return key ? QString::fromLatin1(key).toUpper() : QStringLiteral("UNKNOWN");
 }
 
-QString ApiRequest::path() const {
+QString ApiRequest::path() const
+{
     return QUrl::fromPercentEncoding(m_encodedPath.toUtf8());
 }
 
-QString ApiRequest::queryValue(const QString& key) const {
+QString ApiRequest::queryValue(const QString& key) const
+{
     return m_query.queryItemValue(key, QUrl::FullyDecoded);
 }
 
-bool ApiRequest::isFromLoopback() const {
+bool ApiRequest::isFromLoopback() const
+{
     return m_remoteAddress.isLoopback();
 }
 
-QByteArray ApiRequest::header(const QByteArray& name) const {
+QByteArray ApiRequest::header(const QByteArray& name) const
+{
     return m_headers.value(name.toLower());
 }
 
-std::optional<QByteArray> ApiRequest::bearerToken() const {
+std::optional<QByteArray> ApiRequest::bearerToken() const
+{
     const QByteArray authorization = header("authorization").trimmed();
     const qsizetype space = authorization.indexOf(' ');
     if (space <= 0 || authorization.left(space).toLower() != "bearer")
@@ -94,16 +105,19 @@ std::optional<QByteArray> ApiRequest::bearerToken() const {
     return token;
 }
 
-void ApiRequest::setRoute(const QString& pattern, const QHash<QString, QString>& args) {
+void ApiRequest::setRoute(const QString& pattern, const QHash<QString, QString>& args)
+{
     m_routePattern = pattern;
     m_pathArgs = args;
 }
 
-bool ApiRequest::declaresJsonBody() const {
+bool ApiRequest::declaresJsonBody() const
+{
     return header("content-type").trimmed().toLower().startsWith("application/json");
 }
 
-QJsonObject ApiRequest::jsonBody() const {
+QJsonObject ApiRequest::jsonBody() const
+{
     if (m_json)
         return *m_json;
     if (m_body.trimmed().isEmpty()) {
@@ -120,7 +134,8 @@ QJsonObject ApiRequest::jsonBody() const {
     return *m_json;
 }
 
-QJsonValue ApiRequest::param(const QString& key) const {
+QJsonValue ApiRequest::param(const QString& key) const
+{
     if (isBodyMethod(m_method))
         return jsonBody().value(key);
     if (m_query.hasQueryItem(key))
@@ -128,7 +143,8 @@ QJsonValue ApiRequest::param(const QString& key) const {
     return QJsonValue::Undefined;
 }
 
-CommonParams ApiRequest::commonParams() const {
+CommonParams ApiRequest::commonParams() const
+{
     const auto read = [this](const QString& key, const QByteArray& headerName) {
         const QJsonValue value = param(key);
         if (value.isString())

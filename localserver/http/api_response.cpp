@@ -4,16 +4,19 @@
 
 namespace localserver {
 
-ApiResponse ApiResponse::ok(const QJsonObject& data) {
+ApiResponse ApiResponse::ok(const QJsonObject& data)
+{
     return envelope(200, QStringLiteral("OK"), QStringLiteral("ok"), data);
 }
 
 ApiResponse ApiResponse::error(int status, const QString& code, const QString& message,
-                               const QJsonValue& data) {
+                               const QJsonValue& data)
+{
     return envelope(status, code, message, data);
 }
 
-ApiResponse ApiResponse::raw(int status, const QByteArray& contentType, const QByteArray& body) {
+ApiResponse ApiResponse::raw(int status, const QByteArray& contentType, const QByteArray& body)
+{
     ApiResponse response;
     response.status = status;
     response.contentType = contentType;
@@ -22,7 +25,8 @@ ApiResponse ApiResponse::raw(int status, const QByteArray& contentType, const QB
 }
 
 ApiResponse ApiResponse::envelope(int status, const QString& code, const QString& message,
-                                  const QJsonValue& data) {
+                                  const QJsonValue& data)
+{
     const QJsonObject envelope{
         {QStringLiteral("code"), code},
         {QStringLiteral("message"), message},
@@ -31,7 +35,8 @@ ApiResponse ApiResponse::envelope(int status, const QString& code, const QString
     return raw(status, kJsonContentType, QJsonDocument(envelope).toJson(QJsonDocument::Compact));
 }
 
-bool ApiResponse::isJson() const {
+bool ApiResponse::isJson() const
+{
     return contentType.startsWith("application/json");
 }
 

@@ -4,31 +4,38 @@
 
 namespace localserver {
 
-void ApiRouter::add(HttpMethod method, const QString& pattern, Handler handler) {
+void ApiRouter::add(HttpMethod method, const QString& pattern, Handler handler)
+{
     insert(method, pattern, std::move(handler));
 }
 
-void ApiRouter::addAsync(HttpMethod method, const QString& pattern, AsyncHandler handler) {
+void ApiRouter::addAsync(HttpMethod method, const QString& pattern, AsyncHandler handler)
+{
     insert(method, pattern, std::move(handler));
 }
 
-void ApiRouter::addStream(HttpMethod method, const QString& pattern, StreamHandler handler) {
+void ApiRouter::addStream(HttpMethod method, const QString& pattern, StreamHandler handler)
+{
     insert(method, pattern, std::move(handler));
 }
 
-void ApiRouter::api(HttpMethod method, const QString& path, Handler handler) {
+void ApiRouter::api(HttpMethod method, const QString& path, Handler handler)
+{
     add(method, QLatin1String(kApiPrefix) + path, std::move(handler));
 }
 
-void ApiRouter::apiAsync(HttpMethod method, const QString& path, AsyncHandler handler) {
+void ApiRouter::apiAsync(HttpMethod method, const QString& path, AsyncHandler handler)
+{
     addAsync(method, QLatin1String(kApiPrefix) + path, std::move(handler));
 }
 
-void ApiRouter::apiStream(HttpMethod method, const QString& path, StreamHandler handler) {
+void ApiRouter::apiStream(HttpMethod method, const QString& path, StreamHandler handler)
+{
     addStream(method, QLatin1String(kApiPrefix) + path, std::move(handler));
 }
 
-void ApiRouter::insert(HttpMethod method, const QString& pattern, AnyHandler handler) {
+void ApiRouter::insert(HttpMethod method, const QString& pattern, AnyHandler handler)
+{
     for (const Route& route : std::as_const(m_routes)) {
         if (route.method == method && route.pattern.text() == pattern)
             throw std::logic_error("route registered twice: " + pattern.toStdString());
@@ -36,7 +43,8 @@ void ApiRouter::insert(HttpMethod method, const QString& pattern, AnyHandler han
     m_routes.append(Route{method, RoutePattern(pattern), std::move(handler)});
 }
 
-ApiRouter::Match ApiRouter::match(HttpMethod method, const QString& encodedPath) const {
+ApiRouter::Match ApiRouter::match(HttpMethod method, const QString& encodedPath) const
+{
     Match result;
     for (const Route& route : m_routes) {
         std::optional<QHash<QString, QString>> args = route.pattern.match(encodedPath);
@@ -59,7 +67,8 @@ ApiRouter::Match ApiRouter::match(HttpMethod method, const QString& encodedPath)
     return result;
 }
 
-bool ApiRouter::isDevPath(const QString& pattern) {
+bool ApiRouter::isDevPath(const QString& pattern)
+{
     return pattern.startsWith(QLatin1String(kDevPrefix));
 }
 

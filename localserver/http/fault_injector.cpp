@@ -5,7 +5,8 @@
 
 namespace localserver {
 
-QJsonObject Fault::toJson() const {
+QJsonObject Fault::toJson() const
+{
     return {
         {QStringLiteral("id"), QString::number(id)},
         {QStringLiteral("method"), method},
@@ -18,7 +19,8 @@ QJsonObject Fault::toJson() const {
     };
 }
 
-Fault Fault::fromJson(const QJsonObject& json) {
+Fault Fault::fromJson(const QJsonObject& json)
+{
     Fault fault;
     fault.method = JsonFields::optionalString(json, QStringLiteral("method"))
                        .value_or(QStringLiteral("*"))
@@ -50,22 +52,26 @@ Fault Fault::fromJson(const QJsonObject& json) {
     return fault;
 }
 
-int FaultInjector::add(Fault fault) {
+int FaultInjector::add(Fault fault)
+{
     fault.id = m_nextId++;
     m_faults.append(fault);
     return fault.id;
 }
 
-bool FaultInjector::remove(int id) {
+bool FaultInjector::remove(int id)
+{
     return m_faults.removeIf([id](const Fault& fault) { return fault.id == id; }) > 0;
 }
 
-void FaultInjector::clear() {
+void FaultInjector::clear()
+{
     m_faults.clear();
 }
 
 std::optional<Fault> FaultInjector::take(const QString& method, const QString& routePattern,
-                                         const QString& path) {
+                                         const QString& path)
+{
     for (qsizetype i = 0; i < m_faults.size(); ++i) {
         Fault& fault = m_faults[i];
         if (fault.method != QLatin1String("*") && fault.method != method)

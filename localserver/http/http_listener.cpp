@@ -7,9 +7,11 @@ namespace localserver {
 
 HttpListener::HttpListener(RequestDispatcher& dispatcher, QObject* parent)
     : QAbstractHttpServer(parent)
-    , m_dispatcher(dispatcher) {}
+    , m_dispatcher(dispatcher)
+{}
 
-bool HttpListener::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+bool HttpListener::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+{
     // Qt 6.4 offers a WebSocket upgrade here too before it hands the connection to the
     // WebSocket gateway; an answer written now would break the handshake.
     if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
@@ -18,7 +20,8 @@ bool HttpListener::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
     return true;
 }
 
-void HttpListener::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+void HttpListener::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
+{
     // Not reached: handleRequest takes every request.
     m_dispatcher.dispatch(ApiRequest::fromHttp(request), socket);
 }

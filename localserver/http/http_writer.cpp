@@ -7,7 +7,8 @@
 
 namespace localserver {
 
-QByteArray HttpWriter::reasonPhrase(int status) {
+QByteArray HttpWriter::reasonPhrase(int status)
+{
     static const QHash<int, QByteArray> phrases{
         {200, "OK"},
         {201, "Created"},
@@ -31,7 +32,8 @@ QByteArray HttpWriter::reasonPhrase(int status) {
     return phrases.value(status, QByteArrayLiteral("Status"));
 }
 
-void HttpWriter::writeHead(QTcpSocket& socket, int status, const Headers& headers) {
+void HttpWriter::writeHead(QTcpSocket& socket, int status, const Headers& headers)
+{
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     for (const auto& [name, value] : headers)
@@ -41,7 +43,8 @@ void HttpWriter::writeHead(QTcpSocket& socket, int status, const Headers& header
 }
 
 void HttpWriter::writeResponse(QTcpSocket& socket, const ApiResponse& response,
-                               const QByteArray& requestId, bool closeAfter) {
+                               const QByteArray& requestId, bool closeAfter)
+{
     Headers headers{
         {"Content-Type", response.contentType},
         {"Content-Length", QByteArray::number(response.body.size())},

@@ -8,13 +8,15 @@ namespace localserver {
 
 namespace {
 
-[[noreturn]] void wrongType(const QString& key, const QString& expected) {
+[[noreturn]] void wrongType(const QString& key, const QString& expected)
+{
     throw ApiError::invalidRequest(key + QStringLiteral(" must be ") + expected);
 }
 
 } // namespace
 
-std::optional<QString> JsonFields::optionalString(const QJsonObject& object, const QString& key) {
+std::optional<QString> JsonFields::optionalString(const QJsonObject& object, const QString& key)
+{
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
@@ -23,14 +25,16 @@ std::optional<QString> JsonFields::optionalString(const QJsonObject& object, con
     return value.toString();
 }
 
-QString JsonFields::requiredString(const QJsonObject& object, const QString& key) {
+QString JsonFields::requiredString(const QJsonObject& object, const QString& key)
+{
     const std::optional<QString> value = optionalString(object, key);
     if (!value)
         throw ApiError::invalidRequest(key + QStringLiteral(" is required"));
     return *value;
 }
 
-std::optional<bool> JsonFields::optionalBool(const QJsonObject& object, const QString& key) {
+std::optional<bool> JsonFields::optionalBool(const QJsonObject& object, const QString& key)
+{
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
@@ -40,7 +44,8 @@ std::optional<bool> JsonFields::optionalBool(const QJsonObject& object, const QS
 }
 
 std::optional<qint64> JsonFields::optionalInteger(const QJsonObject& object, const QString& key,
-                                                  qint64 minimum, qint64 maximum) {
+                                                  qint64 minimum, qint64 maximum)
+{
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
@@ -53,8 +58,8 @@ std::optional<qint64> JsonFields::optionalInteger(const QJsonObject& object, con
     return qint64(number);
 }
 
-std::optional<QJsonObject> JsonFields::optionalObject(const QJsonObject& object,
-                                                      const QString& key) {
+std::optional<QJsonObject> JsonFields::optionalObject(const QJsonObject& object, const QString& key)
+{
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;

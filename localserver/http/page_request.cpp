@@ -10,7 +10,8 @@ namespace localserver {
 
 namespace {
 
-int readNumber(const ApiRequest& request, const QString& key, int fallback, int minimum) {
+int readNumber(const ApiRequest& request, const QString& key, int fallback, int minimum)
+{
     if (!request.hasQueryValue(key))
         return fallback;
     bool ok = false;
@@ -23,14 +24,16 @@ int readNumber(const ApiRequest& request, const QString& key, int fallback, int 
 
 } // namespace
 
-PageRequest PageRequest::fromQuery(const ApiRequest& request, int defaultLimit) {
+PageRequest PageRequest::fromQuery(const ApiRequest& request, int defaultLimit)
+{
     PageRequest page;
     page.limit = std::min(readNumber(request, QStringLiteral("limit"), defaultLimit, 1), kMaxLimit);
     page.offset = readNumber(request, QStringLiteral("offset"), 0, 0);
     return page;
 }
 
-QJsonObject PageRequest::page(const QJsonArray& items, qint64 total) {
+QJsonObject PageRequest::page(const QJsonArray& items, qint64 total)
+{
     return {{QStringLiteral("items"), items}, {QStringLiteral("total"), total}};
 }
 

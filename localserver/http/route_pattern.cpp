@@ -5,7 +5,8 @@
 namespace localserver {
 
 RoutePattern::RoutePattern(const QString& pattern)
-    : m_text(pattern) {
+    : m_text(pattern)
+{
     const QStringList parts = pattern.split(QLatin1Char('/'));
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QString& part = parts.at(i);
@@ -16,7 +17,8 @@ RoutePattern::RoutePattern(const QString& pattern)
     }
 }
 
-std::optional<QHash<QString, QString>> RoutePattern::match(const QString& encodedPath) const {
+std::optional<QHash<QString, QString>> RoutePattern::match(const QString& encodedPath) const
+{
     if (!encodedPath.startsWith(QLatin1Char('/')))
         return std::nullopt;
     const QStringList parts = encodedPath.mid(1).split(QLatin1Char('/'));
@@ -37,7 +39,8 @@ std::optional<QHash<QString, QString>> RoutePattern::match(const QString& encode
     return args;
 }
 
-bool RoutePattern::isMoreSpecificThan(const RoutePattern& other) const {
+bool RoutePattern::isMoreSpecificThan(const RoutePattern& other) const
+{
     const qsizetype count = std::min(m_segments.size(), other.m_segments.size());
     for (qsizetype i = 0; i < count; ++i) {
         if (m_segments.at(i).isArgument != other.m_segments.at(i).isArgument)

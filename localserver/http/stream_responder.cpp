@@ -6,14 +6,17 @@ namespace localserver {
 
 StreamResponder::StreamResponder(QTcpSocket* socket, QByteArray requestId)
     : m_socket(socket)
-    , m_requestId(std::move(requestId)) {}
+    , m_requestId(std::move(requestId))
+{}
 
-bool StreamResponder::isConnected() const {
+bool StreamResponder::isConnected() const
+{
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
 void StreamResponder::begin(int status, const QByteArray& contentType,
-                            const HttpWriter::Headers& headers) {
+                            const HttpWriter::Headers& headers)
+{
     if (m_begun || m_finished)
         throw std::logic_error("the stream has already begun");
     m_begun = true;
@@ -31,7 +34,8 @@ void StreamResponder::begin(int status, const QByteArray& contentType,
     m_socket->flush();
 }
 
-bool StreamResponder::write(const QByteArray& data) {
+bool StreamResponder::write(const QByteArray& data)
+{
     if (!m_begun)
         throw std::logic_error("write before begin");
     if (m_finished || !isConnected())
@@ -43,7 +47,8 @@ bool StreamResponder::write(const QByteArray& data) {
     return true;
 }
 
-void StreamResponder::finish() {
+void StreamResponder::finish()
+{
     if (!m_begun || m_finished)
         return;
     m_finished = true;
@@ -53,13 +58,15 @@ void StreamResponder::finish() {
     m_socket->flush();
 }
 
-void StreamResponder::abort() {
+void StreamResponder::abort()
+{
     m_finished = true;
     if (m_socket)
         m_socket->abort();
 }
 
-void StreamResponder::respond(const ApiResponse& response) {
+void StreamResponder::respond(const ApiResponse& response)
+{
     if (m_begun || m_finished)
         throw std::logic_error("respond after the stream has begun");
     m_finished = true;

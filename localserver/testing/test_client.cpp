@@ -16,7 +16,8 @@ using Header = QPair<QByteArray, QByteArray>;
 
 } // namespace
 
-QByteArray TestResponse::header(const QByteArray& name) const {
+QByteArray TestResponse::header(const QByteArray& name) const
+{
     for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
             return value;
@@ -26,9 +27,11 @@ QByteArray TestResponse::header(const QByteArray& name) const {
 
 TestClient::TestClient(QUrl baseUrl, QByteArray devKey)
     : m_baseUrl(std::move(baseUrl))
-    , m_devKey(std::move(devKey)) {}
+    , m_devKey(std::move(devKey))
+{}
 
-QJsonObject TestClient::commonParamsObject() const {
+QJsonObject TestClient::commonParamsObject() const
+{
     return {
         {QStringLiteral("deviceId"), m_deviceId},
         {QStringLiteral("systemLanguage"), m_language},
@@ -41,28 +44,34 @@ QJsonObject TestClient::commonParamsObject() const {
     };
 }
 
-TestResponse TestClient::get(const QString& path, const QUrlQuery& query, const QString& token) {
+TestResponse TestClient::get(const QString& path, const QUrlQuery& query, const QString& token)
+{
     return apiCall("GET", path, query, std::nullopt, token);
 }
 
-TestResponse TestClient::post(const QString& path, const QJsonObject& body, const QString& token) {
+TestResponse TestClient::post(const QString& path, const QJsonObject& body, const QString& token)
+{
     return apiCall("POST", path, {}, body, token);
 }
 
-TestResponse TestClient::put(const QString& path, const QJsonObject& body, const QString& token) {
+TestResponse TestClient::put(const QString& path, const QJsonObject& body, const QString& token)
+{
     return apiCall("PUT", path, {}, body, token);
 }
 
-TestResponse TestClient::patch(const QString& path, const QJsonObject& body, const QString& token) {
+TestResponse TestClient::patch(const QString& path, const QJsonObject& body, const QString& token)
+{
     return apiCall("PATCH", path, {}, body, token);
 }
 
-TestResponse TestClient::del(const QString& path, const QString& token) {
+TestResponse TestClient::del(const QString& path, const QString& token)
+{
     return apiCall("DELETE", path, {}, std::nullopt, token);
 }
 
 TestResponse TestClient::apiCall(const QByteArray& method, const QString& path, QUrlQuery query,
-                                 std::optional<QJsonObject> body, const QString& token) {
+                                 std::optional<QJsonObject> body, const QString& token)
+{
     QList<QPair<QByteArray, QByteArray>> headers{
         {"Accept", "application/json"},
         {"X-Request-ID", QUuid::createUuid().toByteArray(QUuid::WithoutBraces)},
@@ -101,8 +110,8 @@ TestResponse TestClient::apiCall(const QByteArray& method, const QString& path, 
     return send(method, target, payload, headers);
 }
 
-TestResponse TestClient::dev(const QByteArray& method, const QString& path,
-                             const QJsonObject& body) {
+TestResponse TestClient::dev(const QByteArray& method, const QString& path, const QJsonObject& body)
+{
     QList<QPair<QByteArray, QByteArray>> headers{{"X-Dev-Key", m_devKey}};
     QByteArray payload;
     if (method != "GET" && method != "DELETE") {
@@ -114,7 +123,8 @@ TestResponse TestClient::dev(const QByteArray& method, const QString& path,
 
 TestResponse TestClient::send(const QByteArray& method, const QString& pathAndQuery,
                               const QByteArray& body,
-                              const QList<QPair<QByteArray, QByteArray>>& headers) {
+                              const QList<QPair<QByteArray, QByteArray>>& headers)
+{
     QUrl url = m_baseUrl.resolved(QUrl(pathAndQuery));
     QNetworkRequest request(url);
     for (const auto& [name, value] : headers)

@@ -21,7 +21,8 @@ struct TestResponse {
     QByteArray header(const QByteArray& name) const;
     QString code() const { return json.value(QStringLiteral("code")).toString(); }
     QJsonObject data() const { return json.value(QStringLiteral("data")).toObject(); }
-    bool isOk() const {
+    bool isOk() const
+    {
         return code() == QLatin1String("OK") && json.value(QStringLiteral("data")).isObject();
     }
 };

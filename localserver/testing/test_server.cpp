@@ -5,7 +5,8 @@
 namespace localserver {
 
 TestServer::TestServer(const QJsonObject& settings)
-    : m_settings(settings) {
+    : m_settings(settings)
+{
     m_settings.insert(QStringLiteral("port"), 0);
     m_settings.insert(QStringLiteral("dev"), true);
     m_settings.insert(QStringLiteral("dev_key"), QLatin1String(kDevKey));
@@ -16,18 +17,21 @@ TestServer::TestServer(const QJsonObject& settings)
 
 TestServer::~TestServer() = default;
 
-QUrl TestServer::apiUrl(const QString& path) const {
+QUrl TestServer::apiUrl(const QString& path) const
+{
     QUrl url = baseUrl();
     url.setPath(QLatin1String(ApiRouter::kApiPrefix) + path);
     return url;
 }
 
-bool TestServer::restart() {
+bool TestServer::restart()
+{
     m_server.reset();
     return launch();
 }
 
-bool TestServer::launch() {
+bool TestServer::launch()
+{
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("cannot create a temporary directory");
         return false;

@@ -16,19 +16,23 @@ constexpr int kCloseGraceMs = 5000;
 } // namespace
 
 WebSocketGateway::WebSocketGateway(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent)
+{}
 
-void WebSocketGateway::addService(WebSocketService* service) {
+void WebSocketGateway::addService(WebSocketService* service)
+{
     m_services.insert(service->webSocketPath(), service);
 }
 
-void WebSocketGateway::attach(QAbstractHttpServer* server) {
+void WebSocketGateway::attach(QAbstractHttpServer* server)
+{
     m_server = server;
     connect(server, &QAbstractHttpServer::newWebSocketConnection, this,
             &WebSocketGateway::takePendingConnections);
 }
 
-void WebSocketGateway::takePendingConnections() {
+void WebSocketGateway::takePendingConnections()
+{
     while (m_server && m_server->hasPendingWebSocketConnections()) {
         std::unique_ptr<QWebSocket> socket = m_server->nextPendingWebSocketConnection();
         if (!socket)
@@ -48,7 +52,8 @@ void WebSocketGateway::takePendingConnections() {
     }
 }
 
-void WebSocketGateway::closeAndDispose(QWebSocket* socket, const QString& reason) {
+void WebSocketGateway::closeAndDispose(QWebSocket* socket, const QString& reason)
+{
     QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
     // A peer that never answers the close frame must not keep the socket forever.
     QTimer::singleShot(kCloseGraceMs, socket, &QObject::deleteLater);

@@ -18,7 +18,8 @@ using namespace localserver;
 
 namespace {
 
-QStringList ledger(Database& database) {
+QStringList ledger(Database& database)
+{
     QStringList rows;
     QSqlQuery query = database.exec(
         QStringLiteral("SELECT area || ':' || version FROM schema_version ORDER BY rowid"));
@@ -27,7 +28,8 @@ QStringList ledger(Database& database) {
     return rows;
 }
 
-QStringList journal(Database& database) {
+QStringList journal(Database& database)
+{
     QStringList rows;
     QSqlQuery query = database.exec(QStringLiteral("SELECT step FROM journal ORDER BY rowid"));
     while (query.next())
@@ -35,7 +37,8 @@ QStringList journal(Database& database) {
     return rows;
 }
 
-Migration step(const QString& area, int version, QStringList statements = {}) {
+Migration step(const QString& area, int version, QStringList statements = {})
+{
     if (statements.isEmpty())
         statements.append(
             QStringLiteral("INSERT INTO journal (step) VALUES ('%1:%2')").arg(area).arg(version));
@@ -46,7 +49,8 @@ Migration step(const QString& area, int version, QStringList statements = {}) {
 class CountingArea : public Endpoints {
 public:
     QString area() const override { return QStringLiteral("counting"); }
-    QList<Migration> migrations() const override {
+    QList<Migration> migrations() const override
+    {
         return {{area(), 1, {QStringLiteral("CREATE TABLE seeds (id INTEGER PRIMARY KEY)")}}};
     }
     void registerRoutes(ApiRouter&) override {}
@@ -74,7 +78,8 @@ private Q_SLOTS:
     void clockShiftsAndFreezes();
 };
 
-void CoreTest::migrationsApplyOnceInOrder() {
+void CoreTest::migrationsApplyOnceInOrder()
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("m.sqlite"));
     const Migration journalTable{
@@ -108,7 +113,8 @@ void CoreTest::migrationsApplyOnceInOrder() {
     }
 }
 
-void CoreTest::migrationHistoryMustNotBeRewritten_data() {
+void CoreTest::migrationHistoryMustNotBeRewritten_data()
+{
     QTest::addColumn<QList<Migration>>("later");
     QTest::newRow("a version listed twice") << QList<Migration>{
         step(QStringLiteral("a"), 1), step(QStringLiteral("a"), 3), step(QStringLiteral("a"), 3)};
@@ -117,7 +123,8 @@ void CoreTest::migrationHistoryMustNotBeRewritten_data() {
     QTest::newRow("version zero") << QList<Migration>{step(QStringLiteral("a"), 0)};
 }
 
-void CoreTest::migrationHistoryMustNotBeRewritten() {
+void CoreTest::migrationHistoryMustNotBeRewritten()
+{
     QFETCH(QList<Migration>, later);
     QTemporaryDir dir;
     Database database(dir.filePath(QStringLiteral("m.sqlite")));
@@ -129,7 +136,8 @@ void CoreTest::migrationHistoryMustNotBeRewritten() {
     QCOMPARE(journal(database), (QStringList{QStringLiteral("a:1"), QStringLiteral("a:3")}));
 }
 
-void CoreTest::failedMigrationLeavesNoTrace() {
+void CoreTest::failedMigrationLeavesNoTrace()
+{
     QTemporaryDir dir;
     Database database(dir.filePath(QStringLiteral("m.sqlite")));
     database.open();
@@ -144,7 +152,8 @@ void CoreTest::failedMigrationLeavesNoTrace() {
              "the step's earlier statement must roll back");
 }
 
-void CoreTest::newDatabaseIsSeededOnceAcrossRestarts() {
+void CoreTest::newDatabaseIsSeededOnceAcrossRestarts()
+{
     QTemporaryDir dir;
     QString error;
     const auto settings =
@@ -162,7 +171,8 @@ void CoreTest::newDatabaseIsSeededOnceAcrossRestarts() {
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("server.sqlite"))));
 }
 
-void CoreTest::maskingHidesSecrets_data() {
+void CoreTest::maskingHidesSecrets_data()
+{
     QTest::addColumn<QString>("key");
     QTest::addColumn<QJsonValue>("value");
     QTest::addColumn<QJsonValue>("logged");
@@ -197,7 +207,8 @@ void CoreTest::maskingHidesSecrets_data() {
         << QJsonValue(QStringLiteral("INVALID_CREDENTIAL"));
 }
 
-void CoreTest::maskingHidesSecrets() {
+void CoreTest::maskingHidesSecrets()
+{
     QFETCH(QString, key);
     QFETCH(QJsonValue, value);
     QFETCH(QJsonValue, logged);
@@ -205,7 +216,8 @@ void CoreTest::maskingHidesSecrets() {
     QCOMPARE(masked.value(key), logged);
 }
 
-void CoreTest::maskingReachesNestedValues() {
+void CoreTest::maskingReachesNestedValues()
+{
     const QByteArray body = R"({"data":{"user":{"id":"u1"},"access_token":"at-123456789",
         "sessions":[{"refresh_token":"rt-987654321"},{"note":"plain"}]},"password":"pw"})";
     const QString logged = SecretMasker::maskedBodyText(body);
@@ -218,7 +230,8 @@ void CoreTest::maskingReachesNestedValues() {
              QStringLiteral("not json password=x"));
 }
 
-void CoreTest::settingsFileUnderCommandLine() {
+void CoreTest::settingsFileUnderCommandLine()
+{
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("settings.json")));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -243,7 +256,8 @@ void CoreTest::settingsFileUnderCommandLine() {
     QVERIFY_THROWS_EXCEPTION(SettingsError, settings->text(QStringLiteral("im_app_id")));
 }
 
-void CoreTest::badSettingsAreRefused_data() {
+void CoreTest::badSettingsAreRefused_data()
+{
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("fileText");
     QTest::newRow("port out of range")
@@ -260,7 +274,8 @@ void CoreTest::badSettingsAreRefused_data() {
         << QStringList{} << QStringLiteral(R"({"dev": "maybe"})");
 }
 
-void CoreTest::badSettingsAreRefused() {
+void CoreTest::badSettingsAreRefused()
+{
     QFETCH(QStringList, arguments);
     QFETCH(QString, fileText);
     QTemporaryDir dir;
@@ -279,7 +294,8 @@ void CoreTest::badSettingsAreRefused() {
     QVERIFY(!error.isEmpty());
 }
 
-void CoreTest::clockShiftsAndFreezes() {
+void CoreTest::clockShiftsAndFreezes()
+{
     ServerClock clock;
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     clock.setOffsetMs(3600 * 1000);

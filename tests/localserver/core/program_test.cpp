@@ -19,11 +19,13 @@ private:
     static QString programPath();
 };
 
-QString ProgramTest::programPath() {
+QString ProgramTest::programPath()
+{
     return qEnvironmentVariable("VARMESH_BINARY_DIR") + QStringLiteral("/bin/varmesh-localserver");
 }
 
-void ProgramTest::printsTheChosenPortAndServes() {
+void ProgramTest::printsTheChosenPortAndServes()
+{
     QTemporaryDir dir;
     QProcess program;
     program.setProgram(programPath());
@@ -54,7 +56,8 @@ void ProgramTest::printsTheChosenPortAndServes() {
     QVERIFY(program.waitForFinished(5000));
 }
 
-void ProgramTest::refusesBadArguments() {
+void ProgramTest::refusesBadArguments()
+{
     QTemporaryDir dir;
     QProcess program;
     program.start(programPath(), {QStringLiteral("--port"), QStringLiteral("not-a-port"),

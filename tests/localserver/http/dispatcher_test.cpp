@@ -29,7 +29,8 @@ class ProbeArea : public Endpoints {
 public:
     QString area() const override { return QStringLiteral("probe"); }
 
-    void registerRoutes(ApiRouter& router) override {
+    void registerRoutes(ApiRouter& router) override
+    {
         router.api(HttpMethod::Post, QStringLiteral("/probe/empty"),
                    [](const ApiRequest&) { return ApiResponse::ok(); });
         router.api(HttpMethod::Post, QStringLiteral("/probe/echo"), [](const ApiRequest& request) {
@@ -127,7 +128,8 @@ private:
     std::unique_ptr<TestClient> m_client;
 };
 
-void DispatcherTest::initTestCase() {
+void DispatcherTest::initTestCase()
+{
     QString error;
     auto settings = ServerSettings::forDataDir(m_dir.path(),
                                                {{QStringLiteral("port"), 0},
@@ -141,20 +143,23 @@ void DispatcherTest::initTestCase() {
     m_client = std::make_unique<TestClient>(m_server->baseUrl(), kDevKey);
 }
 
-void DispatcherTest::cleanupTestCase() {
+void DispatcherTest::cleanupTestCase()
+{
     m_client.reset();
     m_server.reset();
 }
 
 TestResponse DispatcherTest::call(const QByteArray& method, const QString& path,
-                                  const QByteArray& body, const QByteArray& contentType) {
+                                  const QByteArray& body, const QByteArray& contentType)
+{
     QList<QPair<QByteArray, QByteArray>> headers;
     if (!body.isEmpty())
         headers.append({QByteArray("Content-Type"), contentType});
     return m_client->send(method, path, body, headers);
 }
 
-void DispatcherTest::everyAnswerIsAnEnvelope_data() {
+void DispatcherTest::everyAnswerIsAnEnvelope_data()
+{
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("body");
@@ -187,7 +192,8 @@ void DispatcherTest::everyAnswerIsAnEnvelope_data() {
     QTest::newRow("health") << QByteArray("GET") << "/health" << QByteArray() << 200 << "OK";
 }
 
-void DispatcherTest::everyAnswerIsAnEnvelope() {
+void DispatcherTest::everyAnswerIsAnEnvelope()
+{
     QFETCH(QByteArray, method);
     QFETCH(QString, path);
     QFETCH(QByteArray, body);
@@ -210,7 +216,8 @@ void DispatcherTest::everyAnswerIsAnEnvelope() {
         QCOMPARE(response.header("Allow"), QByteArray("POST"));
 }
 
-void DispatcherTest::requestIdIsEchoedOrMadeUp() {
+void DispatcherTest::requestIdIsEchoedOrMadeUp()
+{
     TestResponse echoed = m_client->send("GET", QStringLiteral("/health"), {},
                                          {{QByteArray("X-Request-ID"), QByteArray("3b7e-req-42")}});
     QCOMPARE(echoed.header("X-Request-ID"), QByteArray("3b7e-req-42"));
@@ -222,7 +229,8 @@ void DispatcherTest::requestIdIsEchoedOrMadeUp() {
     QCOMPARE(madeUp.header("X-Request-ID").size(), 36);
 }
 
-void DispatcherTest::pathArgumentsAreOneDecodedSegment() {
+void DispatcherTest::pathArgumentsAreOneDecodedSegment()
+{
     TestResponse response = m_client->get(QStringLiteral("/probe/args/a%2Fb%20c%40d/x"));
     QCOMPARE(response.data().value(QStringLiteral("name")).toString(), QStringLiteral("a/b c@d"));
     response = m_client->get(QStringLiteral("/probe/args/%D0%BF%E4%BD%A0/x"));
@@ -232,7 +240,8 @@ void DispatcherTest::pathArgumentsAreOneDecodedSegment() {
              "a literal segment outranks an argument");
 }
 
-void DispatcherTest::commonParamsComeFromQueryBodyOrHeaders() {
+void DispatcherTest::commonParamsComeFromQueryBodyOrHeaders()
+{
     m_client->setDeviceId(QStringLiteral("device-7"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("channel"), QStringLiteral("store"));
@@ -253,7 +262,8 @@ void DispatcherTest::commonParamsComeFromQueryBodyOrHeaders() {
              QStringLiteral("device-7"));
 }
 
-void DispatcherTest::pagingCapsTheLimit_data() {
+void DispatcherTest::pagingCapsTheLimit_data()
+{
     QTest::addColumn<QString>("query");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("limit");
@@ -266,7 +276,8 @@ void DispatcherTest::pagingCapsTheLimit_data() {
     QTest::newRow("not a number") << "limit=ten" << 400 << 0 << 0;
 }
 
-void DispatcherTest::pagingCapsTheLimit() {
+void DispatcherTest::pagingCapsTheLimit()
+{
     QFETCH(QString, query);
     QFETCH(int, status);
     QFETCH(int, limit);
@@ -281,7 +292,8 @@ void DispatcherTest::pagingCapsTheLimit() {
     }
 }
 
-void DispatcherTest::faultsAnswerInPlaceOfTheHandler() {
+void DispatcherTest::faultsAnswerInPlaceOfTheHandler()
+{
     const TestResponse added =
         m_client->dev("POST", QStringLiteral("/__dev/faults"),
                       {{QStringLiteral("method"), QStringLiteral("get")},
@@ -322,7 +334,8 @@ void DispatcherTest::faultsAnswerInPlaceOfTheHandler() {
     QCOMPARE(refused.code(), QStringLiteral("INVALID_REQUEST"));
 }
 
-void DispatcherTest::delayOnlyFaultLetsTheHandlerAnswer() {
+void DispatcherTest::delayOnlyFaultLetsTheHandlerAnswer()
+{
     m_client->dev(
         "POST", QStringLiteral("/__dev/faults"),
         {{QStringLiteral("path"), QStringLiteral("/health")}, {QStringLiteral("delay_ms"), 300}});
@@ -340,7 +353,8 @@ void DispatcherTest::delayOnlyFaultLetsTheHandlerAnswer() {
     delayed->deleteLater();
 }
 
-void DispatcherTest::streamedAnswersArriveInPieces() {
+void DispatcherTest::streamedAnswersArriveInPieces()
+{
     QNetworkAccessManager network;
     QNetworkRequest request(
         QUrl(m_server->baseUrl().toString() + QStringLiteral("/api/app/v1/probe/stream")));
@@ -361,14 +375,16 @@ void DispatcherTest::streamedAnswersArriveInPieces() {
     reply->deleteLater();
 }
 
-void DispatcherTest::streamRefusedBeforeItBeginsIsAnEnvelope() {
+void DispatcherTest::streamRefusedBeforeItBeginsIsAnEnvelope()
+{
     const TestResponse response =
         call("POST", QStringLiteral("/api/app/v1/probe/stream"), R"({"mode":"refuse"})");
     QCOMPARE(response.status, 503);
     QCOMPARE(response.code(), QStringLiteral("LLM_UNAVAILABLE"));
 }
 
-void DispatcherTest::streamCutShortBreaksTheConnection() {
+void DispatcherTest::streamCutShortBreaksTheConnection()
+{
     const TestResponse response =
         call("POST", QStringLiteral("/api/app/v1/probe/stream"), R"({"mode":"cut"})");
     QVERIFY2(!response.body.contains("\"n\":2"), response.body.constData());
@@ -377,7 +393,8 @@ void DispatcherTest::streamCutShortBreaksTheConnection() {
     QVERIFY(m_client->send("GET", QStringLiteral("/health"), {}, {}).isOk());
 }
 
-void DispatcherTest::devSurfaceIsGuarded() {
+void DispatcherTest::devSurfaceIsGuarded()
+{
     const TestResponse noKey = m_client->send("GET", QStringLiteral("/__dev/clock"), {}, {});
     QCOMPARE(noKey.status, 403);
     QCOMPARE(noKey.code(), QStringLiteral("FORBIDDEN"));
@@ -388,7 +405,8 @@ void DispatcherTest::devSurfaceIsGuarded() {
     QVERIFY(m_client->dev("GET", QStringLiteral("/__dev/clock")).isOk());
 }
 
-void DispatcherTest::devSurfaceIsAbsentOutsideDevMode() {
+void DispatcherTest::devSurfaceIsAbsentOutsideDevMode()
+{
     QTemporaryDir dir;
     QString error;
     auto settings = ServerSettings::forDataDir(dir.path(), {{QStringLiteral("port"), 0}}, &error);

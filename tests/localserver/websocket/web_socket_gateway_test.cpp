@@ -18,7 +18,8 @@ namespace {
 class EchoService : public WebSocketService {
 public:
     QString webSocketPath() const override { return QLatin1String(kImWebSocketPath); }
-    void acceptConnection(std::unique_ptr<QWebSocket> socket) override {
+    void acceptConnection(std::unique_ptr<QWebSocket> socket) override
+    {
         QWebSocket* raw = socket.get();
         QObject::connect(raw, &QWebSocket::textMessageReceived, raw, [raw](const QString& text) {
             raw->sendTextMessage(QStringLiteral("echo:") + text);
@@ -40,7 +41,8 @@ private:
     EchoService m_service;
 };
 
-std::unique_ptr<LocalServer> startServer(const QString& dir, bool withService) {
+std::unique_ptr<LocalServer> startServer(const QString& dir, bool withService)
+{
     QString error;
     auto settings = ServerSettings::forDataDir(dir, {{QStringLiteral("port"), 0}}, &error);
     if (!settings)
@@ -53,7 +55,8 @@ std::unique_ptr<LocalServer> startServer(const QString& dir, bool withService) {
     return server;
 }
 
-QUrl webSocketUrl(const LocalServer& server, const QString& path) {
+QUrl webSocketUrl(const LocalServer& server, const QString& path)
+{
     return QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(server.port()).arg(path));
 }
 
@@ -68,7 +71,8 @@ private Q_SLOTS:
     void pathWithoutServiceIsClosedWithReason();
 };
 
-void WebSocketGatewayTest::serviceReceivesItsConnections() {
+void WebSocketGatewayTest::serviceReceivesItsConnections()
+{
     QTemporaryDir dir;
     auto server = startServer(dir.path(), true);
     QVERIFY(server);
@@ -84,14 +88,16 @@ void WebSocketGatewayTest::serviceReceivesItsConnections() {
     QCOMPARE(server->isRunning(), true);
 }
 
-void WebSocketGatewayTest::pathWithoutServiceIsClosedWithReason_data() {
+void WebSocketGatewayTest::pathWithoutServiceIsClosedWithReason_data()
+{
     QTest::addColumn<bool>("withService");
     QTest::addColumn<QString>("path");
     QTest::newRow("IM path before the IM service exists") << false << "/im/ws";
     QTest::newRow("unknown path") << true << "/elsewhere";
 }
 
-void WebSocketGatewayTest::pathWithoutServiceIsClosedWithReason() {
+void WebSocketGatewayTest::pathWithoutServiceIsClosedWithReason()
+{
     QFETCH(bool, withService);
     QFETCH(QString, path);
     QTemporaryDir dir;
