@@ -2,8 +2,12 @@
 
 #include "bridges/bridge_keys.h"
 #include "bridges/keychain_secure_store.h"
+#include "bridges/linux_local_notifications.h"
 #include "bridges/linux_package_info.h"
 #include "bridges/linux_screen_info.h"
+#include "bridges/linux_tray_icon.h"
+#include "bridges/linux_url_opener.h"
+#include "bridges/linux_web_view.h"
 #include "bridges/linux_window_manager.h"
 #include "bridges/sqlite_preference_store.h"
 #include "core/platform/plugin_registry.h"
@@ -22,11 +26,15 @@ const QString kImSdkPluginKey = QStringLiteral("varmesh/im_sdk");
 // store (then the secure store), IM SDK, tray icon, URL opener, web view, window manager.
 void RegisterGeneratedPlugins(PluginRegistry& registry, MainWindow& window)
 {
+    registerLocalNotificationsBridge(registry.registrarForPlugin(BridgeKeys::localNotifications));
     registerPackageInfoBridge(registry.registrarForPlugin(BridgeKeys::packageInfo));
     registerScreenInfoBridge(registry.registrarForPlugin(BridgeKeys::screenInfo));
     registerPreferenceStoreBridge(registry.registrarForPlugin(BridgeKeys::preferenceStore));
     registerSecureStoreBridge(registry.registrarForPlugin(BridgeKeys::secureStore));
     registry.registrarForPlugin(kImSdkPluginKey);
+    registerTrayIconBridge(registry.registrarForPlugin(BridgeKeys::trayIcon));
+    registerUrlOpenerBridge(registry.registrarForPlugin(BridgeKeys::urlOpener));
+    registerWebViewBridge(registry.registrarForPlugin(BridgeKeys::webView));
 
     LinuxWindowManager* windowManager = registerWindowManagerBridge(
         registry.registrarForPlugin(BridgeKeys::windowManager), &window);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 namespace {
 
@@ -23,6 +24,8 @@ int windowSetUpDelayMs()
 
 int main(int argc, char* argv[])
 {
+    // Web pages share the window's graphics context; this must come before the application.
+    QtWebEngineQuick::initialize();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Varmesh"));
     QApplication::setApplicationName(QStringLiteral("Varmesh"));

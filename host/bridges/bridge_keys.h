@@ -10,4 +10,8 @@ inline const QString screenInfo = QStringLiteral("varmesh/screen_info");
 inline const QString preferenceStore = QStringLiteral("varmesh/preference_store");
 inline const QString secureStore = QStringLiteral("varmesh/secure_store");
 inline const QString windowManager = QStringLiteral("varmesh/window_manager");
+inline const QString localNotifications = QStringLiteral("varmesh/local_notifications");
+inline const QString trayIcon = QStringLiteral("varmesh/tray_icon");
+inline const QString urlOpener = QStringLiteral("varmesh/url_opener");
+inline const QString webView = QStringLiteral("varmesh/web_view");
 } // namespace BridgeKeys

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QRgb>
+
+// The colours of the one light theme (ARGB).
+namespace AppColors {
+
+inline constexpr QRgb brand = 0xFF0D9488;
+inline constexpr QRgb ink = 0xFF18181C;
+inline constexpr QRgb secondaryText = 0xFF5C6370;
+inline constexpr QRgb tertiaryText = 0xFF8B929E;
+inline constexpr QRgb error = 0xFFD03050;
+inline constexpr QRgb successMark = 0xFF18A058;
+inline constexpr QRgb infoMark = 0xFF2080F0;
+inline constexpr QRgb border = 0xFFE0E0E6;
+inline constexpr QRgb pageBackground = 0xFFECEDEE;
+inline constexpr QRgb surface = 0xFFFCFCFC;
+inline constexpr QRgb white = 0xFFFFFFFF;
+
+// The Material colour scheme roles that differ from the colours above.
+inline constexpr QRgb primaryContainer = 0xFFE6F7F4;
+inline constexpr QRgb onPrimaryContainer = 0xFF0F766E;
+inline constexpr QRgb secondaryContainer = 0xFFF0F1F4;
+inline constexpr QRgb tertiary = 0xFFC9A227;
+inline constexpr QRgb errorContainer = 0xFFFDEBEE;
+inline constexpr QRgb onErrorContainer = 0xFFB91C1C;
+inline constexpr QRgb outlineVariant = 0xFFC8CDD4;
+
+// The one avatar that is not on the border colour.
+inline constexpr QRgb groupAvatarGround = 0xFFDDDDDD;
+
+} // namespace AppColors

@@ -1,0 +1,102 @@
+#include "bridges/linux_tray_icon.h"
+
+#include "core/platform/plugin_registry.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QIcon>
+#include <QMenu>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+LinuxTrayIcon::LinuxTrayIcon()
+    : m_icon(new QSystemTrayIcon(this))
+    , m_menu(std::make_unique<QMenu>())
+{
+    connect(m_icon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { onActivated(reason); });
+}
+
+LinuxTrayIcon::~LinuxTrayIcon() = default;
+
+void LinuxTrayIcon::setIcon(const QByteArray& base64Image, int pointSize)
+{
+    Q_UNUSED(pointSize);
+    if (!m_icon) {
+        return;
+    }
+    QPixmap pixmap;
+    if (!pixmap.loadFromData(QByteArray::fromBase64(base64Image))) {
+        throw TrayIconError("the tray icon image cannot be decoded");
+    }
+    m_icon->setIcon(QIcon(pixmap));
+    m_icon->show();
+}
+
+void LinuxTrayIcon::setToolTip(const QString& toolTip)
+{
+    if (m_icon) {
+        m_icon->setToolTip(toolTip);
+    }
+}
+
+void LinuxTrayIcon::setContextMenu(const QList<TrayMenuItem>& items)
+{
+    if (!m_icon) {
+        return;
+    }
+    m_menu->clear();
+    for (const TrayMenuItem& item : items) {
+        if (item.kind == TrayMenuItem::Kind::Separator) {
+            m_menu->addSeparator();
+            continue;
+        }
+        // An ampersand in a label is text, not a keyboard mnemonic.
+        QString label = item.label;
+        QAction* action = m_menu->addAction(label.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        action->setEnabled(item.enabled);
+        const int id = item.id;
+        connect(action, &QAction::triggered, this, [this, id]() { Q_EMIT menuItemClicked(id); });
+    }
+}
+
+void LinuxTrayIcon::popUpContextMenu()
+{
+    if (!m_icon || m_menu->isEmpty()) {
+        return;
+    }
+    const QRect iconArea = m_icon->geometry();
+    m_menu->popup(iconArea.isValid() ? iconArea.bottomLeft() : QCursor::pos());
+}
+
+void LinuxTrayIcon::destroy()
+{
+    if (!m_icon) {
+        return;
+    }
+    m_menu->close();
+    m_icon->hide();
+    delete m_icon;
+}
+
+void LinuxTrayIcon::onActivated(int reason)
+{
+    // Qt reports whole clicks: a left click is a press and release, as is a right click.
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        Q_EMIT mouseDown();
+        Q_EMIT mouseUp();
+        break;
+    case QSystemTrayIcon::Context:
+        Q_EMIT rightMouseDown();
+        Q_EMIT rightMouseUp();
+        break;
+    default:
+        break;
+    }
+}
+
+void registerTrayIconBridge(PluginRegistrar& registrar)
+{
+    registrar.publish<TrayIcon>(std::make_unique<LinuxTrayIcon>());
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/platform/web_view.h"
+
+class PluginRegistrar;
+
+// Web content on Qt WebEngine. The engine is loaded only when the first page creates the view
+// component; the host has prepared it (QtWebEngineQuick::initialize) before the application
+// object.
+class LinuxWebView final : public WebView {
+public:
+    static inline const QUrl kViewComponent{
+        QStringLiteral("qrc:/varmesh/host/WebEngineWebView.qml")};
+
+    QUrl viewComponent() const override { return kViewComponent; }
+};
+
+// Publishes the web view under WebView; registration key BridgeKeys::webView.
+void registerWebViewBridge(PluginRegistrar& registrar);
