@@ -11,7 +11,8 @@ namespace {
 
 const QString kPublicGroupType = QStringLiteral("Public");
 
-QString readGroupType(JsonReader& reader) {
+QString readGroupType(JsonReader& reader)
+{
     const auto key = QLatin1StringView("conv_group_type");
     const QJsonValue value = reader.raw().value(key);
     if (value.isNull() || value.isUndefined()) {
@@ -29,7 +30,8 @@ QString readGroupType(JsonReader& reader) {
     return {};
 }
 
-QString draftTextOf(JsonReader& reader, const QJsonObject& draftMessage) {
+QString draftTextOf(JsonReader& reader, const QJsonObject& draftMessage)
+{
     JsonReader messageReader = reader.child(draftMessage);
     const MessageRecord message = readMessage(messageReader);
     if (const auto* text = message.elem<TextElem>()) {
@@ -40,7 +42,8 @@ QString draftTextOf(JsonReader& reader, const QJsonObject& draftMessage) {
 
 } // namespace
 
-QJsonObject conversationToJson(const ConversationRecord& conversation) {
+QJsonObject conversationToJson(const ConversationRecord& conversation)
+{
     QString convId = conversation.conversationID;
     if (conversation.type == ConversationType::C2c) {
         convId = conversation.userID;
@@ -98,7 +101,8 @@ QJsonObject conversationToJson(const ConversationRecord& conversation) {
     return json;
 }
 
-ConversationRecord readConversation(JsonReader& reader) {
+ConversationRecord readConversation(JsonReader& reader)
+{
     ConversationRecord conversation;
     const int type = reader.int32(QLatin1StringView("conv_type"));
     const QString convId = reader.text(QLatin1StringView("conv_id"));
@@ -155,7 +159,8 @@ ConversationRecord readConversation(JsonReader& reader) {
     return conversation;
 }
 
-ImResult<ConversationRecord> conversationFromJson(const QJsonObject& json) {
+ImResult<ConversationRecord> conversationFromJson(const QJsonObject& json)
+{
     JsonReader reader(json);
     ConversationRecord conversation = readConversation(reader);
     if (reader.failed()) {

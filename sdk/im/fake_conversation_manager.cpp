@@ -7,9 +7,11 @@
 namespace im {
 
 FakeConversationManager::FakeConversationManager(FakeImState& state)
-    : m_state(state) {}
+    : m_state(state)
+{}
 
-ConversationRecord* FakeConversationManager::rowFor(const QString& conversationID) {
+ConversationRecord* FakeConversationManager::rowFor(const QString& conversationID)
+{
     if (auto* row = m_state.conversation(conversationID)) {
         return row;
     }
@@ -38,7 +40,8 @@ ConversationRecord* FakeConversationManager::rowFor(const QString& conversationI
 }
 
 QFuture<ImResult<ConversationPage>>
-FakeConversationManager::fetchConversationPage(const QString& nextSeq, int count) {
+FakeConversationManager::fetchConversationPage(const QString& nextSeq, int count)
+{
     using Result = ImResult<ConversationPage>;
     if (auto failure = m_state.enter(QStringLiteral("fetchConversationPage"))) {
         return fakeFailure<ConversationPage>(*failure);
@@ -66,7 +69,8 @@ FakeConversationManager::fetchConversationPage(const QString& nextSeq, int count
 }
 
 QFuture<ImResult<ConversationRecord>>
-FakeConversationManager::fetchConversation(const QString& conversationID) {
+FakeConversationManager::fetchConversation(const QString& conversationID)
+{
     using Result = ImResult<ConversationRecord>;
     if (auto failure = m_state.enter(QStringLiteral("fetchConversation"))) {
         return fakeFailure<ConversationRecord>(*failure);
@@ -90,7 +94,8 @@ FakeConversationManager::fetchConversation(const QString& conversationID) {
 }
 
 QFuture<ImResult<void>>
-FakeConversationManager::setConversationPinned(const QString& conversationID, bool pinned) {
+FakeConversationManager::setConversationPinned(const QString& conversationID, bool pinned)
+{
     if (auto failure = m_state.enter(QStringLiteral("setConversationPinned"))) {
         return fakeFailure<void>(*failure);
     }
@@ -105,7 +110,8 @@ FakeConversationManager::setConversationPinned(const QString& conversationID, bo
 
 QFuture<ImResult<void>> FakeConversationManager::clearUnreadCount(const QString& conversationID,
                                                                   qint64 cleanTimestamp,
-                                                                  qint64 cleanSequence) {
+                                                                  qint64 cleanSequence)
+{
     m_state.clearedUnread.append({conversationID, cleanTimestamp, cleanSequence});
     if (auto failure = m_state.enter(QStringLiteral("clearUnreadCount"))) {
         return fakeFailure<void>(*failure);
@@ -118,7 +124,8 @@ QFuture<ImResult<void>> FakeConversationManager::clearUnreadCount(const QString&
 }
 
 QFuture<ImResult<QList<C2cReceiveOption>>>
-FakeConversationManager::fetchC2cReceiveOptions(const QStringList& userIds) {
+FakeConversationManager::fetchC2cReceiveOptions(const QStringList& userIds)
+{
     if (auto failure = m_state.enter(QStringLiteral("fetchC2cReceiveOptions"))) {
         return fakeFailure<QList<C2cReceiveOption>>(*failure);
     }
@@ -130,7 +137,8 @@ FakeConversationManager::fetchC2cReceiveOptions(const QStringList& userIds) {
 }
 
 QFuture<ImResult<void>> FakeConversationManager::setC2cReceiveOption(const QStringList& userIds,
-                                                                     ReceiveOption option) {
+                                                                     ReceiveOption option)
+{
     if (auto failure = m_state.enter(QStringLiteral("setC2cReceiveOption"))) {
         return fakeFailure<void>(*failure);
     }
@@ -144,7 +152,8 @@ QFuture<ImResult<void>> FakeConversationManager::setC2cReceiveOption(const QStri
 }
 
 QFuture<ImResult<void>> FakeConversationManager::setGroupReceiveOption(const QString& groupId,
-                                                                       ReceiveOption option) {
+                                                                       ReceiveOption option)
+{
     if (auto failure = m_state.enter(QStringLiteral("setGroupReceiveOption"))) {
         return fakeFailure<void>(*failure);
     }
@@ -154,11 +163,13 @@ QFuture<ImResult<void>> FakeConversationManager::setGroupReceiveOption(const QSt
     return fakeAnswer(ImResult<void>::success());
 }
 
-void FakeConversationManager::addConversationListener(ConversationListener* listener) {
+void FakeConversationManager::addConversationListener(ConversationListener* listener)
+{
     m_state.conversationListeners.add(listener);
 }
 
-void FakeConversationManager::removeConversationListener(ConversationListener* listener) {
+void FakeConversationManager::removeConversationListener(ConversationListener* listener)
+{
     m_state.conversationListeners.remove(listener);
 }
 

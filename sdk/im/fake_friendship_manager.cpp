@@ -5,10 +5,12 @@
 namespace im {
 
 FakeFriendshipManager::FakeFriendshipManager(FakeImState& state)
-    : m_state(state) {}
+    : m_state(state)
+{}
 
 QFuture<ImResult<QList<UserProfile>>>
-FakeFriendshipManager::fetchUsersInfo(const QStringList& userIds) {
+FakeFriendshipManager::fetchUsersInfo(const QStringList& userIds)
+{
     if (auto failure = m_state.enter(QStringLiteral("fetchUsersInfo"))) {
         return fakeFailure<QList<UserProfile>>(*failure);
     }
@@ -26,7 +28,8 @@ FakeFriendshipManager::fetchUsersInfo(const QStringList& userIds) {
 }
 
 QFuture<ImResult<QList<FriendInfoResult>>>
-FakeFriendshipManager::fetchFriendsInfo(const QStringList& userIds) {
+FakeFriendshipManager::fetchFriendsInfo(const QStringList& userIds)
+{
     if (auto failure = m_state.enter(QStringLiteral("fetchFriendsInfo"))) {
         return fakeFailure<QList<FriendInfoResult>>(*failure);
     }
@@ -50,11 +53,13 @@ FakeFriendshipManager::fetchFriendsInfo(const QStringList& userIds) {
     return fakeAnswer(ImResult<QList<FriendInfoResult>>::success(results));
 }
 
-void FakeFriendshipManager::addFriendshipListener(FriendshipListener* listener) {
+void FakeFriendshipManager::addFriendshipListener(FriendshipListener* listener)
+{
     m_state.friendshipListeners.add(listener);
 }
 
-void FakeFriendshipManager::removeFriendshipListener(FriendshipListener* listener) {
+void FakeFriendshipManager::removeFriendshipListener(FriendshipListener* listener)
+{
     m_state.friendshipListeners.remove(listener);
 }
 

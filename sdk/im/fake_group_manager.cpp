@@ -5,15 +5,18 @@
 namespace im {
 
 FakeGroupManager::FakeGroupManager(FakeImState& state)
-    : m_state(state) {}
+    : m_state(state)
+{}
 
-bool FakeGroupManager::isMember(const QString& groupId, const QString& userId) const {
+bool FakeGroupManager::isMember(const QString& groupId, const QString& userId) const
+{
     const auto members = m_state.groupMembers.value(groupId);
     return std::any_of(members.begin(), members.end(),
                        [&](const GroupMember& member) { return member.userID == userId; });
 }
 
-QFuture<ImResult<QString>> FakeGroupManager::createGroup(const CreateGroupParams& params) {
+QFuture<ImResult<QString>> FakeGroupManager::createGroup(const CreateGroupParams& params)
+{
     if (auto failure = m_state.enter(QStringLiteral("createGroup"))) {
         return fakeFailure<QString>(*failure);
     }
@@ -51,7 +54,8 @@ QFuture<ImResult<QString>> FakeGroupManager::createGroup(const CreateGroupParams
 }
 
 QFuture<ImResult<QList<GroupInfoResult>>>
-FakeGroupManager::fetchGroupsInfo(const QStringList& groupIds) {
+FakeGroupManager::fetchGroupsInfo(const QStringList& groupIds)
+{
     if (auto failure = m_state.enter(QStringLiteral("fetchGroupsInfo"))) {
         return fakeFailure<QList<GroupInfoResult>>(*failure);
     }
@@ -77,7 +81,8 @@ FakeGroupManager::fetchGroupsInfo(const QStringList& groupIds) {
     return fakeAnswer(ImResult<QList<GroupInfoResult>>::success(results));
 }
 
-QFuture<ImResult<void>> FakeGroupManager::updateGroupInfo(const GroupInfoUpdate& update) {
+QFuture<ImResult<void>> FakeGroupManager::updateGroupInfo(const GroupInfoUpdate& update)
+{
     if (auto failure = m_state.enter(QStringLiteral("updateGroupInfo"))) {
         return fakeFailure<void>(*failure);
     }
@@ -103,7 +108,8 @@ QFuture<ImResult<void>> FakeGroupManager::updateGroupInfo(const GroupInfoUpdate&
 
 QFuture<ImResult<GroupMemberPage>> FakeGroupManager::fetchGroupMembers(const QString& groupId,
                                                                        MemberFilter filter,
-                                                                       const QString& nextSeq) {
+                                                                       const QString& nextSeq)
+{
     using Result = ImResult<GroupMemberPage>;
     if (auto failure = m_state.enter(QStringLiteral("fetchGroupMembers"))) {
         return fakeFailure<GroupMemberPage>(*failure);
@@ -129,7 +135,8 @@ QFuture<ImResult<GroupMemberPage>> FakeGroupManager::fetchGroupMembers(const QSt
 }
 
 QFuture<ImResult<QList<MemberOperationResult>>>
-FakeGroupManager::inviteToGroup(const QString& groupId, const QStringList& userIds) {
+FakeGroupManager::inviteToGroup(const QString& groupId, const QStringList& userIds)
+{
     using Result = ImResult<QList<MemberOperationResult>>;
     if (auto failure = m_state.enter(QStringLiteral("inviteToGroup"))) {
         return fakeFailure<QList<MemberOperationResult>>(*failure);
@@ -158,7 +165,8 @@ FakeGroupManager::inviteToGroup(const QString& groupId, const QStringList& userI
 }
 
 QFuture<ImResult<QList<MemberOperationResult>>>
-FakeGroupManager::removeFromGroup(const QString& groupId, const QStringList& userIds) {
+FakeGroupManager::removeFromGroup(const QString& groupId, const QStringList& userIds)
+{
     using Result = ImResult<QList<MemberOperationResult>>;
     if (auto failure = m_state.enter(QStringLiteral("removeFromGroup"))) {
         return fakeFailure<QList<MemberOperationResult>>(*failure);
@@ -184,11 +192,13 @@ FakeGroupManager::removeFromGroup(const QString& groupId, const QStringList& use
     return fakeAnswer(Result::success(results));
 }
 
-void FakeGroupManager::addGroupListener(GroupListener* listener) {
+void FakeGroupManager::addGroupListener(GroupListener* listener)
+{
     m_state.groupListeners.add(listener);
 }
 
-void FakeGroupManager::removeGroupListener(GroupListener* listener) {
+void FakeGroupManager::removeGroupListener(GroupListener* listener)
+{
     m_state.groupListeners.remove(listener);
 }
 

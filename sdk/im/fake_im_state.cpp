@@ -6,11 +6,13 @@
 
 namespace im {
 
-qint64 FakeImState::currentTime() const {
+qint64 FakeImState::currentTime() const
+{
     return now > 0 ? now : QDateTime::currentSecsSinceEpoch();
 }
 
-std::optional<ImResult<void>> FakeImState::enter(const QString& op, bool needsLogin) {
+std::optional<ImResult<void>> FakeImState::enter(const QString& op, bool needsLogin)
+{
     calls.append(op);
     if (auto it = failures.find(op); it != failures.end()) {
         const Failure failure = *it;
@@ -29,7 +31,8 @@ std::optional<ImResult<void>> FakeImState::enter(const QString& op, bool needsLo
     return std::nullopt;
 }
 
-ConversationRecord* FakeImState::conversation(const QString& conversationID) {
+ConversationRecord* FakeImState::conversation(const QString& conversationID)
+{
     for (auto& record : conversations) {
         if (record.conversationID == conversationID) {
             return &record;
@@ -38,7 +41,8 @@ ConversationRecord* FakeImState::conversation(const QString& conversationID) {
     return nullptr;
 }
 
-MessageRecord* FakeImState::findMessage(const QString& id) {
+MessageRecord* FakeImState::findMessage(const QString& id)
+{
     for (auto& list : history) {
         for (auto& message : list) {
             if ((!message.msgID.isEmpty() && message.msgID == id) || message.id == id) {
@@ -49,7 +53,8 @@ MessageRecord* FakeImState::findMessage(const QString& id) {
     return nullptr;
 }
 
-void fakeQueue(QObject* context, std::function<void()> call) {
+void fakeQueue(QObject* context, std::function<void()> call)
+{
     QMetaObject::invokeMethod(context, std::move(call), Qt::QueuedConnection);
 }
 

@@ -93,11 +93,13 @@ struct FakeImState {
 };
 
 // A finished answer of the fake, delivered from the event loop like the real one.
-template <typename T> QFuture<ImResult<T>> fakeAnswer(ImResult<T> result) {
+template <typename T> QFuture<ImResult<T>> fakeAnswer(ImResult<T> result)
+{
     return ImPromise<T>::answered(std::move(result));
 }
 
-template <typename T> QFuture<ImResult<T>> fakeFailure(const ImResult<void>& failure) {
+template <typename T> QFuture<ImResult<T>> fakeFailure(const ImResult<void>& failure)
+{
     return ImPromise<T>::answered(ImResult<T>::failureOf(failure));
 }
 

@@ -10,7 +10,8 @@ namespace im {
 
 namespace {
 
-bool olderThan(const MessageRecord& message, const MessageRecord& anchor) {
+bool olderThan(const MessageRecord& message, const MessageRecord& anchor)
+{
     if (anchor.seqNumber() > 0 && message.seqNumber() > 0) {
         return message.seqNumber() < anchor.seqNumber();
     }
@@ -23,13 +24,16 @@ bool olderThan(const MessageRecord& message, const MessageRecord& anchor) {
 } // namespace
 
 FakeMessageManager::FakeMessageManager(FakeImState& state)
-    : m_state(state) {}
+    : m_state(state)
+{}
 
-std::optional<ImResult<void>> FakeMessageManager::failCreation(const QString& op) {
+std::optional<ImResult<void>> FakeMessageManager::failCreation(const QString& op)
+{
     return m_state.enter(op, false);
 }
 
-ImResult<MessageRecord> FakeMessageManager::makeTextMessage(const QString& text) {
+ImResult<MessageRecord> FakeMessageManager::makeTextMessage(const QString& text)
+{
     if (auto failure = failCreation(QStringLiteral("makeTextMessage"))) {
         return ImResult<MessageRecord>::failureOf(*failure);
     }
@@ -37,7 +41,8 @@ ImResult<MessageRecord> FakeMessageManager::makeTextMessage(const QString& text)
 }
 
 ImResult<MessageRecord> FakeMessageManager::makeMentionTextMessage(const QString& text,
-                                                                   const QStringList& atUserIds) {
+                                                                   const QStringList& atUserIds)
+{
     if (auto failure = failCreation(QStringLiteral("makeMentionTextMessage"))) {
         return ImResult<MessageRecord>::failureOf(*failure);
     }
@@ -45,7 +50,8 @@ ImResult<MessageRecord> FakeMessageManager::makeMentionTextMessage(const QString
 }
 
 ImResult<MessageRecord> FakeMessageManager::makeQuotingMessage(const MessageRecord& message,
-                                                               const MessageRecord& quoted) {
+                                                               const MessageRecord& quoted)
+{
     if (auto failure = failCreation(QStringLiteral("makeQuotingMessage"))) {
         return ImResult<MessageRecord>::failureOf(*failure);
     }
@@ -54,14 +60,16 @@ ImResult<MessageRecord> FakeMessageManager::makeQuotingMessage(const MessageReco
 
 ImResult<MessageRecord> FakeMessageManager::makeCustomMessage(const QString& data,
                                                               const QString& description,
-                                                              const QString& extension) {
+                                                              const QString& extension)
+{
     if (auto failure = failCreation(QStringLiteral("makeCustomMessage"))) {
         return ImResult<MessageRecord>::failureOf(*failure);
     }
     return MessageFactory::custom(data, description, extension);
 }
 
-ImResult<MessageRecord> FakeMessageManager::makeForwardCopy(const MessageRecord& original) {
+ImResult<MessageRecord> FakeMessageManager::makeForwardCopy(const MessageRecord& original)
+{
     if (auto failure = failCreation(QStringLiteral("makeForwardCopy"))) {
         return ImResult<MessageRecord>::failureOf(*failure);
     }
@@ -71,7 +79,8 @@ ImResult<MessageRecord> FakeMessageManager::makeForwardCopy(const MessageRecord&
 ImResult<MessageRecord> FakeMessageManager::makeMergedMessage(const QList<MessageRecord>& messages,
                                                               const QString& title,
                                                               const QStringList& abstracts,
-                                                              const QString& compatibleText) {
+                                                              const QString& compatibleText)
+{
     if (auto failure = failCreation(QStringLiteral("makeMergedMessage"))) {
         return ImResult<MessageRecord>::failureOf(*failure);
     }
@@ -79,7 +88,8 @@ ImResult<MessageRecord> FakeMessageManager::makeMergedMessage(const QList<Messag
 }
 
 QFuture<ImResult<MessageRecord>> FakeMessageManager::postMessage(const MessageRecord& message,
-                                                                 const SendOptions& options) {
+                                                                 const SendOptions& options)
+{
     using Result = ImResult<MessageRecord>;
     MessageRecord record = message;
     record.userID = options.receiverUserId;
@@ -129,7 +139,8 @@ QFuture<ImResult<MessageRecord>> FakeMessageManager::postMessage(const MessageRe
     return fakeAnswer(Result::success(record));
 }
 
-QFuture<ImResult<QList<MessageRecord>>> FakeMessageManager::loadHistory(const HistoryQuery& query) {
+QFuture<ImResult<QList<MessageRecord>>> FakeMessageManager::loadHistory(const HistoryQuery& query)
+{
     using Result = ImResult<QList<MessageRecord>>;
     if (auto failure = m_state.enter(QStringLiteral("loadHistory"))) {
         return fakeFailure<QList<MessageRecord>>(*failure);
@@ -163,7 +174,8 @@ QFuture<ImResult<QList<MessageRecord>>> FakeMessageManager::loadHistory(const Hi
 }
 
 QFuture<ImResult<QList<MessageRecord>>>
-FakeMessageManager::findMessagesByIds(const QStringList& ids) {
+FakeMessageManager::findMessagesByIds(const QStringList& ids)
+{
     if (auto failure = m_state.enter(QStringLiteral("findMessagesByIds"))) {
         return fakeFailure<QList<MessageRecord>>(*failure);
     }
@@ -176,7 +188,8 @@ FakeMessageManager::findMessagesByIds(const QStringList& ids) {
     return fakeAnswer(ImResult<QList<MessageRecord>>::success(found));
 }
 
-QFuture<ImResult<void>> FakeMessageManager::recallMessage(const MessageRecord& message) {
+QFuture<ImResult<void>> FakeMessageManager::recallMessage(const MessageRecord& message)
+{
     m_state.recalled.append(message);
     if (auto failure = m_state.enter(QStringLiteral("recallMessage"))) {
         return fakeFailure<void>(*failure);
@@ -188,7 +201,8 @@ QFuture<ImResult<void>> FakeMessageManager::recallMessage(const MessageRecord& m
     return fakeAnswer(ImResult<void>::success());
 }
 
-QFuture<ImResult<void>> FakeMessageManager::sendReadReceipts(const QList<MessageRecord>& messages) {
+QFuture<ImResult<void>> FakeMessageManager::sendReadReceipts(const QList<MessageRecord>& messages)
+{
     if (auto failure = m_state.enter(QStringLiteral("sendReadReceipts"))) {
         return fakeFailure<void>(*failure);
     }
@@ -200,7 +214,8 @@ QFuture<ImResult<void>> FakeMessageManager::sendReadReceipts(const QList<Message
     return fakeAnswer(ImResult<void>::success());
 }
 
-QFuture<ImResult<void>> FakeMessageManager::deleteLocalMessage(const MessageRecord& message) {
+QFuture<ImResult<void>> FakeMessageManager::deleteLocalMessage(const MessageRecord& message)
+{
     m_state.deletedLocal.append(message);
     if (auto failure = m_state.enter(QStringLiteral("deleteLocalMessage"))) {
         return fakeFailure<void>(*failure);
@@ -212,7 +227,8 @@ QFuture<ImResult<void>> FakeMessageManager::deleteLocalMessage(const MessageReco
 }
 
 QFuture<ImResult<QList<MessageRecord>>>
-FakeMessageManager::downloadMergedMessages(const MessageRecord& merged) {
+FakeMessageManager::downloadMergedMessages(const MessageRecord& merged)
+{
     using Result = ImResult<QList<MessageRecord>>;
     if (auto failure = m_state.enter(QStringLiteral("downloadMergedMessages"))) {
         return fakeFailure<QList<MessageRecord>>(*failure);
@@ -234,7 +250,8 @@ FakeMessageManager::downloadMergedMessages(const MessageRecord& merged) {
 }
 
 QFuture<ImResult<SearchResult>> FakeMessageManager::search(const QString& op,
-                                                           const SearchParams& params) {
+                                                           const SearchParams& params)
+{
     if (auto failure = m_state.enter(op)) {
         return fakeFailure<SearchResult>(*failure);
     }
@@ -260,19 +277,23 @@ QFuture<ImResult<SearchResult>> FakeMessageManager::search(const QString& op,
                             *offset.data, pageSize)));
 }
 
-QFuture<ImResult<SearchResult>> FakeMessageManager::searchLocalStore(const SearchParams& params) {
+QFuture<ImResult<SearchResult>> FakeMessageManager::searchLocalStore(const SearchParams& params)
+{
     return search(QStringLiteral("searchLocalStore"), params);
 }
 
-QFuture<ImResult<SearchResult>> FakeMessageManager::searchOnService(const SearchParams& params) {
+QFuture<ImResult<SearchResult>> FakeMessageManager::searchOnService(const SearchParams& params)
+{
     return search(QStringLiteral("searchOnService"), params);
 }
 
-void FakeMessageManager::addMessageListener(MessageListener* listener) {
+void FakeMessageManager::addMessageListener(MessageListener* listener)
+{
     m_state.messageListeners.add(listener);
 }
 
-void FakeMessageManager::removeMessageListener(MessageListener* listener) {
+void FakeMessageManager::removeMessageListener(MessageListener* listener)
+{
     m_state.messageListeners.remove(listener);
 }
 

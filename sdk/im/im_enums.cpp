@@ -22,7 +22,8 @@ constexpr std::array<GroupTypeEntry, 5> kGroupTypes{{
 
 } // namespace
 
-std::optional<int> groupTypeNumber(const QString& name) {
+std::optional<int> groupTypeNumber(const QString& name)
+{
     for (const auto& entry : kGroupTypes) {
         if (name == QLatin1String(entry.name)) {
             return entry.number;
@@ -31,7 +32,8 @@ std::optional<int> groupTypeNumber(const QString& name) {
     return std::nullopt;
 }
 
-std::optional<QString> groupTypeName(int number) {
+std::optional<QString> groupTypeName(int number)
+{
     for (const auto& entry : kGroupTypes) {
         if (entry.number == number) {
             return QString::fromLatin1(entry.name);
@@ -40,11 +42,13 @@ std::optional<QString> groupTypeName(int number) {
     return std::nullopt;
 }
 
-bool isValidReceiveOption(qint64 value) {
+bool isValidReceiveOption(qint64 value)
+{
     return value >= 0 && value <= 4;
 }
 
-QString groupAddOptionName(GroupAddOption option) {
+QString groupAddOptionName(GroupAddOption option)
+{
     switch (option) {
     case GroupAddOption::Forbidden:
         return QStringLiteral("forbidden");
@@ -56,7 +60,8 @@ QString groupAddOptionName(GroupAddOption option) {
     return QStringLiteral("any");
 }
 
-std::optional<GroupAddOption> groupAddOptionFromName(const QString& name) {
+std::optional<GroupAddOption> groupAddOptionFromName(const QString& name)
+{
     for (auto option : {GroupAddOption::Forbidden, GroupAddOption::Approval, GroupAddOption::Any}) {
         if (groupAddOptionName(option) == name) {
             return option;
@@ -65,7 +70,8 @@ std::optional<GroupAddOption> groupAddOptionFromName(const QString& name) {
     return std::nullopt;
 }
 
-QString memberFilterName(MemberFilter filter) {
+QString memberFilterName(MemberFilter filter)
+{
     switch (filter) {
     case MemberFilter::Owner:
         return QStringLiteral("owner");
@@ -77,7 +83,8 @@ QString memberFilterName(MemberFilter filter) {
     return QStringLiteral("all");
 }
 
-std::optional<MemberFilter> memberFilterFromName(const QString& name) {
+std::optional<MemberFilter> memberFilterFromName(const QString& name)
+{
     for (auto filter : {MemberFilter::All, MemberFilter::Owner, MemberFilter::Ordinary}) {
         if (memberFilterName(filter) == name) {
             return filter;

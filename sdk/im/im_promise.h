@@ -18,14 +18,16 @@ namespace im {
 template <typename T> class ImPromise {
 public:
     ImPromise()
-        : m_state(std::make_shared<State>()) {
+        : m_state(std::make_shared<State>())
+    {
         m_state->promise.start();
     }
 
     QFuture<ImResult<T>> future() const { return m_state->promise.future(); }
 
     // Only the first answer counts.
-    void finish(ImResult<T> result) const {
+    void finish(ImResult<T> result) const
+    {
         if (m_state->answer) {
             return;
         }
@@ -41,7 +43,8 @@ public:
 
     bool isAnswered() const { return m_state->answer.has_value(); }
 
-    static QFuture<ImResult<T>> answered(ImResult<T> result) {
+    static QFuture<ImResult<T>> answered(ImResult<T> result)
+    {
         ImPromise promise;
         promise.finish(std::move(result));
         return promise.future();
@@ -53,7 +56,8 @@ private:
         std::optional<ImResult<T>> answer;
         bool delivered = false;
 
-        void deliver() {
+        void deliver()
+        {
             if (delivered) {
                 return;
             }

@@ -17,12 +17,14 @@ template <typename T> struct ImResult {
     bool ok() const { return code == 0; }
 
     static ImResult success(T value) { return ImResult{0, QString(), std::move(value)}; }
-    static ImResult failure(int failureCode, QString text) {
+    static ImResult failure(int failureCode, QString text)
+    {
         return ImResult{failureCode, std::move(text), std::nullopt};
     }
 
     // Carries a failure over to an answer of another type.
-    template <typename U> static ImResult failureOf(const ImResult<U>& other) {
+    template <typename U> static ImResult failureOf(const ImResult<U>& other)
+    {
         return failure(other.code, other.desc);
     }
 };
@@ -34,11 +36,13 @@ template <> struct ImResult<void> {
     bool ok() const { return code == 0; }
 
     static ImResult success() { return ImResult{}; }
-    static ImResult failure(int failureCode, QString text) {
+    static ImResult failure(int failureCode, QString text)
+    {
         return ImResult{failureCode, std::move(text)};
     }
 
-    template <typename U> static ImResult failureOf(const ImResult<U>& other) {
+    template <typename U> static ImResult failureOf(const ImResult<U>& other)
+    {
         return failure(other.code, other.desc);
     }
 };

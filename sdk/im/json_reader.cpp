@@ -5,7 +5,8 @@
 
 namespace im {
 
-std::optional<qint64> jsonInteger(const QJsonValue& value) {
+std::optional<qint64> jsonInteger(const QJsonValue& value)
+{
     if (!value.isDouble()) {
         return std::nullopt;
     }
@@ -20,21 +21,26 @@ std::optional<qint64> jsonInteger(const QJsonValue& value) {
 }
 
 JsonReader::JsonReader(QJsonObject object)
-    : JsonReader(std::move(object), std::make_shared<QString>()) {}
+    : JsonReader(std::move(object), std::make_shared<QString>())
+{}
 
 JsonReader::JsonReader(QJsonObject object, std::shared_ptr<QString> error)
     : m_object(std::move(object))
-    , m_error(std::move(error)) {}
+    , m_error(std::move(error))
+{}
 
-JsonReader JsonReader::child(QJsonObject object) const {
+JsonReader JsonReader::child(QJsonObject object) const
+{
     return JsonReader(std::move(object), m_error);
 }
 
-bool JsonReader::has(QLatin1StringView key) const {
+bool JsonReader::has(QLatin1StringView key) const
+{
     return present(key).has_value();
 }
 
-std::optional<QJsonValue> JsonReader::present(QLatin1StringView key) const {
+std::optional<QJsonValue> JsonReader::present(QLatin1StringView key) const
+{
     const auto it = m_object.constFind(key);
     if (it == m_object.constEnd() || it->isNull() || it->isUndefined()) {
         return std::nullopt;
@@ -42,21 +48,25 @@ std::optional<QJsonValue> JsonReader::present(QLatin1StringView key) const {
     return *it;
 }
 
-void JsonReader::fail(const QString& why) {
+void JsonReader::fail(const QString& why)
+{
     if (m_error->isEmpty()) {
         *m_error = why;
     }
 }
 
-void JsonReader::wrongType(QLatin1StringView key, const char* expected) {
+void JsonReader::wrongType(QLatin1StringView key, const char* expected)
+{
     fail(QStringLiteral("\"%1\" must be %2").arg(key, QLatin1String(expected)));
 }
 
-QString JsonReader::text(QLatin1StringView key, const QString& fallback) {
+QString JsonReader::text(QLatin1StringView key, const QString& fallback)
+{
     return optionalText(key).value_or(fallback);
 }
 
-std::optional<QString> JsonReader::optionalText(QLatin1StringView key) {
+std::optional<QString> JsonReader::optionalText(QLatin1StringView key)
+{
     const auto value = present(key);
     if (!value) {
         return std::nullopt;
@@ -68,11 +78,13 @@ std::optional<QString> JsonReader::optionalText(QLatin1StringView key) {
     return value->toString();
 }
 
-qint64 JsonReader::integer(QLatin1StringView key, qint64 fallback) {
+qint64 JsonReader::integer(QLatin1StringView key, qint64 fallback)
+{
     return optionalInteger(key).value_or(fallback);
 }
 
-std::optional<qint64> JsonReader::optionalInteger(QLatin1StringView key) {
+std::optional<qint64> JsonReader::optionalInteger(QLatin1StringView key)
+{
     const auto value = present(key);
     if (!value) {
         return std::nullopt;
@@ -84,7 +96,8 @@ std::optional<qint64> JsonReader::optionalInteger(QLatin1StringView key) {
     return number;
 }
 
-int JsonReader::int32(QLatin1StringView key, int fallback) {
+int JsonReader::int32(QLatin1StringView key, int fallback)
+{
     const auto value = optionalInteger(key);
     if (!value) {
         return fallback;
@@ -96,7 +109,8 @@ int JsonReader::int32(QLatin1StringView key, int fallback) {
     return static_cast<int>(*value);
 }
 
-quint32 JsonReader::uint32(QLatin1StringView key, quint32 fallback) {
+quint32 JsonReader::uint32(QLatin1StringView key, quint32 fallback)
+{
     const auto value = optionalInteger(key);
     if (!value) {
         return fallback;
@@ -108,7 +122,8 @@ quint32 JsonReader::uint32(QLatin1StringView key, quint32 fallback) {
     return static_cast<quint32>(*value);
 }
 
-double JsonReader::number(QLatin1StringView key, double fallback) {
+double JsonReader::number(QLatin1StringView key, double fallback)
+{
     const auto value = present(key);
     if (!value) {
         return fallback;
@@ -120,11 +135,13 @@ double JsonReader::number(QLatin1StringView key, double fallback) {
     return value->toDouble();
 }
 
-bool JsonReader::boolean(QLatin1StringView key, bool fallback) {
+bool JsonReader::boolean(QLatin1StringView key, bool fallback)
+{
     return optionalBoolean(key).value_or(fallback);
 }
 
-std::optional<bool> JsonReader::optionalBoolean(QLatin1StringView key) {
+std::optional<bool> JsonReader::optionalBoolean(QLatin1StringView key)
+{
     const auto value = present(key);
     if (!value) {
         return std::nullopt;
@@ -136,7 +153,8 @@ std::optional<bool> JsonReader::optionalBoolean(QLatin1StringView key) {
     return value->toBool();
 }
 
-std::optional<QJsonObject> JsonReader::object(QLatin1StringView key) {
+std::optional<QJsonObject> JsonReader::object(QLatin1StringView key)
+{
     const auto value = present(key);
     if (!value) {
         return std::nullopt;
@@ -148,7 +166,8 @@ std::optional<QJsonObject> JsonReader::object(QLatin1StringView key) {
     return value->toObject();
 }
 
-QJsonArray JsonReader::array(QLatin1StringView key) {
+QJsonArray JsonReader::array(QLatin1StringView key)
+{
     const auto value = present(key);
     if (!value) {
         return {};
@@ -160,7 +179,8 @@ QJsonArray JsonReader::array(QLatin1StringView key) {
     return value->toArray();
 }
 
-QStringList JsonReader::textList(QLatin1StringView key) {
+QStringList JsonReader::textList(QLatin1StringView key)
+{
     QStringList list;
     const QJsonArray items = array(key);
     list.reserve(items.size());
@@ -174,7 +194,8 @@ QStringList JsonReader::textList(QLatin1StringView key) {
     return list;
 }
 
-QList<qint64> JsonReader::integerList(QLatin1StringView key) {
+QList<qint64> JsonReader::integerList(QLatin1StringView key)
+{
     QList<qint64> list;
     const QJsonArray items = array(key);
     list.reserve(items.size());
@@ -189,7 +210,8 @@ QList<qint64> JsonReader::integerList(QLatin1StringView key) {
     return list;
 }
 
-QList<QJsonObject> JsonReader::objectList(QLatin1StringView key) {
+QList<QJsonObject> JsonReader::objectList(QLatin1StringView key)
+{
     QList<QJsonObject> list;
     const QJsonArray items = array(key);
     list.reserve(items.size());

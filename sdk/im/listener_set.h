@@ -8,7 +8,8 @@ namespace im {
 // does nothing. A listener removed while others are being told is not called afterwards.
 template <class Listener> class ListenerSet {
 public:
-    void add(Listener* listener) {
+    void add(Listener* listener)
+    {
         if (listener != nullptr && !m_listeners.contains(listener)) {
             m_listeners.append(listener);
         }
@@ -19,7 +20,8 @@ public:
     bool contains(Listener* listener) const { return m_listeners.contains(listener); }
     qsizetype size() const { return m_listeners.size(); }
 
-    template <class Call> void notify(Call call) const {
+    template <class Call> void notify(Call call) const
+    {
         const QList<Listener*> snapshot = m_listeners;
         for (Listener* listener : snapshot) {
             if (m_listeners.contains(listener)) {

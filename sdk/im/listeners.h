@@ -21,7 +21,8 @@ public:
     virtual ~ConnectionListener() = default;
     virtual void onConnecting() {}
     virtual void onConnected() {}
-    virtual void onConnectFailed(int code, const QString& text) {
+    virtual void onConnectFailed(int code, const QString& text)
+    {
         Q_UNUSED(code)
         Q_UNUSED(text)
     }
@@ -34,8 +35,8 @@ public:
     virtual ~MessageListener() = default;
     virtual void onNewMessage(const MessageRecord& message) { Q_UNUSED(message) }
     virtual void onReadReceipts(const QList<ReadReceipt>& receipts) { Q_UNUSED(receipts) }
-    virtual void onMessageRecalled(const QString& msgID,
-                                   const std::optional<UserProfile>& revoker) {
+    virtual void onMessageRecalled(const QString& msgID, const std::optional<UserProfile>& revoker)
+    {
         Q_UNUSED(msgID)
         Q_UNUSED(revoker)
     }
@@ -47,13 +48,16 @@ public:
     virtual void onServerSyncStarted() {}
     virtual void onServerSyncFinished() {}
     virtual void onServerSyncFailed() {}
-    virtual void onNewConversations(const QList<ConversationRecord>& conversations) {
+    virtual void onNewConversations(const QList<ConversationRecord>& conversations)
+    {
         Q_UNUSED(conversations)
     }
-    virtual void onConversationsChanged(const QList<ConversationRecord>& conversations) {
+    virtual void onConversationsChanged(const QList<ConversationRecord>& conversations)
+    {
         Q_UNUSED(conversations)
     }
-    virtual void onConversationsDeleted(const QStringList& conversationIDs) {
+    virtual void onConversationsDeleted(const QStringList& conversationIDs)
+    {
         Q_UNUSED(conversationIDs)
     }
 };
@@ -61,7 +65,8 @@ public:
 class GroupListener {
 public:
     virtual ~GroupListener() = default;
-    virtual void onGroupInfoChanged(const QString& groupId, const QList<GroupChangeInfo>& changes) {
+    virtual void onGroupInfoChanged(const QString& groupId, const QList<GroupChangeInfo>& changes)
+    {
         Q_UNUSED(groupId)
         Q_UNUSED(changes)
     }

@@ -15,24 +15,28 @@ namespace im {
 
 namespace {
 
-ImResult<void> storeError(const QString& what, const QSqlError& error) {
+ImResult<void> storeError(const QString& what, const QSqlError& error)
+{
     return ImResult<void>::failure(code::kLocalStoreError,
                                    QStringLiteral("%1: %2").arg(what, error.text()));
 }
 
-MessageRecord decodeRow(const QByteArray& json) {
+MessageRecord decodeRow(const QByteArray& json)
+{
     const auto result = messageFromJson(QJsonDocument::fromJson(json).object());
     return result.data.value_or(MessageRecord{});
 }
 
 } // namespace
 
-LocalMessageStore::~LocalMessageStore() {
+LocalMessageStore::~LocalMessageStore()
+{
     close();
 }
 
 ImResult<void> LocalMessageStore::open(const QString& directory, qint64 appId,
-                                       const QString& userId) {
+                                       const QString& userId)
+{
     close();
     const QString name =
         QStringLiteral("im-local-%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -84,7 +88,8 @@ ImResult<void> LocalMessageStore::open(const QString& directory, qint64 appId,
     return ImResult<void>::success();
 }
 
-void LocalMessageStore::close() {
+void LocalMessageStore::close()
+{
     if (m_connection.isEmpty()) {
         return;
     }
@@ -93,7 +98,8 @@ void LocalMessageStore::close() {
     m_connection.clear();
 }
 
-ImResult<void> LocalMessageStore::exec(const QString& sql) const {
+ImResult<void> LocalMessageStore::exec(const QString& sql) const
+{
     QSqlQuery query(QSqlDatabase::database(m_connection));
     if (!query.exec(sql)) {
         return storeError(QStringLiteral("local message store"), query.lastError());
@@ -101,11 +107,13 @@ ImResult<void> LocalMessageStore::exec(const QString& sql) const {
     return ImResult<void>::success();
 }
 
-ImResult<void> LocalMessageStore::put(const MessageRecord& message) {
+ImResult<void> LocalMessageStore::put(const MessageRecord& message)
+{
     return putAll({message});
 }
 
-ImResult<void> LocalMessageStore::putAll(const QList<MessageRecord>& messages) {
+ImResult<void> LocalMessageStore::putAll(const QList<MessageRecord>& messages)
+{
     if (m_connection.isEmpty()) {
         return ImResult<void>::failure(code::kLocalStoreError,
                                        QStringLiteral("the local message store is closed"));
@@ -151,12 +159,14 @@ ImResult<void> LocalMessageStore::putAll(const QList<MessageRecord>& messages) {
     return ImResult<void>::success();
 }
 
-QString LocalMessageStore::keyOf(const MessageRecord& message) {
+QString LocalMessageStore::keyOf(const MessageRecord& message)
+{
     return message.msgID.isEmpty() ? QStringLiteral("L:") + message.id
                                    : QStringLiteral("S:") + message.msgID;
 }
 
-ImResult<void> LocalMessageStore::remove(const MessageRecord& message) {
+ImResult<void> LocalMessageStore::remove(const MessageRecord& message)
+{
     if (m_connection.isEmpty()) {
         return ImResult<void>::failure(code::kLocalStoreError,
                                        QStringLiteral("the local message store is closed"));
@@ -170,7 +180,8 @@ ImResult<void> LocalMessageStore::remove(const MessageRecord& message) {
     return ImResult<void>::success();
 }
 
-QList<MessageRecord> LocalMessageStore::find(const QStringList& ids) const {
+QList<MessageRecord> LocalMessageStore::find(const QStringList& ids) const
+{
     QList<MessageRecord> found;
     if (m_connection.isEmpty()) {
         return found;
@@ -190,7 +201,8 @@ QList<MessageRecord> LocalMessageStore::find(const QStringList& ids) const {
     return found;
 }
 
-bool LocalMessageStore::hasServerId(const QString& msgID) const {
+bool LocalMessageStore::hasServerId(const QString& msgID) const
+{
     if (m_connection.isEmpty() || msgID.isEmpty()) {
         return false;
     }
@@ -202,7 +214,8 @@ bool LocalMessageStore::hasServerId(const QString& msgID) const {
 
 QList<MessageRecord> LocalMessageStore::failedSends(const QString& conversationId,
                                                     std::optional<qint64> from,
-                                                    std::optional<qint64> to) const {
+                                                    std::optional<qint64> to) const
+{
     QList<MessageRecord> failed;
     if (m_connection.isEmpty()) {
         return failed;
@@ -224,7 +237,8 @@ QList<MessageRecord> LocalMessageStore::failedSends(const QString& conversationI
 }
 
 void LocalMessageStore::markRecalled(const QString& msgID,
-                                     const std::optional<UserProfile>& revoker) {
+                                     const std::optional<UserProfile>& revoker)
+{
     for (MessageRecord record : find({msgID})) {
         record.status = MessageStatus::Recalled;
         record.revoker = revoker;
@@ -232,7 +246,8 @@ void LocalMessageStore::markRecalled(const QString& msgID,
     }
 }
 
-void LocalMessageStore::markPeerRead(const QString& msgID) {
+void LocalMessageStore::markPeerRead(const QString& msgID)
+{
     for (MessageRecord record : find({msgID})) {
         record.isPeerRead = true;
         put(record);
@@ -241,7 +256,8 @@ void LocalMessageStore::markPeerRead(const QString& msgID) {
 
 QList<MessageRecord> LocalMessageStore::scan(const QString& conversationId,
                                              std::optional<qint64> from,
-                                             std::optional<qint64> to) const {
+                                             std::optional<qint64> to) const
+{
     QList<MessageRecord> records;
     if (m_connection.isEmpty()) {
         return records;
@@ -269,7 +285,8 @@ QList<MessageRecord> LocalMessageStore::scan(const QString& conversationId,
     return records;
 }
 
-qint64 LocalMessageStore::mark(const QString& key) const {
+qint64 LocalMessageStore::mark(const QString& key) const
+{
     if (m_connection.isEmpty()) {
         return 0;
     }
@@ -279,7 +296,8 @@ qint64 LocalMessageStore::mark(const QString& key) const {
     return query.exec() && query.next() ? query.value(0).toLongLong() : 0;
 }
 
-void LocalMessageStore::setMark(const QString& key, qint64 value) {
+void LocalMessageStore::setMark(const QString& key, qint64 value)
+{
     if (m_connection.isEmpty()) {
         return;
     }

@@ -13,7 +13,8 @@ namespace {
 constexpr int kAbstractLength = 100;
 }
 
-MessageRecord MessageFactory::blank() {
+MessageRecord MessageFactory::blank()
+{
     MessageRecord record;
     record.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     record.random = QRandomGenerator::global()->generate();
@@ -24,14 +25,16 @@ MessageRecord MessageFactory::blank() {
     return record;
 }
 
-ImResult<MessageRecord> MessageFactory::text(const QString& text) {
+ImResult<MessageRecord> MessageFactory::text(const QString& text)
+{
     MessageRecord record = blank();
     record.setElement(TextElem{text});
     return ImResult<MessageRecord>::success(std::move(record));
 }
 
 ImResult<MessageRecord> MessageFactory::mentionText(const QString& text,
-                                                    const QStringList& atUserIds) {
+                                                    const QStringList& atUserIds)
+{
     MessageRecord record = blank();
     record.setElement(TextElem{text});
     record.groupAtUserList = atUserIds;
@@ -39,7 +42,8 @@ ImResult<MessageRecord> MessageFactory::mentionText(const QString& text,
 }
 
 ImResult<MessageRecord> MessageFactory::quoting(const MessageRecord& message,
-                                                const MessageRecord& quoted) {
+                                                const MessageRecord& quoted)
+{
     if (quoted.msgID.isEmpty()) {
         return ImResult<MessageRecord>::failure(code::kInvalidParameter,
                                                 QStringLiteral("the quoted message is not sent"));
@@ -51,13 +55,15 @@ ImResult<MessageRecord> MessageFactory::quoting(const MessageRecord& message,
 }
 
 ImResult<MessageRecord> MessageFactory::custom(const QString& data, const QString& description,
-                                               const QString& extension) {
+                                               const QString& extension)
+{
     MessageRecord record = blank();
     record.setElement(CustomElem{data, description, extension});
     return ImResult<MessageRecord>::success(std::move(record));
 }
 
-ImResult<MessageRecord> MessageFactory::forwardCopy(const MessageRecord& original) {
+ImResult<MessageRecord> MessageFactory::forwardCopy(const MessageRecord& original)
+{
     if (original.isRecalled() || original.msgID.isEmpty()) {
         return ImResult<MessageRecord>::failure(
             code::kInvalidParameter, QStringLiteral("only a sent, not recalled message forwards"));
@@ -74,7 +80,8 @@ ImResult<MessageRecord> MessageFactory::forwardCopy(const MessageRecord& origina
 
 ImResult<MessageRecord> MessageFactory::merged(const QList<MessageRecord>& messages,
                                                const QString& title, const QStringList& abstracts,
-                                               const QString& compatibleText) {
+                                               const QString& compatibleText)
+{
     if (messages.isEmpty() || messages.size() > kMaxMergedMessages) {
         return ImResult<MessageRecord>::failure(
             code::kInvalidParameter,
@@ -91,7 +98,8 @@ ImResult<MessageRecord> MessageFactory::merged(const QList<MessageRecord>& messa
     return ImResult<MessageRecord>::success(std::move(record));
 }
 
-QString MessageFactory::abstractOf(const MessageRecord& message) {
+QString MessageFactory::abstractOf(const MessageRecord& message)
+{
     if (const auto* text = message.elem<TextElem>()) {
         return text->text.left(kAbstractLength);
     }

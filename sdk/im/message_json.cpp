@@ -15,7 +15,8 @@ constexpr int kMaxMergeDepth = 16;
 MessageRecord readMessageAt(JsonReader& reader, int depth);
 QJsonObject messageToJsonAt(const MessageRecord& message);
 
-QJsonObject elementToJson(const MessageRecord& message) {
+QJsonObject elementToJson(const MessageRecord& message)
+{
     QJsonObject json{{QStringLiteral("elem_type"), static_cast<int>(message.elemType)}};
     std::visit(
         [&json](const auto& elem) {
@@ -83,7 +84,8 @@ QJsonObject elementToJson(const MessageRecord& message) {
     return json;
 }
 
-void readElement(JsonReader& reader, MessageRecord& message, int depth) {
+void readElement(JsonReader& reader, MessageRecord& message, int depth)
+{
     const int type = reader.int32(QLatin1StringView("elem_type"));
     switch (static_cast<ElemType>(type)) {
     case ElemType::None:
@@ -192,7 +194,8 @@ void readElement(JsonReader& reader, MessageRecord& message, int depth) {
     reader.fail(QStringLiteral("unknown element type %1").arg(type));
 }
 
-QJsonObject messageToJsonAt(const MessageRecord& message) {
+QJsonObject messageToJsonAt(const MessageRecord& message)
+{
     int convType = 0;
     QString convId;
     if (!message.groupID.isEmpty()) {
@@ -253,7 +256,8 @@ QJsonObject messageToJsonAt(const MessageRecord& message) {
     return json;
 }
 
-MessageRecord readMessageAt(JsonReader& reader, int depth) {
+MessageRecord readMessageAt(JsonReader& reader, int depth)
+{
     MessageRecord message;
     message.id = reader.text(QLatin1StringView("message_local_id"));
     message.msgID = reader.text(QLatin1StringView("message_msg_id"));
@@ -336,7 +340,8 @@ MessageRecord readMessageAt(JsonReader& reader, int depth) {
 
 } // namespace
 
-QJsonObject quoteToJson(const QuoteRef& quote) {
+QJsonObject quoteToJson(const QuoteRef& quote)
+{
     return {{QStringLiteral("msg_id"), quote.msgID},
             {QStringLiteral("sender"), quote.sender},
             {QStringLiteral("seq"), quote.seq.toLongLong()},
@@ -344,14 +349,16 @@ QJsonObject quoteToJson(const QuoteRef& quote) {
             {QStringLiteral("abstract"), quote.abstractText}};
 }
 
-QJsonObject offlinePushInfoToJson(const OfflinePushInfo& info) {
+QJsonObject offlinePushInfoToJson(const OfflinePushInfo& info)
+{
     return {{QStringLiteral("title"), info.title},
             {QStringLiteral("desc"), info.desc},
             {QStringLiteral("ext"), info.ext},
             {QStringLiteral("disabled"), info.disabled}};
 }
 
-OfflinePushInfo readOfflinePushInfo(JsonReader& reader) {
+OfflinePushInfo readOfflinePushInfo(JsonReader& reader)
+{
     OfflinePushInfo info;
     info.title = reader.text(QLatin1StringView("title"));
     info.desc = reader.text(QLatin1StringView("desc"));
@@ -360,15 +367,18 @@ OfflinePushInfo readOfflinePushInfo(JsonReader& reader) {
     return info;
 }
 
-QJsonObject messageToJson(const MessageRecord& message) {
+QJsonObject messageToJson(const MessageRecord& message)
+{
     return messageToJsonAt(message);
 }
 
-MessageRecord readMessage(JsonReader& reader) {
+MessageRecord readMessage(JsonReader& reader)
+{
     return readMessageAt(reader, 0);
 }
 
-ImResult<MessageRecord> messageFromJson(const QJsonObject& json) {
+ImResult<MessageRecord> messageFromJson(const QJsonObject& json)
+{
     JsonReader reader(json);
     MessageRecord message = readMessage(reader);
     if (reader.failed()) {

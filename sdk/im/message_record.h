@@ -88,13 +88,15 @@ struct MessageRecord {
 
     template <class E> const E* elem() const { return std::get_if<E>(&element); }
 
-    template <class E> void setElement(E value) {
+    template <class E> void setElement(E value)
+    {
         elemType = ElemTypeOf<E>::value;
         element = std::move(value);
     }
 
     // Element kinds without a struct of their own (group report, streamed message).
-    void setLabelOnlyElement(ElemType type) {
+    void setLabelOnlyElement(ElemType type)
+    {
         elemType = type;
         element = std::monostate{};
     }

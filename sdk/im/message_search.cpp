@@ -6,7 +6,8 @@ namespace im {
 
 MessageSearch::MessageSearch(const SearchParams& params, qint64 now)
     : m_params(params)
-    , m_allKeywords(params.keywordMatch == 1) {
+    , m_allKeywords(params.keywordMatch == 1)
+{
     for (const auto& keyword : params.keywords) {
         if (!keyword.trimmed().isEmpty()) {
             m_keywords.append(normalized(keyword));
@@ -24,7 +25,8 @@ MessageSearch::MessageSearch(const SearchParams& params, qint64 now)
     }
 }
 
-bool MessageSearch::matchesText(const QString& text) const {
+bool MessageSearch::matchesText(const QString& text) const
+{
     if (m_keywords.isEmpty()) {
         return true;
     }
@@ -41,7 +43,8 @@ bool MessageSearch::matchesText(const QString& text) const {
     return m_allKeywords;
 }
 
-bool MessageSearch::matches(const MessageRecord& message) const {
+bool MessageSearch::matches(const MessageRecord& message) const
+{
     if (message.isRecalled()) {
         return false;
     }
@@ -68,14 +71,16 @@ bool MessageSearch::matches(const MessageRecord& message) const {
     return text != nullptr && matchesText(text->text);
 }
 
-int MessageSearch::pageSizeOf(const SearchParams& params) {
+int MessageSearch::pageSizeOf(const SearchParams& params)
+{
     if (params.pageSize <= 0) {
         return kDefaultSearchPageSize;
     }
     return qMin(params.pageSize, kMaxSearchPageSize);
 }
 
-ImResult<int> MessageSearch::offsetOf(const SearchParams& params) {
+ImResult<int> MessageSearch::offsetOf(const SearchParams& params)
+{
     if (!params.searchCursor.isEmpty()) {
         bool ok = false;
         const int offset = params.searchCursor.toInt(&ok);
@@ -94,7 +99,8 @@ ImResult<int> MessageSearch::offsetOf(const SearchParams& params) {
 }
 
 SearchResult MessageSearch::page(const QList<MessageRecord>& page, int totalCount, int offset,
-                                 int pageSize) {
+                                 int pageSize)
+{
     SearchResult result;
     result.totalCount = totalCount;
     for (const auto& message : page) {

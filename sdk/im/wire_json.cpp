@@ -8,30 +8,35 @@ namespace im {
 
 namespace {
 
-QJsonValue optionalText(const std::optional<QString>& value) {
+QJsonValue optionalText(const std::optional<QString>& value)
+{
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
 } // namespace
 
-QJsonObject toJson(const UserProfile& profile) {
+QJsonObject toJson(const UserProfile& profile)
+{
     return {{QStringLiteral("user_id"), profile.userID},
             {QStringLiteral("nick_name"), profile.nickName},
             {QStringLiteral("face_url"), profile.faceUrl}};
 }
 
-UserProfile readUserProfile(JsonReader& reader) {
+UserProfile readUserProfile(JsonReader& reader)
+{
     return {reader.text(QLatin1StringView("user_id")), reader.text(QLatin1StringView("nick_name")),
             reader.text(QLatin1StringView("face_url"))};
 }
 
-QJsonObject toJson(const FriendRecord& record) {
+QJsonObject toJson(const FriendRecord& record)
+{
     return {{QStringLiteral("user_id"), record.userID},
             {QStringLiteral("friend_remark"), record.friendRemark},
             {QStringLiteral("user_profile"), toJson(record.userProfile)}};
 }
 
-FriendRecord readFriendRecord(JsonReader& reader) {
+FriendRecord readFriendRecord(JsonReader& reader)
+{
     FriendRecord record;
     record.userID = reader.text(QLatin1StringView("user_id"));
     record.friendRemark = reader.text(QLatin1StringView("friend_remark"));
@@ -42,13 +47,15 @@ FriendRecord readFriendRecord(JsonReader& reader) {
     return record;
 }
 
-QJsonObject toJson(const FriendInfoResult& result) {
+QJsonObject toJson(const FriendInfoResult& result)
+{
     return {{QStringLiteral("user_id"), result.userID},
             {QStringLiteral("result_code"), result.resultCode},
             {QStringLiteral("friend_info"), toJson(result.friendInfo)}};
 }
 
-FriendInfoResult readFriendInfoResult(JsonReader& reader) {
+FriendInfoResult readFriendInfoResult(JsonReader& reader)
+{
     FriendInfoResult result;
     result.userID = reader.text(QLatin1StringView("user_id"));
     result.resultCode = reader.int32(QLatin1StringView("result_code"));
@@ -59,15 +66,18 @@ FriendInfoResult readFriendInfoResult(JsonReader& reader) {
     return result;
 }
 
-QJsonObject toJson(const C2cReceiveOption& option) {
+QJsonObject toJson(const C2cReceiveOption& option)
+{
     return {{QStringLiteral("user_id"), option.userID}, {QStringLiteral("option"), option.option}};
 }
 
-C2cReceiveOption readC2cReceiveOption(JsonReader& reader) {
+C2cReceiveOption readC2cReceiveOption(JsonReader& reader)
+{
     return {reader.text(QLatin1StringView("user_id")), reader.int32(QLatin1StringView("option"))};
 }
 
-QJsonObject toJson(const ReadReceipt& receipt) {
+QJsonObject toJson(const ReadReceipt& receipt)
+{
     return {{QStringLiteral("msg_id"), receipt.msgID},
             {QStringLiteral("user_id"), receipt.userID},
             {QStringLiteral("group_id"), receipt.groupID},
@@ -77,7 +87,8 @@ QJsonObject toJson(const ReadReceipt& receipt) {
             {QStringLiteral("timestamp"), receipt.timestamp}};
 }
 
-ReadReceipt readReadReceipt(JsonReader& reader) {
+ReadReceipt readReadReceipt(JsonReader& reader)
+{
     ReadReceipt receipt;
     receipt.msgID = reader.text(QLatin1StringView("msg_id"));
     receipt.userID = reader.text(QLatin1StringView("user_id"));
@@ -89,7 +100,8 @@ ReadReceipt readReadReceipt(JsonReader& reader) {
     return receipt;
 }
 
-QJsonObject toJson(const GroupMember& member) {
+QJsonObject toJson(const GroupMember& member)
+{
     return {{QStringLiteral("user_id"), member.userID},
             {QStringLiteral("nick_name"), member.nickName},
             {QStringLiteral("name_card"), member.nameCard},
@@ -99,7 +111,8 @@ QJsonObject toJson(const GroupMember& member) {
             {QStringLiteral("join_time"), member.joinTime}};
 }
 
-GroupMember readGroupMember(JsonReader& reader) {
+GroupMember readGroupMember(JsonReader& reader)
+{
     GroupMember member;
     member.userID = reader.text(QLatin1StringView("user_id"));
     member.nickName = reader.text(QLatin1StringView("nick_name"));
@@ -111,15 +124,18 @@ GroupMember readGroupMember(JsonReader& reader) {
     return member;
 }
 
-QJsonObject toJson(const GroupChangeInfo& change) {
+QJsonObject toJson(const GroupChangeInfo& change)
+{
     return {{QStringLiteral("type"), change.type}, {QStringLiteral("value"), change.value}};
 }
 
-GroupChangeInfo readGroupChangeInfo(JsonReader& reader) {
+GroupChangeInfo readGroupChangeInfo(JsonReader& reader)
+{
     return {reader.int32(QLatin1StringView("type")), reader.text(QLatin1StringView("value"))};
 }
 
-QJsonObject toJson(const GroupInfo& info) {
+QJsonObject toJson(const GroupInfo& info)
+{
     return {{QStringLiteral("group_id"), info.groupID},
             {QStringLiteral("group_type"), info.groupType},
             {QStringLiteral("group_name"), info.groupName},
@@ -135,7 +151,8 @@ QJsonObject toJson(const GroupInfo& info) {
 
 namespace {
 
-GroupAddOption readAddOption(JsonReader& reader) {
+GroupAddOption readAddOption(JsonReader& reader)
+{
     const auto name = reader.optionalText(QLatin1StringView("add_option"));
     if (!name) {
         return GroupAddOption::Any;
@@ -150,7 +167,8 @@ GroupAddOption readAddOption(JsonReader& reader) {
 
 } // namespace
 
-GroupInfo readGroupInfo(JsonReader& reader) {
+GroupInfo readGroupInfo(JsonReader& reader)
+{
     GroupInfo info;
     info.groupID = reader.text(QLatin1StringView("group_id"));
     info.groupType = reader.text(QLatin1StringView("group_type"));
@@ -166,13 +184,15 @@ GroupInfo readGroupInfo(JsonReader& reader) {
     return info;
 }
 
-QJsonObject toJson(const GroupInfoResult& result) {
+QJsonObject toJson(const GroupInfoResult& result)
+{
     return {{QStringLiteral("result_code"), result.resultCode},
             {QStringLiteral("result_info"), result.resultInfo},
             {QStringLiteral("info"), toJson(result.info)}};
 }
 
-GroupInfoResult readGroupInfoResult(JsonReader& reader) {
+GroupInfoResult readGroupInfoResult(JsonReader& reader)
+{
     GroupInfoResult result;
     result.resultCode = reader.int32(QLatin1StringView("result_code"));
     result.resultInfo = reader.text(QLatin1StringView("result_info"));
@@ -183,15 +203,18 @@ GroupInfoResult readGroupInfoResult(JsonReader& reader) {
     return result;
 }
 
-QJsonObject toJson(const MemberOperationResult& result) {
+QJsonObject toJson(const MemberOperationResult& result)
+{
     return {{QStringLiteral("user_id"), result.userID}, {QStringLiteral("result"), result.result}};
 }
 
-MemberOperationResult readMemberOperationResult(JsonReader& reader) {
+MemberOperationResult readMemberOperationResult(JsonReader& reader)
+{
     return {reader.text(QLatin1StringView("user_id")), reader.int32(QLatin1StringView("result"))};
 }
 
-QJsonObject toJson(const CreateGroupParams& params) {
+QJsonObject toJson(const CreateGroupParams& params)
+{
     QJsonArray members;
     for (const auto& member : params.initialMembers) {
         members.append(QJsonObject{{QStringLiteral("user_id"), member.userID},
@@ -205,7 +228,8 @@ QJsonObject toJson(const CreateGroupParams& params) {
             {QStringLiteral("face_url"), params.faceUrl}};
 }
 
-CreateGroupParams readCreateGroupParams(JsonReader& reader) {
+CreateGroupParams readCreateGroupParams(JsonReader& reader)
+{
     CreateGroupParams params;
     params.groupType = reader.text(QLatin1StringView("group_type"), params.groupType);
     params.groupName = reader.text(QLatin1StringView("group_name"));
@@ -221,7 +245,8 @@ CreateGroupParams readCreateGroupParams(JsonReader& reader) {
     return params;
 }
 
-QJsonObject toJson(const GroupInfoUpdate& update) {
+QJsonObject toJson(const GroupInfoUpdate& update)
+{
     return {{QStringLiteral("group_id"), update.groupID},
             {QStringLiteral("group_type"), update.groupType},
             {QStringLiteral("group_name"), optionalText(update.groupName)},
@@ -230,7 +255,8 @@ QJsonObject toJson(const GroupInfoUpdate& update) {
             {QStringLiteral("notification"), optionalText(update.notification)}};
 }
 
-GroupInfoUpdate readGroupInfoUpdate(JsonReader& reader) {
+GroupInfoUpdate readGroupInfoUpdate(JsonReader& reader)
+{
     GroupInfoUpdate update;
     update.groupID = reader.text(QLatin1StringView("group_id"));
     update.groupType = reader.text(QLatin1StringView("group_type"), update.groupType);
@@ -241,7 +267,8 @@ GroupInfoUpdate readGroupInfoUpdate(JsonReader& reader) {
     return update;
 }
 
-QJsonObject toJson(const SendOptions& options) {
+QJsonObject toJson(const SendOptions& options)
+{
     QJsonObject json{
         {QStringLiteral("receiver_user_id"), options.receiverUserId},
         {QStringLiteral("group_id"), options.groupId},
@@ -257,7 +284,8 @@ QJsonObject toJson(const SendOptions& options) {
     return json;
 }
 
-SendOptions readSendOptions(JsonReader& reader) {
+SendOptions readSendOptions(JsonReader& reader)
+{
     SendOptions options;
     options.receiverUserId = reader.text(QLatin1StringView("receiver_user_id"));
     options.groupId = reader.text(QLatin1StringView("group_id"));
@@ -275,7 +303,8 @@ SendOptions readSendOptions(JsonReader& reader) {
     return options;
 }
 
-QJsonObject toJson(const SearchParams& params) {
+QJsonObject toJson(const SearchParams& params)
+{
     QJsonArray elemTypes;
     for (int type : params.elemTypes) {
         elemTypes.append(type);
@@ -296,7 +325,8 @@ QJsonObject toJson(const SearchParams& params) {
             {QStringLiteral("search_cursor"), params.searchCursor}};
 }
 
-SearchParams readSearchParams(JsonReader& reader) {
+SearchParams readSearchParams(JsonReader& reader)
+{
     SearchParams params;
     params.conversationID = reader.text(QLatin1StringView("conversation_id"));
     params.keywords = reader.textList(QLatin1StringView("keywords"));
@@ -313,7 +343,8 @@ SearchParams readSearchParams(JsonReader& reader) {
     return params;
 }
 
-QJsonObject toJson(const SearchResult& result) {
+QJsonObject toJson(const SearchResult& result)
+{
     QJsonArray items;
     for (const auto& item : result.items) {
         QJsonArray messages;
@@ -329,7 +360,8 @@ QJsonObject toJson(const SearchResult& result) {
             {QStringLiteral("search_cursor"), result.searchCursor}};
 }
 
-SearchResult readSearchResult(JsonReader& reader) {
+SearchResult readSearchResult(JsonReader& reader)
+{
     SearchResult result;
     result.totalCount = reader.int32(QLatin1StringView("total_count"));
     result.searchCursor = reader.text(QLatin1StringView("search_cursor"));

@@ -61,7 +61,8 @@ SearchResult readSearchResult(JsonReader& reader);
 
 // A list of records read with `read`, each checked to be an object.
 template <typename T, typename Read>
-QList<T> readList(JsonReader& reader, QLatin1StringView key, Read read) {
+QList<T> readList(JsonReader& reader, QLatin1StringView key, Read read)
+{
     QList<T> list;
     const auto objects = reader.objectList(key);
     list.reserve(objects.size());
@@ -75,7 +76,8 @@ QList<T> readList(JsonReader& reader, QLatin1StringView key, Read read) {
     return list;
 }
 
-template <typename T> QJsonArray toJsonArray(const QList<T>& items) {
+template <typename T> QJsonArray toJsonArray(const QList<T>& items)
+{
     QJsonArray array;
     for (const auto& item : items) {
         array.append(toJson(item));

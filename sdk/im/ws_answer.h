@@ -11,7 +11,8 @@ namespace im {
 // Turns the service's answer into a typed result with `read`; an answer whose data does not
 // read fails with 90003 instead of handing half a record on.
 template <typename T, typename Read>
-ImResult<T> readAnswer(const ImResult<QJsonValue>& answer, Read read) {
+ImResult<T> readAnswer(const ImResult<QJsonValue>& answer, Read read)
+{
     if (!answer.ok()) {
         return ImResult<T>::failureOf(answer);
     }
@@ -29,7 +30,8 @@ ImResult<T> readAnswer(const ImResult<QJsonValue>& answer, Read read) {
     return ImResult<T>::success(std::move(value));
 }
 
-inline ImResult<void> voidAnswer(const ImResult<QJsonValue>& answer) {
+inline ImResult<void> voidAnswer(const ImResult<QJsonValue>& answer)
+{
     return answer.ok() ? ImResult<void>::success() : ImResult<void>::failureOf(answer);
 }
 

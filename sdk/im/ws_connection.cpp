@@ -12,7 +12,8 @@ namespace {
 const QString kInboxMark = QStringLiteral("inbox_seq");
 const QString kConversationMark = QStringLiteral("conversation_version");
 
-ImResult<void> failure(int code, const char* text) {
+ImResult<void> failure(int code, const char* text)
+{
     return ImResult<void>::failure(code, QString::fromLatin1(text));
 }
 
@@ -20,7 +21,8 @@ ImResult<void> failure(int code, const char* text) {
 
 WsConnection::WsConnection(QObject* parent)
     : QObject(parent)
-    , m_transport(new WsTransport(this)) {
+    , m_transport(new WsTransport(this))
+{
     m_reconnectTimer.setSingleShot(true);
     connect(&m_reconnectTimer, &QTimer::timeout, this, &WsConnection::startAttempt);
     m_markTimer.setSingleShot(true);
@@ -31,11 +33,13 @@ WsConnection::WsConnection(QObject* parent)
     connect(m_transport, &WsTransport::eventReceived, this, &WsConnection::onEvent);
 }
 
-WsConnection::~WsConnection() {
+WsConnection::~WsConnection()
+{
     uninitialize();
 }
 
-int WsConnection::backoffSeconds(int attempt) {
+int WsConnection::backoffSeconds(int attempt)
+{
     if (attempt >= 5) {
         return 30;
     }
@@ -43,7 +47,8 @@ int WsConnection::backoffSeconds(int attempt) {
 }
 
 ImResult<bool> WsConnection::initialize(qint64 appId, ConnectionListener* listener,
-                                        const InitOptions& options) {
+                                        const InitOptions& options)
+{
     if (appId < 1) {
         return ImResult<bool>::failure(code::kInvalidParameter,
                                        QStringLiteral("the application id must be at least 1"));
@@ -65,7 +70,8 @@ ImResult<bool> WsConnection::initialize(qint64 appId, ConnectionListener* listen
     return ImResult<bool>::success(true);
 }
 
-void WsConnection::uninitialize() {
+void WsConnection::uninitialize()
+{
     if (!isInitialized()) {
         return;
     }
@@ -74,7 +80,8 @@ void WsConnection::uninitialize() {
     m_listener = nullptr;
 }
 
-LoginStatus WsConnection::loginStatus() const {
+LoginStatus WsConnection::loginStatus() const
+{
     switch (m_phase) {
     case Phase::Idle:
         return LoginStatus::LoggedOut;
@@ -87,14 +94,16 @@ LoginStatus WsConnection::loginStatus() const {
     return LoginStatus::LoggedIn;
 }
 
-ImResult<QString> WsConnection::loggedInUserId() const {
+ImResult<QString> WsConnection::loggedInUserId() const
+{
     if (m_phase == Phase::Idle) {
         return ImResult<QString>::failure(code::kNotLoggedIn, QStringLiteral("not logged in"));
     }
     return ImResult<QString>::success(m_userId);
 }
 
-QFuture<ImResult<void>> WsConnection::login(const QString& userId, const QString& userSig) {
+QFuture<ImResult<void>> WsConnection::login(const QString& userId, const QString& userSig)
+{
     if (!isInitialized()) {
         return ImPromise<void>::answered(failure(code::kNotInitialized, "SDK not initialised"));
     }
@@ -121,7 +130,8 @@ QFuture<ImResult<void>> WsConnection::login(const QString& userId, const QString
     return future;
 }
 
-QFuture<ImResult<void>> WsConnection::logout() {
+QFuture<ImResult<void>> WsConnection::logout()
+{
     if (m_phase == Phase::Idle) {
         return ImPromise<void>::answered(ImResult<void>::success());
     }
@@ -143,7 +153,8 @@ QFuture<ImResult<void>> WsConnection::logout() {
     return promise.future();
 }
 
-ImResult<void> WsConnection::readiness() const {
+ImResult<void> WsConnection::readiness() const
+{
     if (!isInitialized()) {
         return failure(code::kNotInitialized, "SDK not initialised");
     }
@@ -159,21 +170,24 @@ ImResult<void> WsConnection::readiness() const {
     return ImResult<void>::success();
 }
 
-QFuture<ImResult<QJsonValue>> WsConnection::request(const QString& op, const QJsonObject& params) {
+QFuture<ImResult<QJsonValue>> WsConnection::request(const QString& op, const QJsonObject& params)
+{
     if (const auto ready = readiness(); !ready.ok()) {
         return ImPromise<QJsonValue>::answered(ImResult<QJsonValue>::failureOf(ready));
     }
     return m_transport->request(op, params);
 }
 
-void WsConnection::noteConversationVersion(qint64 version) {
+void WsConnection::noteConversationVersion(qint64 version)
+{
     if (version > m_conversationVersion) {
         m_conversationVersion = version;
         m_markTimer.start();
     }
 }
 
-void WsConnection::startAttempt() {
+void WsConnection::startAttempt()
+{
     ++m_attempt;
     if (m_listener != nullptr) {
         m_listener->onConnecting();
@@ -181,7 +195,8 @@ void WsConnection::startAttempt() {
     m_transport->open(m_options.serviceUrl);
 }
 
-void WsConnection::onOpened() {
+void WsConnection::onOpened()
+{
     QJsonObject params{{QStringLiteral("appId"), m_appId},
                        {QStringLiteral("userId"), m_userId},
                        {QStringLiteral("userSig"), m_userSig},
@@ -198,7 +213,8 @@ void WsConnection::onOpened() {
         });
 }
 
-void WsConnection::onLoginAnswer(const ImResult<QJsonValue>& answer) {
+void WsConnection::onLoginAnswer(const ImResult<QJsonValue>& answer)
+{
     const bool resumed = m_phase == Phase::Reconnecting;
     if (!answer.ok()) {
         const bool transient = answer.code == code::kNoConnection || answer.code == code::kTimeout;
@@ -246,7 +262,8 @@ void WsConnection::onLoginAnswer(const ImResult<QJsonValue>& answer) {
     Q_EMIT sessionStarted(resumed);
 }
 
-void WsConnection::onClosed(const QString& reason) {
+void WsConnection::onClosed(const QString& reason)
+{
     switch (m_phase) {
     case Phase::Idle:
         return;
@@ -277,14 +294,16 @@ void WsConnection::onClosed(const QString& reason) {
     }
 }
 
-void WsConnection::scheduleReconnect() {
+void WsConnection::scheduleReconnect()
+{
     // An answer to the attempt that just failed no longer counts.
     ++m_attempt;
     m_phase = Phase::Reconnecting;
     m_reconnectTimer.start(backoffSeconds(m_reconnectAttempts++) * 1000);
 }
 
-void WsConnection::onEvent(const QString& event, qint64 inboxSeq, const QJsonObject& data) {
+void WsConnection::onEvent(const QString& event, qint64 inboxSeq, const QJsonObject& data)
+{
     if (m_phase != Phase::Online) {
         return;
     }
@@ -306,7 +325,8 @@ void WsConnection::onEvent(const QString& event, qint64 inboxSeq, const QJsonObj
     Q_EMIT eventReceived(event, data);
 }
 
-void WsConnection::endSession(int code, const QString& desc) {
+void WsConnection::endSession(int code, const QString& desc)
+{
     m_reconnectTimer.stop();
     m_reconnectAttempts = 0;
     ++m_attempt;
@@ -324,7 +344,8 @@ void WsConnection::endSession(int code, const QString& desc) {
     m_userSig.clear();
 }
 
-void WsConnection::saveMarks() {
+void WsConnection::saveMarks()
+{
     if (!m_store.isOpen()) {
         return;
     }

@@ -13,19 +13,23 @@ namespace im {
 
 namespace {
 
-template <typename T> QFuture<ImResult<T>> answered(ImResult<T> result) {
+template <typename T> QFuture<ImResult<T>> answered(ImResult<T> result)
+{
     return ImPromise<T>::answered(std::move(result));
 }
 
-QList<ConversationRecord> readConversations(JsonReader& reader, QLatin1StringView key) {
+QList<ConversationRecord> readConversations(JsonReader& reader, QLatin1StringView key)
+{
     return readList<ConversationRecord>(reader, key, readConversation);
 }
 
-bool validConversationId(const QString& conversationID) {
+bool validConversationId(const QString& conversationID)
+{
     return parseConversationId(conversationID).type != ConversationType::None;
 }
 
-ImResult<void> invalid(const char* text) {
+ImResult<void> invalid(const char* text)
+{
     return ImResult<void>::failure(code::kInvalidParameter, QString::fromLatin1(text));
 }
 
@@ -33,14 +37,16 @@ ImResult<void> invalid(const char* text) {
 
 WsConversationManager::WsConversationManager(WsConnection& connection, QObject* parent)
     : QObject(parent)
-    , m_connection(connection) {
+    , m_connection(connection)
+{
     connect(&m_connection, &WsConnection::eventReceived, this, &WsConversationManager::onEvent);
     connect(&m_connection, &WsConnection::sessionStarted, this,
             &WsConversationManager::onSessionStarted);
 }
 
 QFuture<ImResult<void>> WsConversationManager::simpleCall(const QString& op,
-                                                          const QJsonObject& params) {
+                                                          const QJsonObject& params)
+{
     ImPromise<void> promise;
     m_connection.request(op, params).then(this, [promise](const ImResult<QJsonValue>& answer) {
         promise.finish(voidAnswer(answer));
@@ -49,7 +55,8 @@ QFuture<ImResult<void>> WsConversationManager::simpleCall(const QString& op,
 }
 
 QFuture<ImResult<ConversationPage>>
-WsConversationManager::fetchConversationPage(const QString& nextSeq, int count) {
+WsConversationManager::fetchConversationPage(const QString& nextSeq, int count)
+{
     if (count < 1 || count > kMaxConversationPageCount) {
         return answered(ImResult<ConversationPage>::failure(
             code::kInvalidParameter, QStringLiteral("count must be 1 to 100")));
@@ -72,7 +79,8 @@ WsConversationManager::fetchConversationPage(const QString& nextSeq, int count) 
 }
 
 QFuture<ImResult<ConversationRecord>>
-WsConversationManager::fetchConversation(const QString& conversationID) {
+WsConversationManager::fetchConversation(const QString& conversationID)
+{
     if (!validConversationId(conversationID)) {
         return answered(ImResult<ConversationRecord>::failure(
             code::kInvalidParameter, QStringLiteral("invalid conversation id")));
@@ -92,7 +100,8 @@ WsConversationManager::fetchConversation(const QString& conversationID) {
 }
 
 QFuture<ImResult<void>> WsConversationManager::setConversationPinned(const QString& conversationID,
-                                                                     bool pinned) {
+                                                                     bool pinned)
+{
     if (!validConversationId(conversationID)) {
         return answered(invalid("invalid conversation id"));
     }
@@ -103,7 +112,8 @@ QFuture<ImResult<void>> WsConversationManager::setConversationPinned(const QStri
 
 QFuture<ImResult<void>> WsConversationManager::clearUnreadCount(const QString& conversationID,
                                                                 qint64 cleanTimestamp,
-                                                                qint64 cleanSequence) {
+                                                                qint64 cleanSequence)
+{
     if (!validConversationId(conversationID) || cleanTimestamp < 0 || cleanSequence < 0) {
         return answered(invalid("invalid conversation id or read mark"));
     }
@@ -114,7 +124,8 @@ QFuture<ImResult<void>> WsConversationManager::clearUnreadCount(const QString& c
 }
 
 QFuture<ImResult<QList<C2cReceiveOption>>>
-WsConversationManager::fetchC2cReceiveOptions(const QStringList& userIds) {
+WsConversationManager::fetchC2cReceiveOptions(const QStringList& userIds)
+{
     using Result = ImResult<QList<C2cReceiveOption>>;
     if (userIds.isEmpty()) {
         if (const auto ready = m_connection.readiness(); !ready.ok()) {
@@ -136,7 +147,8 @@ WsConversationManager::fetchC2cReceiveOptions(const QStringList& userIds) {
 }
 
 QFuture<ImResult<void>> WsConversationManager::setC2cReceiveOption(const QStringList& userIds,
-                                                                   ReceiveOption option) {
+                                                                   ReceiveOption option)
+{
     if (userIds.isEmpty() || !isValidReceiveOption(static_cast<int>(option))) {
         return answered(invalid("invalid users or receive option"));
     }
@@ -146,7 +158,8 @@ QFuture<ImResult<void>> WsConversationManager::setC2cReceiveOption(const QString
 }
 
 QFuture<ImResult<void>> WsConversationManager::setGroupReceiveOption(const QString& groupId,
-                                                                     ReceiveOption option) {
+                                                                     ReceiveOption option)
+{
     if (groupId.isEmpty() || !isValidReceiveOption(static_cast<int>(option))) {
         return answered(invalid("invalid group or receive option"));
     }
@@ -155,15 +168,18 @@ QFuture<ImResult<void>> WsConversationManager::setGroupReceiveOption(const QStri
                        {QStringLiteral("option"), static_cast<int>(option)}});
 }
 
-void WsConversationManager::addConversationListener(ConversationListener* listener) {
+void WsConversationManager::addConversationListener(ConversationListener* listener)
+{
     m_listeners.add(listener);
 }
 
-void WsConversationManager::removeConversationListener(ConversationListener* listener) {
+void WsConversationManager::removeConversationListener(ConversationListener* listener)
+{
     m_listeners.remove(listener);
 }
 
-void WsConversationManager::onSessionStarted(bool resumed) {
+void WsConversationManager::onSessionStarted(bool resumed)
+{
     m_listeners.notify([](ConversationListener& l) { l.onServerSyncStarted(); });
     if (!resumed) {
         // After a fresh login the application loads its first page itself.
@@ -205,7 +221,8 @@ void WsConversationManager::onSessionStarted(bool resumed) {
         });
 }
 
-void WsConversationManager::onEvent(const QString& event, const QJsonObject& data) {
+void WsConversationManager::onEvent(const QString& event, const QJsonObject& data)
+{
     const bool added = event == QLatin1StringView("conversationsNew");
     const bool changed = event == QLatin1StringView("conversationsChanged");
     const bool deleted = event == QLatin1StringView("conversationsDeleted");

@@ -12,13 +12,15 @@ namespace im {
 
 namespace {
 
-template <typename T> QFuture<ImResult<T>> answered(ImResult<T> result) {
+template <typename T> QFuture<ImResult<T>> answered(ImResult<T> result)
+{
     return ImPromise<T>::answered(std::move(result));
 }
 
 // An empty list succeeds at once once logged in; more than the limit is a caller's mistake.
 template <typename T>
-std::optional<ImResult<QList<T>>> precheck(const WsConnection& connection, const QStringList& ids) {
+std::optional<ImResult<QList<T>>> precheck(const WsConnection& connection, const QStringList& ids)
+{
     if (ids.size() > kMaxUsersInfoIds) {
         return ImResult<QList<T>>::failure(code::kInvalidParameter,
                                            QStringLiteral("at most 100 users at a time"));
@@ -36,12 +38,14 @@ std::optional<ImResult<QList<T>>> precheck(const WsConnection& connection, const
 
 WsFriendshipManager::WsFriendshipManager(WsConnection& connection, QObject* parent)
     : QObject(parent)
-    , m_connection(connection) {
+    , m_connection(connection)
+{
     connect(&m_connection, &WsConnection::eventReceived, this, &WsFriendshipManager::onEvent);
 }
 
 QFuture<ImResult<QList<UserProfile>>>
-WsFriendshipManager::fetchUsersInfo(const QStringList& userIds) {
+WsFriendshipManager::fetchUsersInfo(const QStringList& userIds)
+{
     if (auto early = precheck<UserProfile>(m_connection, userIds)) {
         return answered(*early);
     }
@@ -59,7 +63,8 @@ WsFriendshipManager::fetchUsersInfo(const QStringList& userIds) {
 }
 
 QFuture<ImResult<QList<FriendInfoResult>>>
-WsFriendshipManager::fetchFriendsInfo(const QStringList& userIds) {
+WsFriendshipManager::fetchFriendsInfo(const QStringList& userIds)
+{
     if (auto early = precheck<FriendInfoResult>(m_connection, userIds)) {
         return answered(*early);
     }
@@ -76,15 +81,18 @@ WsFriendshipManager::fetchFriendsInfo(const QStringList& userIds) {
     return promise.future();
 }
 
-void WsFriendshipManager::addFriendshipListener(FriendshipListener* listener) {
+void WsFriendshipManager::addFriendshipListener(FriendshipListener* listener)
+{
     m_listeners.add(listener);
 }
 
-void WsFriendshipManager::removeFriendshipListener(FriendshipListener* listener) {
+void WsFriendshipManager::removeFriendshipListener(FriendshipListener* listener)
+{
     m_listeners.remove(listener);
 }
 
-void WsFriendshipManager::onEvent(const QString& event, const QJsonObject& data) {
+void WsFriendshipManager::onEvent(const QString& event, const QJsonObject& data)
+{
     if (event != QLatin1StringView("friendInfoChanged")) {
         return;
     }

@@ -12,7 +12,8 @@ namespace im {
 
 namespace {
 
-template <typename T> QFuture<ImResult<T>> answered(ImResult<T> result) {
+template <typename T> QFuture<ImResult<T>> answered(ImResult<T> result)
+{
     return ImPromise<T>::answered(std::move(result));
 }
 
@@ -20,11 +21,13 @@ template <typename T> QFuture<ImResult<T>> answered(ImResult<T> result) {
 
 WsGroupManager::WsGroupManager(WsConnection& connection, QObject* parent)
     : QObject(parent)
-    , m_connection(connection) {
+    , m_connection(connection)
+{
     connect(&m_connection, &WsConnection::eventReceived, this, &WsGroupManager::onEvent);
 }
 
-QFuture<ImResult<QString>> WsGroupManager::createGroup(const CreateGroupParams& params) {
+QFuture<ImResult<QString>> WsGroupManager::createGroup(const CreateGroupParams& params)
+{
     if (params.groupName.toUtf8().size() > kMaxGroupNameBytes ||
         (params.groupID && params.groupID->isEmpty())) {
         return answered(ImResult<QString>::failure(code::kInvalidParameter,
@@ -47,7 +50,8 @@ QFuture<ImResult<QString>> WsGroupManager::createGroup(const CreateGroupParams& 
 }
 
 QFuture<ImResult<QList<GroupInfoResult>>>
-WsGroupManager::fetchGroupsInfo(const QStringList& groupIds) {
+WsGroupManager::fetchGroupsInfo(const QStringList& groupIds)
+{
     using Result = ImResult<QList<GroupInfoResult>>;
     if (groupIds.size() > kMaxGroupInfoIds) {
         return answered(Result::failure(code::kInvalidParameter,
@@ -72,7 +76,8 @@ WsGroupManager::fetchGroupsInfo(const QStringList& groupIds) {
     return promise.future();
 }
 
-QFuture<ImResult<void>> WsGroupManager::updateGroupInfo(const GroupInfoUpdate& update) {
+QFuture<ImResult<void>> WsGroupManager::updateGroupInfo(const GroupInfoUpdate& update)
+{
     if (update.groupID.isEmpty() ||
         (update.groupName && update.groupName->toUtf8().size() > kMaxGroupNameBytes)) {
         return answered(ImResult<void>::failure(code::kInvalidParameter,
@@ -89,7 +94,8 @@ QFuture<ImResult<void>> WsGroupManager::updateGroupInfo(const GroupInfoUpdate& u
 
 QFuture<ImResult<GroupMemberPage>> WsGroupManager::fetchGroupMembers(const QString& groupId,
                                                                      MemberFilter filter,
-                                                                     const QString& nextSeq) {
+                                                                     const QString& nextSeq)
+{
     if (groupId.isEmpty()) {
         return answered(ImResult<GroupMemberPage>::failure(code::kInvalidParameter,
                                                            QStringLiteral("no group id")));
@@ -113,7 +119,8 @@ QFuture<ImResult<GroupMemberPage>> WsGroupManager::fetchGroupMembers(const QStri
 }
 
 QFuture<ImResult<QList<MemberOperationResult>>>
-WsGroupManager::memberCall(const QString& op, const QString& groupId, const QStringList& userIds) {
+WsGroupManager::memberCall(const QString& op, const QString& groupId, const QStringList& userIds)
+{
     using Result = ImResult<QList<MemberOperationResult>>;
     if (groupId.isEmpty() || userIds.isEmpty()) {
         return answered(Result::failure(code::kInvalidParameter,
@@ -133,24 +140,29 @@ WsGroupManager::memberCall(const QString& op, const QString& groupId, const QStr
 }
 
 QFuture<ImResult<QList<MemberOperationResult>>>
-WsGroupManager::inviteToGroup(const QString& groupId, const QStringList& userIds) {
+WsGroupManager::inviteToGroup(const QString& groupId, const QStringList& userIds)
+{
     return memberCall(QStringLiteral("inviteToGroup"), groupId, userIds);
 }
 
 QFuture<ImResult<QList<MemberOperationResult>>>
-WsGroupManager::removeFromGroup(const QString& groupId, const QStringList& userIds) {
+WsGroupManager::removeFromGroup(const QString& groupId, const QStringList& userIds)
+{
     return memberCall(QStringLiteral("removeFromGroup"), groupId, userIds);
 }
 
-void WsGroupManager::addGroupListener(GroupListener* listener) {
+void WsGroupManager::addGroupListener(GroupListener* listener)
+{
     m_listeners.add(listener);
 }
 
-void WsGroupManager::removeGroupListener(GroupListener* listener) {
+void WsGroupManager::removeGroupListener(GroupListener* listener)
+{
     m_listeners.remove(listener);
 }
 
-void WsGroupManager::onEvent(const QString& event, const QJsonObject& data) {
+void WsGroupManager::onEvent(const QString& event, const QJsonObject& data)
+{
     if (event != QLatin1StringView("groupInfoChanged")) {
         return;
     }

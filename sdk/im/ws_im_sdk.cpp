@@ -16,9 +16,11 @@ WsImSdk::WsImSdk(QObject* parent)
     , m_messages(new WsMessageManager(*m_connection, this))
     , m_conversations(new WsConversationManager(*m_connection, this))
     , m_groups(new WsGroupManager(*m_connection, this))
-    , m_friendships(new WsFriendshipManager(*m_connection, this)) {}
+    , m_friendships(new WsFriendshipManager(*m_connection, this))
+{}
 
-WsImSdk::~WsImSdk() {
+WsImSdk::~WsImSdk()
+{
     // The managers go first: the connection fails its pending calls as it goes.
     delete m_messages;
     delete m_conversations;
@@ -28,31 +30,38 @@ WsImSdk::~WsImSdk() {
 }
 
 QFuture<ImResult<bool>> WsImSdk::initialize(qint64 appId, ConnectionListener* listener,
-                                            const InitOptions& options) {
+                                            const InitOptions& options)
+{
     return ImPromise<bool>::answered(m_connection->initialize(appId, listener, options));
 }
 
-void WsImSdk::uninitialize() {
+void WsImSdk::uninitialize()
+{
     m_connection->uninitialize();
 }
 
-LoginStatus WsImSdk::loginStatus() const {
+LoginStatus WsImSdk::loginStatus() const
+{
     return m_connection->loginStatus();
 }
 
-ImResult<QString> WsImSdk::loggedInUserId() const {
+ImResult<QString> WsImSdk::loggedInUserId() const
+{
     return m_connection->loggedInUserId();
 }
 
-QFuture<ImResult<void>> WsImSdk::login(const QString& userId, const QString& userSig) {
+QFuture<ImResult<void>> WsImSdk::login(const QString& userId, const QString& userSig)
+{
     return m_connection->login(userId, userSig);
 }
 
-QFuture<ImResult<void>> WsImSdk::logout() {
+QFuture<ImResult<void>> WsImSdk::logout()
+{
     return m_connection->logout();
 }
 
-QFuture<ImResult<void>> WsImSdk::updateSelfProfile(const SelfProfileUpdate& update) {
+QFuture<ImResult<void>> WsImSdk::updateSelfProfile(const SelfProfileUpdate& update)
+{
     QJsonObject params;
     if (update.nickName) {
         params.insert(QStringLiteral("nickName"), *update.nickName);
@@ -68,23 +77,28 @@ QFuture<ImResult<void>> WsImSdk::updateSelfProfile(const SelfProfileUpdate& upda
     return promise.future();
 }
 
-MessageManager& WsImSdk::messageManager() {
+MessageManager& WsImSdk::messageManager()
+{
     return *m_messages;
 }
 
-ConversationManager& WsImSdk::conversationManager() {
+ConversationManager& WsImSdk::conversationManager()
+{
     return *m_conversations;
 }
 
-GroupManager& WsImSdk::groupManager() {
+GroupManager& WsImSdk::groupManager()
+{
     return *m_groups;
 }
 
-FriendshipManager& WsImSdk::friendshipManager() {
+FriendshipManager& WsImSdk::friendshipManager()
+{
     return *m_friendships;
 }
 
-PushService& WsImSdk::pushService() {
+PushService& WsImSdk::pushService()
+{
     return m_push;
 }
 

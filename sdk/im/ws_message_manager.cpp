@@ -19,16 +19,19 @@ namespace im {
 
 namespace {
 
-template <typename T> QFuture<ImResult<T>> answered(ImResult<T> result) {
+template <typename T> QFuture<ImResult<T>> answered(ImResult<T> result)
+{
     return ImPromise<T>::answered(std::move(result));
 }
 
-QList<MessageRecord> readMessages(JsonReader& reader) {
+QList<MessageRecord> readMessages(JsonReader& reader)
+{
     return readList<MessageRecord>(reader, QLatin1StringView("messages"), readMessage);
 }
 
 // The found records in the order their ids were asked.
-QList<MessageRecord> ordered(const QStringList& ids, const QHash<QString, MessageRecord>& found) {
+QList<MessageRecord> ordered(const QStringList& ids, const QHash<QString, MessageRecord>& found)
+{
     QList<MessageRecord> records;
     for (const auto& id : ids) {
         if (const auto it = found.constFind(id); it != found.constEnd()) {
@@ -42,43 +45,51 @@ QList<MessageRecord> ordered(const QStringList& ids, const QHash<QString, Messag
 
 WsMessageManager::WsMessageManager(WsConnection& connection, QObject* parent)
     : QObject(parent)
-    , m_connection(connection) {
+    , m_connection(connection)
+{
     connect(&m_connection, &WsConnection::eventReceived, this, &WsMessageManager::onEvent);
 }
 
-ImResult<MessageRecord> WsMessageManager::makeTextMessage(const QString& text) {
+ImResult<MessageRecord> WsMessageManager::makeTextMessage(const QString& text)
+{
     return MessageFactory::text(text);
 }
 
 ImResult<MessageRecord> WsMessageManager::makeMentionTextMessage(const QString& text,
-                                                                 const QStringList& atUserIds) {
+                                                                 const QStringList& atUserIds)
+{
     return MessageFactory::mentionText(text, atUserIds);
 }
 
 ImResult<MessageRecord> WsMessageManager::makeQuotingMessage(const MessageRecord& message,
-                                                             const MessageRecord& quoted) {
+                                                             const MessageRecord& quoted)
+{
     return MessageFactory::quoting(message, quoted);
 }
 
 ImResult<MessageRecord> WsMessageManager::makeCustomMessage(const QString& data,
                                                             const QString& description,
-                                                            const QString& extension) {
+                                                            const QString& extension)
+{
     return MessageFactory::custom(data, description, extension);
 }
 
-ImResult<MessageRecord> WsMessageManager::makeForwardCopy(const MessageRecord& original) {
+ImResult<MessageRecord> WsMessageManager::makeForwardCopy(const MessageRecord& original)
+{
     return MessageFactory::forwardCopy(original);
 }
 
 ImResult<MessageRecord> WsMessageManager::makeMergedMessage(const QList<MessageRecord>& messages,
                                                             const QString& title,
                                                             const QStringList& abstracts,
-                                                            const QString& compatibleText) {
+                                                            const QString& compatibleText)
+{
     return MessageFactory::merged(messages, title, abstracts, compatibleText);
 }
 
 QFuture<ImResult<MessageRecord>> WsMessageManager::postMessage(const MessageRecord& message,
-                                                               const SendOptions& options) {
+                                                               const SendOptions& options)
+{
     if (const auto ready = m_connection.readiness();
         ready.code == code::kNotInitialized || ready.code == code::kNotLoggedIn) {
         return answered(ImResult<MessageRecord>::failureOf(ready));
@@ -122,7 +133,8 @@ QFuture<ImResult<MessageRecord>> WsMessageManager::postMessage(const MessageReco
 
 // Coroutine bodies stay free of QStringLiteral: GCC 12 miscompiles its static data there.
 QCoro::Task<> WsMessageManager::runPost(ImPromise<MessageRecord> promise, MessageRecord record,
-                                        QFuture<ImResult<QJsonValue>> request) {
+                                        QFuture<ImResult<QJsonValue>> request)
+{
     QPointer self(this);
     const auto answer = co_await request;
     if (!self) {
@@ -154,7 +166,8 @@ QCoro::Task<> WsMessageManager::runPost(ImPromise<MessageRecord> promise, Messag
     promise.finish(ImResult<MessageRecord>::success(std::move(result)));
 }
 
-QFuture<ImResult<QList<MessageRecord>>> WsMessageManager::loadHistory(const HistoryQuery& query) {
+QFuture<ImResult<QList<MessageRecord>>> WsMessageManager::loadHistory(const HistoryQuery& query)
+{
     using Result = ImResult<QList<MessageRecord>>;
     if (const auto ready = m_connection.readiness(); !ready.ok()) {
         return answered(Result::failureOf(ready));
@@ -185,7 +198,8 @@ QFuture<ImResult<QList<MessageRecord>>> WsMessageManager::loadHistory(const Hist
 
 QCoro::Task<> WsMessageManager::runHistory(ImPromise<QList<MessageRecord>> promise,
                                            HistoryQuery query,
-                                           QFuture<ImResult<QJsonValue>> request) {
+                                           QFuture<ImResult<QJsonValue>> request)
+{
     QPointer self(this);
     const auto answer = co_await request;
     if (!self) {
@@ -226,8 +240,8 @@ QCoro::Task<> WsMessageManager::runHistory(ImPromise<QList<MessageRecord>> promi
     promise.finish(ImResult<QList<MessageRecord>>::success(std::move(messages)));
 }
 
-QFuture<ImResult<QList<MessageRecord>>>
-WsMessageManager::findMessagesByIds(const QStringList& ids) {
+QFuture<ImResult<QList<MessageRecord>>> WsMessageManager::findMessagesByIds(const QStringList& ids)
+{
     using Result = ImResult<QList<MessageRecord>>;
     if (const auto ready = m_connection.readiness();
         !ready.ok() && ready.code != code::kNoConnection) {
@@ -259,7 +273,8 @@ WsMessageManager::findMessagesByIds(const QStringList& ids) {
 
 QCoro::Task<> WsMessageManager::runFind(ImPromise<QList<MessageRecord>> promise, QStringList ids,
                                         QStringList missing, QHash<QString, MessageRecord> found,
-                                        QFuture<ImResult<QJsonValue>> request) {
+                                        QFuture<ImResult<QJsonValue>> request)
+{
     QPointer self(this);
     const auto answer = co_await request;
     if (!self) {
@@ -283,7 +298,8 @@ QCoro::Task<> WsMessageManager::runFind(ImPromise<QList<MessageRecord>> promise,
     promise.finish(ImResult<QList<MessageRecord>>::success(ordered(ids, found)));
 }
 
-QFuture<ImResult<void>> WsMessageManager::recallMessage(const MessageRecord& message) {
+QFuture<ImResult<void>> WsMessageManager::recallMessage(const MessageRecord& message)
+{
     if (const auto ready = m_connection.readiness(); !ready.ok()) {
         return answered(ready);
     }
@@ -299,7 +315,8 @@ QFuture<ImResult<void>> WsMessageManager::recallMessage(const MessageRecord& mes
 }
 
 QCoro::Task<> WsMessageManager::runRecall(ImPromise<void> promise, MessageRecord message,
-                                          QFuture<ImResult<QJsonValue>> request) {
+                                          QFuture<ImResult<QJsonValue>> request)
+{
     QPointer self(this);
     const auto answer = co_await request;
     if (!self) {
@@ -321,7 +338,8 @@ QCoro::Task<> WsMessageManager::runRecall(ImPromise<void> promise, MessageRecord
     promise.finish(ImResult<void>::success());
 }
 
-QFuture<ImResult<void>> WsMessageManager::sendReadReceipts(const QList<MessageRecord>& messages) {
+QFuture<ImResult<void>> WsMessageManager::sendReadReceipts(const QList<MessageRecord>& messages)
+{
     if (const auto ready = m_connection.readiness(); !ready.ok()) {
         return answered(ready);
     }
@@ -344,7 +362,8 @@ QFuture<ImResult<void>> WsMessageManager::sendReadReceipts(const QList<MessageRe
     return promise.future();
 }
 
-QFuture<ImResult<void>> WsMessageManager::deleteLocalMessage(const MessageRecord& message) {
+QFuture<ImResult<void>> WsMessageManager::deleteLocalMessage(const MessageRecord& message)
+{
     if (const auto ready = m_connection.readiness();
         !ready.ok() && ready.code != code::kNoConnection) {
         return answered(ready);
@@ -353,7 +372,8 @@ QFuture<ImResult<void>> WsMessageManager::deleteLocalMessage(const MessageRecord
 }
 
 QFuture<ImResult<QList<MessageRecord>>>
-WsMessageManager::downloadMergedMessages(const MessageRecord& merged) {
+WsMessageManager::downloadMergedMessages(const MessageRecord& merged)
+{
     using Result = ImResult<QList<MessageRecord>>;
     const auto* elem = merged.elem<MergerElem>();
     if (elem == nullptr) {
@@ -380,7 +400,8 @@ WsMessageManager::downloadMergedMessages(const MessageRecord& merged) {
     return promise.future();
 }
 
-QFuture<ImResult<SearchResult>> WsMessageManager::searchLocalStore(const SearchParams& params) {
+QFuture<ImResult<SearchResult>> WsMessageManager::searchLocalStore(const SearchParams& params)
+{
     using Result = ImResult<SearchResult>;
     if (const auto ready = m_connection.readiness();
         !ready.ok() && ready.code != code::kNoConnection) {
@@ -404,7 +425,8 @@ QFuture<ImResult<SearchResult>> WsMessageManager::searchLocalStore(const SearchP
         MessageSearch::page(page, static_cast<int>(matches.size()), *offset.data, pageSize)));
 }
 
-QFuture<ImResult<SearchResult>> WsMessageManager::searchOnService(const SearchParams& params) {
+QFuture<ImResult<SearchResult>> WsMessageManager::searchOnService(const SearchParams& params)
+{
     using Result = ImResult<SearchResult>;
     if (const auto ready = m_connection.readiness(); !ready.ok()) {
         return answered(Result::failureOf(ready));
@@ -424,15 +446,18 @@ QFuture<ImResult<SearchResult>> WsMessageManager::searchOnService(const SearchPa
     return promise.future();
 }
 
-void WsMessageManager::addMessageListener(MessageListener* listener) {
+void WsMessageManager::addMessageListener(MessageListener* listener)
+{
     m_listeners.add(listener);
 }
 
-void WsMessageManager::removeMessageListener(MessageListener* listener) {
+void WsMessageManager::removeMessageListener(MessageListener* listener)
+{
     m_listeners.remove(listener);
 }
 
-void WsMessageManager::onEvent(const QString& event, const QJsonObject& data) {
+void WsMessageManager::onEvent(const QString& event, const QJsonObject& data)
+{
     JsonReader reader(data);
     if (event == QLatin1StringView("newMessage")) {
         const auto json = reader.object(QLatin1StringView("message"));

@@ -13,23 +13,27 @@ constexpr int kSilentBeats = 3;
 } // namespace
 
 WsTransport::WsTransport(QObject* parent)
-    : QObject(parent) {
+    : QObject(parent)
+{
     m_clock.start();
     m_timeoutTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_timeoutTimer, &QTimer::timeout, this, &WsTransport::sweepTimeouts);
     connect(&m_heartbeatTimer, &QTimer::timeout, this, &WsTransport::beat);
 }
 
-WsTransport::~WsTransport() {
+WsTransport::~WsTransport()
+{
     shutDown(code::kCancelled, QStringLiteral("cancelled"));
 }
 
-void WsTransport::setHeartbeatMs(int ms) {
+void WsTransport::setHeartbeatMs(int ms)
+{
     m_heartbeatMs = qMax(ms, 10);
     m_heartbeatTimer.setInterval(m_heartbeatMs);
 }
 
-void WsTransport::resetSocket() {
+void WsTransport::resetSocket()
+{
     m_open = false;
     m_heartbeatTimer.stop();
     if (m_socket != nullptr) {
@@ -40,7 +44,8 @@ void WsTransport::resetSocket() {
     }
 }
 
-void WsTransport::open(const QUrl& url) {
+void WsTransport::open(const QUrl& url)
+{
     ++m_generation;
     resetSocket();
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
@@ -63,13 +68,15 @@ void WsTransport::open(const QUrl& url) {
     m_socket->open(url);
 }
 
-void WsTransport::shutDown(int code, const QString& desc) {
+void WsTransport::shutDown(int code, const QString& desc)
+{
     ++m_generation;
     resetSocket();
     failAll(code, desc);
 }
 
-void WsTransport::onDisconnected() {
+void WsTransport::onDisconnected()
+{
     const QString reason = m_socket != nullptr ? m_socket->errorString() : QString();
     resetSocket();
     failAll(code::kNoConnection, QStringLiteral("the connection to the IM service was lost"));
@@ -85,7 +92,8 @@ void WsTransport::onDisconnected() {
         Qt::QueuedConnection);
 }
 
-QFuture<ImResult<QJsonValue>> WsTransport::request(const QString& op, const QJsonObject& params) {
+QFuture<ImResult<QJsonValue>> WsTransport::request(const QString& op, const QJsonObject& params)
+{
     if (!m_open) {
         return ImPromise<QJsonValue>::answered(ImResult<QJsonValue>::failure(
             code::kNoConnection, QStringLiteral("no connection to the IM service")));
@@ -111,7 +119,8 @@ QFuture<ImResult<QJsonValue>> WsTransport::request(const QString& op, const QJso
     return future;
 }
 
-void WsTransport::onTextMessage(const QString& text) {
+void WsTransport::onTextMessage(const QString& text)
+{
     m_lastHeard = m_clock.elapsed();
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
@@ -162,7 +171,8 @@ void WsTransport::onTextMessage(const QString& text) {
     }
 }
 
-void WsTransport::sweepTimeouts() {
+void WsTransport::sweepTimeouts()
+{
     const qint64 now = m_clock.elapsed();
     QList<ImPromise<QJsonValue>> expired;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
@@ -182,7 +192,8 @@ void WsTransport::sweepTimeouts() {
     }
 }
 
-void WsTransport::beat() {
+void WsTransport::beat()
+{
     if (!m_open || m_socket == nullptr) {
         return;
     }
@@ -194,7 +205,8 @@ void WsTransport::beat() {
     m_socket->ping();
 }
 
-void WsTransport::failAll(int code, const QString& desc) {
+void WsTransport::failAll(int code, const QString& desc)
+{
     m_timeoutTimer.stop();
     const auto pending = std::exchange(m_pending, {});
     for (const auto& entry : pending) {

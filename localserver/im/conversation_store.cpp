@@ -1,0 +1,152 @@
+#include "localserver/im/conversation_store.h"
+
+#include "localserver/im/im_sql.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+
+namespace localserver::im {
+
+namespace {
+
+const QString kColumns = QStringLiteral(
+    "owner, conv_id, conv_type, target, stream_id, unread, pinned, read_seq, read_time, at_info, "
+    "last_msg_id, active_time, created_at, version, created_version");
+
+QString atInfoText(const QList<::im::GroupAtInfo>& infos)
+{
+    QJsonArray array;
+    for (const auto& info : infos) {
+        array.append(QJsonArray{info.seq, static_cast<int>(info.atType)});
+    }
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QList<::im::GroupAtInfo> atInfoFrom(const QByteArray& text)
+{
+    QList<::im::GroupAtInfo> infos;
+    for (const auto& item : QJsonDocument::fromJson(text).array()) {
+        const QJsonArray pair = item.toArray();
+        const int type = pair.at(1).toInt();
+        if (type >= 1 && type <= 3) {
+            infos.append({pair.at(0).toInteger(), static_cast<::im::GroupAtType>(type)});
+        }
+    }
+    return infos;
+}
+
+ConversationRow readRow(QSqlQuery& query)
+{
+    ConversationRow row;
+    row.owner = query.value(0).toString();
+    row.convId = query.value(1).toString();
+    row.type = static_cast<::im::ConversationType>(query.value(2).toInt());
+    row.target = query.value(3).toString();
+    row.streamId = query.value(4).toLongLong();
+    row.unread = query.value(5).toInt();
+    row.pinned = query.value(6).toBool();
+    row.readSeq = query.value(7).toLongLong();
+    row.readTime = query.value(8).toLongLong();
+    row.atInfo = atInfoFrom(query.value(9).toByteArray());
+    row.lastMsgId = query.value(10).toString();
+    row.activeTime = query.value(11).toLongLong();
+    row.createdAt = query.value(12).toLongLong();
+    row.version = query.value(13).toLongLong();
+    row.createdVersion = query.value(14).toLongLong();
+    return row;
+}
+
+} // namespace
+
+ConversationStore::ConversationStore(ImSql& sql)
+    : m_sql(sql)
+{}
+
+std::optional<ConversationRow> ConversationStore::row(const QString& owner, const QString& convId)
+{
+    std::optional<ConversationRow> found;
+    m_sql.each(QStringLiteral("SELECT ") + kColumns +
+                   QStringLiteral(" FROM im_conversations WHERE owner = ? AND conv_id = ?"),
+               {owner, convId}, [&](QSqlQuery& query) { found = readRow(query); });
+    return found;
+}
+
+void ConversationStore::insert(const ConversationRow& row)
+{
+    m_sql.write(QStringLiteral("INSERT INTO im_conversations (") + kColumns +
+                    QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {row.owner, row.convId, static_cast<int>(row.type), row.target, row.streamId,
+                 row.unread, row.pinned, row.readSeq, row.readTime, atInfoText(row.atInfo),
+                 ImSql::text(row.lastMsgId), row.activeTime, row.createdAt, row.version,
+                 row.createdVersion});
+}
+
+void ConversationStore::update(const ConversationRow& row)
+{
+    m_sql.write(QStringLiteral("UPDATE im_conversations SET unread = ?, pinned = ?, read_seq = ?, "
+                               "read_time = ?, at_info = ?, last_msg_id = ?, active_time = ?, "
+                               "version = ? WHERE owner = ? AND conv_id = ?"),
+                {row.unread, row.pinned, row.readSeq, row.readTime, atInfoText(row.atInfo),
+                 ImSql::text(row.lastMsgId), row.activeTime, row.version, row.owner, row.convId});
+}
+
+bool ConversationStore::remove(const QString& owner, const QString& convId)
+{
+    return m_sql.write(
+               QStringLiteral("DELETE FROM im_conversations WHERE owner = ? AND conv_id = ?"),
+               {owner, convId}) > 0;
+}
+
+QList<ConversationRow> ConversationStore::page(const QString& owner, int offset, int count)
+{
+    QList<ConversationRow> rows;
+    m_sql.each(QStringLiteral("SELECT ") + kColumns +
+                   QStringLiteral(" FROM im_conversations WHERE owner = ? ORDER BY pinned DESC, "
+                                  "active_time DESC, conv_id LIMIT ? OFFSET ?"),
+               {owner, count, offset}, [&](QSqlQuery& query) { rows.append(readRow(query)); });
+    return rows;
+}
+
+QList<ConversationRow> ConversationStore::changedSince(const QString& owner, qint64 version)
+{
+    QList<ConversationRow> rows;
+    m_sql.each(QStringLiteral("SELECT ") + kColumns +
+                   QStringLiteral(" FROM im_conversations WHERE owner = ? AND version > ? ORDER "
+                                  "BY version"),
+               {owner, version}, [&](QSqlQuery& query) { rows.append(readRow(query)); });
+    return rows;
+}
+
+QList<ConversationRow> ConversationStore::rowsWithTarget(::im::ConversationType type,
+                                                         const QString& target)
+{
+    QList<ConversationRow> rows;
+    m_sql.each(QStringLiteral("SELECT ") + kColumns +
+                   QStringLiteral(" FROM im_conversations WHERE conv_type = ? AND target = ?"),
+               {static_cast<int>(type), target},
+               [&](QSqlQuery& query) { rows.append(readRow(query)); });
+    return rows;
+}
+
+int ConversationStore::receiveOption(const QString& owner, ::im::ConversationType type,
+                                     const QString& target)
+{
+    return m_sql
+        .scalar(QStringLiteral("SELECT option FROM im_receive_options WHERE owner = ? AND kind = "
+                               "? AND target = ?"),
+                {owner, static_cast<int>(type), target})
+        .toInt();
+}
+
+void ConversationStore::setReceiveOption(const QString& owner, ::im::ConversationType type,
+                                         const QString& target, int option)
+{
+    m_sql.write(QStringLiteral("INSERT INTO im_receive_options (owner, kind, target, option) "
+                               "VALUES (?, ?, ?, ?) ON CONFLICT (owner, kind, target) DO UPDATE "
+                               "SET option = excluded.option"),
+                {owner, static_cast<int>(type), target, option});
+}
+
+} // namespace localserver::im

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace localserver::im {
+
+class ImSession;
+class InboxStore;
+class UserStore;
+
+// The live sessions by user, and the events of one operation: stored in the users' inboxes
+// inside the operation's transaction, and sent only once it has committed.
+class EventHub {
+public:
+    EventHub(UserStore& users, InboxStore& inbox);
+
+    void attach(ImSession* session);
+    void detach(ImSession* session);
+    QList<ImSession*> sessionsOf(const QString& userId) const;
+    QList<ImSession*> allSessions() const;
+
+    // An event kept in the user's inbox for replay: `stored` is what a replay rebuilds it from
+    // (by default the live data itself).
+    void store(const QString& userId, const QString& event, const QJsonObject& live,
+               const ImSession* exclude = nullptr,
+               const std::optional<QJsonObject>& stored = std::nullopt);
+    // An event for the sessions connected now, never replayed.
+    void live(const QString& userId, const QString& event, const QJsonObject& data,
+              const ImSession* exclude = nullptr);
+
+    // Sends what the committed operation queued; `discard` drops it after a rollback.
+    void flush();
+    void discard();
+
+    static QByteArray frame(const QString& event, qint64 inboxSeq, const QJsonObject& data);
+
+    void setNow(qint64 now) { m_now = now; }
+
+private:
+    struct Pending {
+        QString userId;
+        QByteArray frame;
+        const ImSession* exclude = nullptr;
+    };
+
+    UserStore& m_users;
+    InboxStore& m_inbox;
+    QMultiHash<QString, ImSession*> m_sessions;
+    QList<Pending> m_pending;
+    qint64 m_now = 0;
+};
+
+} // namespace localserver::im

@@ -1,0 +1,94 @@
+#include "localserver/im/im_schema.h"
+
+namespace localserver::im {
+
+QList<Migration> imMigrations()
+{
+    Migration first;
+    first.area = QStringLiteral("im");
+    first.version = 1;
+    first.statements = {
+        QStringLiteral("CREATE TABLE im_config (key TEXT PRIMARY KEY, value TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE im_users (user_id TEXT PRIMARY KEY, nick_name TEXT NOT NULL "
+                       "DEFAULT '', face_url TEXT NOT NULL DEFAULT '', created_at INTEGER NOT "
+                       "NULL, inbox_seq INTEGER NOT NULL DEFAULT 0, conv_version INTEGER NOT "
+                       "NULL DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE im_friendships (owner TEXT NOT NULL, friend TEXT NOT NULL, "
+                       "remark TEXT NOT NULL DEFAULT '', PRIMARY KEY (owner, friend))"),
+        QStringLiteral("CREATE INDEX im_friendships_friend ON im_friendships (friend)"),
+        QStringLiteral("CREATE TABLE im_blacklists (owner TEXT NOT NULL, blocked TEXT NOT NULL, "
+                       "PRIMARY KEY (owner, blocked))"),
+        // One stream per one-to-one pair (user_a < user_b) and one per group.
+        QStringLiteral("CREATE TABLE im_streams (stream_id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "kind INTEGER NOT NULL, user_a TEXT NOT NULL DEFAULT '', user_b TEXT NOT "
+                       "NULL DEFAULT '', group_id TEXT NOT NULL DEFAULT '', last_seq INTEGER NOT "
+                       "NULL DEFAULT 0, UNIQUE (kind, user_a, user_b, group_id))"),
+        QStringLiteral("CREATE INDEX im_streams_user_b ON im_streams (kind, user_b)"),
+        QStringLiteral("CREATE TABLE im_messages (msg_id TEXT PRIMARY KEY, client_id TEXT NOT "
+                       "NULL, stream_id INTEGER NOT NULL, seq INTEGER NOT NULL, sender TEXT NOT "
+                       "NULL, receiver TEXT NOT NULL DEFAULT '', group_id TEXT NOT NULL DEFAULT "
+                       "'', server_time INTEGER NOT NULL, elem_type INTEGER NOT NULL, "
+                       "record_json TEXT NOT NULL, search_text TEXT NOT NULL DEFAULT '', "
+                       "need_receipt INTEGER NOT NULL DEFAULT 0, excluded_unread INTEGER NOT "
+                       "NULL DEFAULT 0, excluded_last INTEGER NOT NULL DEFAULT 0, status "
+                       "INTEGER NOT NULL, revoker_json TEXT NOT NULL DEFAULT '', member_count "
+                       "INTEGER NOT NULL DEFAULT 0, is_peer_read INTEGER NOT NULL DEFAULT 0, "
+                       "UNIQUE (stream_id, seq), UNIQUE (sender, client_id))"),
+        QStringLiteral("CREATE INDEX im_messages_client ON im_messages (client_id)"),
+        QStringLiteral("CREATE INDEX im_messages_stream_time ON im_messages (stream_id, "
+                       "server_time)"),
+        // Inner records of merged messages; `ref` is the outer msgID, or msgID/index/... for a
+        // merged message nested inside one.
+        QStringLiteral("CREATE TABLE im_merged (ref TEXT NOT NULL, idx INTEGER NOT NULL, "
+                       "root_msg_id TEXT NOT NULL, record_json TEXT NOT NULL, PRIMARY KEY (ref, "
+                       "idx))"),
+        QStringLiteral("CREATE TABLE im_receipts (msg_id TEXT NOT NULL, reader TEXT NOT NULL, "
+                       "PRIMARY KEY (msg_id, reader))"),
+        QStringLiteral("CREATE TABLE im_conversations (owner TEXT NOT NULL, conv_id TEXT NOT "
+                       "NULL, conv_type INTEGER NOT NULL, target TEXT NOT NULL, stream_id "
+                       "INTEGER NOT NULL, unread INTEGER NOT NULL DEFAULT 0, pinned INTEGER NOT "
+                       "NULL DEFAULT 0, read_seq INTEGER NOT NULL DEFAULT 0, read_time INTEGER "
+                       "NOT NULL DEFAULT 0, at_info TEXT NOT NULL DEFAULT '[]', last_msg_id "
+                       "TEXT NOT NULL DEFAULT '', active_time INTEGER NOT NULL, created_at "
+                       "INTEGER NOT NULL, version INTEGER NOT NULL, created_version INTEGER NOT "
+                       "NULL, PRIMARY KEY (owner, conv_id))"),
+        QStringLiteral("CREATE INDEX im_conversations_order ON im_conversations (owner, pinned, "
+                       "active_time)"),
+        QStringLiteral("CREATE INDEX im_conversations_version ON im_conversations (owner, "
+                       "version)"),
+        QStringLiteral("CREATE INDEX im_conversations_target ON im_conversations (conv_type, "
+                       "target)"),
+        QStringLiteral("CREATE TABLE im_receive_options (owner TEXT NOT NULL, kind INTEGER NOT "
+                       "NULL, target TEXT NOT NULL, option INTEGER NOT NULL, PRIMARY KEY "
+                       "(owner, kind, target))"),
+        QStringLiteral("CREATE TABLE im_groups (group_id TEXT PRIMARY KEY, group_type TEXT NOT "
+                       "NULL, name TEXT NOT NULL, face_url TEXT NOT NULL DEFAULT '', "
+                       "introduction TEXT NOT NULL DEFAULT '', notification TEXT NOT NULL "
+                       "DEFAULT '', add_option INTEGER NOT NULL, owner TEXT NOT NULL, "
+                       "created_at INTEGER NOT NULL, stream_id INTEGER NOT NULL)"),
+        // Rows stay after a removal: the member sees history up to `removal_seq`.
+        QStringLiteral("CREATE TABLE im_group_members (group_id TEXT NOT NULL, user_id TEXT NOT "
+                       "NULL, role INTEGER NOT NULL, name_card TEXT NOT NULL DEFAULT '', "
+                       "join_seq INTEGER NOT NULL, join_time INTEGER NOT NULL, join_order "
+                       "INTEGER NOT NULL, removal_seq INTEGER, PRIMARY KEY (group_id, "
+                       "user_id))"),
+        QStringLiteral("CREATE INDEX im_group_members_user ON im_group_members (user_id)"),
+        QStringLiteral("CREATE TABLE im_inbox (user_id TEXT NOT NULL, seq INTEGER NOT NULL, "
+                       "created_at INTEGER NOT NULL, event TEXT NOT NULL, data TEXT NOT NULL, "
+                       "PRIMARY KEY (user_id, seq))"),
+        QStringLiteral("CREATE INDEX im_inbox_time ON im_inbox (created_at)"),
+    };
+    return {first};
+}
+
+QStringList imDataTables()
+{
+    return {QStringLiteral("im_users"),           QStringLiteral("im_friendships"),
+            QStringLiteral("im_blacklists"),      QStringLiteral("im_streams"),
+            QStringLiteral("im_messages"),        QStringLiteral("im_merged"),
+            QStringLiteral("im_receipts"),        QStringLiteral("im_conversations"),
+            QStringLiteral("im_receive_options"), QStringLiteral("im_groups"),
+            QStringLiteral("im_group_members"),   QStringLiteral("im_inbox")};
+}
+
+} // namespace localserver::im

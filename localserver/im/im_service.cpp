@@ -1,0 +1,158 @@
+#include "localserver/im/im_service.h"
+
+#include "im/im_codes.h"
+#include "localserver/core/database.h"
+#include "localserver/core/secret_tokens.h"
+#include "localserver/core/server_context.h"
+#include "localserver/core/server_log.h"
+#include "localserver/im/im_session.h"
+
+namespace localserver::im {
+
+namespace {
+
+constexpr int kTickMs = 1000;
+constexpr int kSilentHeartbeats = 3;
+constexpr qint64 kPruneEveryTicks = 600;
+const QString kSecretKey = QStringLiteral("signature_secret");
+
+} // namespace
+
+ImService::ImService(ServerContext& context, ImSettings settings, QObject* parent)
+    : QObject(parent)
+    , m_core(context, std::move(settings))
+    , m_renderer(m_core)
+    , m_rows(m_core, m_renderer)
+    , m_access(m_core)
+    , m_delivery(m_core, m_renderer, m_rows)
+    , m_sessions(m_core, m_renderer, m_codec)
+    , m_profiles(m_core, m_rows)
+    , m_messages(m_core, m_renderer, m_rows, m_access, m_delivery)
+    , m_conversations(m_core, m_renderer, m_rows, m_access)
+    , m_groups(m_core, m_rows, m_delivery)
+    , m_admin(m_core, m_codec, m_sessions, m_profiles, m_groups, m_delivery, m_rows)
+    , m_adminOps(m_admin)
+{
+    m_sessions.registerOps(m_router);
+    m_profiles.registerOps(m_router);
+    m_messages.registerOps(m_router);
+    m_conversations.registerOps(m_router);
+    m_groups.registerOps(m_router);
+    m_adminOps.registerOps(m_router);
+    m_ticker.setInterval(kTickMs);
+    connect(&m_ticker, &QTimer::timeout, this, &ImService::tick);
+}
+
+ImService::~ImService()
+{
+    m_ticker.stop();
+    const auto open = std::exchange(m_open, {});
+    for (ImSession* session : open) {
+        session->disconnect(this);
+        delete session;
+    }
+    m_core.sql().clear();
+}
+
+QByteArray ImService::signatureSecret()
+{
+    if (!m_core.settings().signatureSecret.isEmpty()) {
+        return m_core.settings().signatureSecret.toUtf8();
+    }
+    // No secret configured: one made at the first start, kept so that signatures outlive
+    // restarts, and never written to the log.
+    QString secret =
+        m_core.sql()
+            .scalar(QStringLiteral("SELECT value FROM im_config WHERE key = ?"), {kSecretKey})
+            .toString();
+    if (secret.isEmpty()) {
+        // After a data reset the running service keeps its secret: issued signatures stay good.
+        secret = m_secret.isEmpty() ? SecretTokens::urlSafe(32) : m_secret;
+        m_core.sql().write(QStringLiteral("INSERT OR REPLACE INTO im_config (key, value) VALUES "
+                                          "(?, ?)"),
+                           {kSecretKey, secret});
+    }
+    m_secret = secret;
+    return secret.toUtf8();
+}
+
+void ImService::start()
+{
+    m_codec.setSecret(signatureSecret());
+    m_ticker.start();
+}
+
+void ImService::afterDataReset()
+{
+    for (ImSession* session : m_core.hub().allSessions()) {
+        m_core.hub().detach(session);
+        session->close(QStringLiteral("the server's data was reset"));
+    }
+    m_codec.setSecret(signatureSecret());
+}
+
+void ImService::accept(std::unique_ptr<QWebSocket> socket)
+{
+    auto* session = new ImSession(*this, std::move(socket), m_core.settings().maxFrameBytes);
+    m_open.insert(session);
+    connect(session, &ImSession::finished, this, &ImService::onSessionFinished);
+    connect(session, &QObject::destroyed, this,
+            [this](QObject* object) { m_open.remove(static_cast<ImSession*>(object)); });
+}
+
+void ImService::onSessionFinished(ImSession* session)
+{
+    m_core.hub().detach(session);
+    m_sessions.forget(session);
+}
+
+void ImService::handleRequest(ImSession& session, const QJsonValue& id, const QString& op,
+                              const QJsonObject& params)
+{
+    OpResult result;
+    try {
+        result = m_router.call(session, op, params);
+    } catch (const std::exception& failure) {
+        qCWarning(lcServer) << "IM operation" << op << "failed:" << failure.what();
+        result = OpRouter::fail(::im::code::kLocalStoreError,
+                                QStringLiteral("the IM service could not complete the operation"));
+    }
+    session.answer(id, result.code, result.desc, result.data.value_or(QJsonObject{}));
+    if (result.ok()) {
+        try {
+            m_sessions.afterAnswer(session);
+        } catch (const std::exception& failure) {
+            qCWarning(lcServer) << "IM replay failed:" << failure.what();
+        }
+    } else {
+        m_sessions.forget(&session);
+    }
+}
+
+void ImService::tick()
+{
+    ++m_ticks;
+    m_sessions.expireSignatures();
+    const qint64 heartbeatMs = m_core.settings().heartbeatSeconds * 1000;
+    const bool pingNow = (m_ticks * kTickMs) % heartbeatMs < kTickMs;
+    for (ImSession* session : QSet<ImSession*>(m_open)) {
+        if (session->isClosing()) {
+            continue;
+        }
+        if (session->silentMs() > kSilentHeartbeats * heartbeatMs) {
+            m_core.hub().detach(session);
+            session->close(QStringLiteral("silent for too long"));
+        } else if (pingNow) {
+            session->ping();
+        }
+    }
+    if (m_ticks % kPruneEveryTicks == 0) {
+        try {
+            m_core.inbox().pruneBefore(m_core.now() - m_core.settings().inboxRetentionSeconds);
+        } catch (const std::exception& failure) {
+            qCWarning(lcServer) << "IM inbox pruning failed:" << failure.what();
+        }
+    }
+}
+
+} // namespace localserver::im

@@ -1,0 +1,145 @@
+#include "localserver/im/im_session.h"
+
+#include "im/im_codes.h"
+#include "localserver/im/event_hub.h"
+#include "localserver/im/im_service.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QTimer>
+
+namespace localserver::im {
+
+namespace {
+
+// A peer that never completes the close handshake still goes.
+constexpr int kCloseGraceMs = 3000;
+
+} // namespace
+
+ImSession::ImSession(ImService& service, std::unique_ptr<QWebSocket> socket, qint64 maxFrameBytes)
+    : m_service(service)
+    , m_socket(std::move(socket))
+    , m_maxFrameBytes(maxFrameBytes)
+{
+    m_lastHeard.start();
+    // Larger frames are cut by the socket; those up to this size get an answer with a code.
+    m_socket->setMaxAllowedIncomingMessageSize(quint64(maxFrameBytes) * 4);
+    connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &ImSession::onText);
+    connect(m_socket.get(), &QWebSocket::binaryMessageReceived, this, [this](const QByteArray&) {
+        m_lastHeard.restart();
+        answer(QJsonValue::Null, ::im::code::kInvalidParameter,
+               QStringLiteral("binary frames are not understood"));
+    });
+    connect(m_socket.get(), &QWebSocket::pong, this,
+            [this](quint64, const QByteArray&) { m_lastHeard.restart(); });
+    connect(m_socket.get(), &QWebSocket::disconnected, this, [this] {
+        m_closing = true;
+        announceFinished();
+        deleteLater();
+    });
+}
+
+ImSession::~ImSession()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
+void ImSession::authenticate(const QString& userId, const QString& platform,
+                             qint64 signatureExpiresAt)
+{
+    m_userId = userId;
+    m_platform = platform;
+    m_signatureExpiresAt = signatureExpiresAt;
+}
+
+void ImSession::authenticateAdmin()
+{
+    m_admin = true;
+}
+
+void ImSession::sendFrame(const QByteArray& frame)
+{
+    if (!m_closing) {
+        m_socket->sendTextMessage(QString::fromUtf8(frame));
+    }
+}
+
+void ImSession::answer(const QJsonValue& id, int code, const QString& desc, const QJsonObject& data)
+{
+    const QJsonObject frame{{QStringLiteral("type"), QStringLiteral("res")},
+                            {QStringLiteral("id"), id},
+                            {QStringLiteral("code"), code},
+                            {QStringLiteral("desc"), desc},
+                            {QStringLiteral("data"), data}};
+    sendFrame(QJsonDocument(frame).toJson(QJsonDocument::Compact));
+}
+
+void ImSession::end(const QString& event, const QString& reason)
+{
+    sendFrame(EventHub::frame(event, 0, {}));
+    close(reason);
+}
+
+void ImSession::close(const QString& reason)
+{
+    if (m_closing) {
+        return;
+    }
+    m_closing = true;
+    announceFinished();
+    m_socket->close(QWebSocketProtocol::CloseCodeNormal, reason);
+    QTimer::singleShot(kCloseGraceMs, this, &QObject::deleteLater);
+}
+
+void ImSession::announceFinished()
+{
+    if (!m_finishedAnnounced) {
+        m_finishedAnnounced = true;
+        Q_EMIT finished(this);
+    }
+}
+
+void ImSession::ping()
+{
+    if (!m_closing) {
+        m_socket->ping();
+    }
+}
+
+void ImSession::onText(const QString& text)
+{
+    m_lastHeard.restart();
+    const QByteArray bytes = text.toUtf8();
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonObject frame = document.object();
+    const QJsonValue id = frame.value(QLatin1StringView("id"));
+    const QJsonValue answerId = id.isDouble() ? id : QJsonValue(QJsonValue::Null);
+    if (bytes.size() > m_maxFrameBytes) {
+        answer(answerId, ::im::code::kTooLarge,
+               QStringLiteral("the frame is larger than %1 bytes").arg(m_maxFrameBytes));
+        return;
+    }
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        answer(QJsonValue::Null, ::im::code::kInvalidParameter,
+               QStringLiteral("the frame is not a JSON object"));
+        return;
+    }
+    const QJsonValue op = frame.value(QLatin1StringView("op"));
+    const QJsonValue params = frame.value(QLatin1StringView("params"));
+    if (frame.value(QLatin1StringView("type")) != QJsonValue(QStringLiteral("req")) ||
+        !id.isDouble() || !op.isString() ||
+        !(params.isObject() || params.isUndefined() || params.isNull())) {
+        answer(answerId, ::im::code::kInvalidParameter,
+               QStringLiteral("a request needs type \"req\", a numeric id, an op and object "
+                              "params"));
+        return;
+    }
+    m_service.handleRequest(*this, id, op.toString(), params.toObject());
+}
+
+} // namespace localserver::im

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+#include <QWebSocket>
+
+#include <memory>
+
+namespace localserver::im {
+
+class ImService;
+
+// One WebSocket connection to the IM service: reads request frames, answers them, carries
+// events, and knows who logged in on it.
+class ImSession : public QObject {
+    Q_OBJECT
+
+public:
+    ImSession(ImService& service, std::unique_ptr<QWebSocket> socket, qint64 maxFrameBytes);
+    ~ImSession() override;
+
+    bool isAuthenticated() const { return !m_userId.isEmpty() || m_admin; }
+    bool isAdmin() const { return m_admin; }
+    QString userId() const { return m_userId; }
+    QString platform() const { return m_platform; }
+    qint64 signatureExpiresAt() const { return m_signatureExpiresAt; }
+
+    void authenticate(const QString& userId, const QString& platform, qint64 signatureExpiresAt);
+    void authenticateAdmin();
+
+    void sendFrame(const QByteArray& frame);
+    void answer(const QJsonValue& id, int code, const QString& desc, const QJsonObject& data = {});
+    // Sends a last event (kicked, expired) and closes.
+    void end(const QString& event, const QString& reason);
+    void close(const QString& reason);
+    bool isClosing() const { return m_closing; }
+
+    qint64 silentMs() const { return m_lastHeard.elapsed(); }
+    void ping();
+
+Q_SIGNALS:
+    // The session is over for the service (closing or gone); the object deletes itself once its
+    // socket has closed.
+    void finished(localserver::im::ImSession* session);
+
+private:
+    void onText(const QString& text);
+    void announceFinished();
+
+    ImService& m_service;
+    std::unique_ptr<QWebSocket> m_socket;
+    qint64 m_maxFrameBytes;
+    QString m_userId;
+    QString m_platform;
+    qint64 m_signatureExpiresAt = 0;
+    bool m_admin = false;
+    bool m_closing = false;
+    bool m_finishedAnnounced = false;
+    QElapsedTimer m_lastHeard;
+};
+
+} // namespace localserver::im

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "im/conversation_record.h"
+#include "im/message_record.h"
+#include "localserver/im/im_rows.h"
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+namespace localserver::im {
+
+class ImCore;
+
+// Shows stored messages and conversation rows the way one viewer sees them: own or not, the
+// peer from the viewer's side, the viewer's remarks, read marks and receive options.
+class RecordRenderer {
+public:
+    explicit RecordRenderer(ImCore& core);
+
+    struct Viewer {
+        QString userId;
+        // The viewer's read mark in the message's conversation; -1 when unknown.
+        qint64 readSeq = -1;
+        // The viewer's remarks for other users, loaded once per operation.
+        QHash<QString, QString> remarks;
+    };
+
+    Viewer viewer(const QString& userId, qint64 readSeq = -1);
+    // A viewer that knows only its remark for one sender: enough for a single message.
+    Viewer viewerOf(const QString& userId, const QString& sender, qint64 readSeq = -1);
+
+    ::im::MessageRecord message(const StoredMessage& stored, const Viewer& viewer);
+    // `lastMessage` saves a lookup when the caller already holds the row's last message.
+    ::im::ConversationRecord conversation(const ConversationRow& row,
+                                          const std::optional<StoredMessage>& lastMessage = {});
+    // The virtual record of a conversation without a row.
+    ::im::ConversationRecord emptyConversation(const QString& owner, ::im::ConversationType type,
+                                               const QString& target);
+
+    static ::im::MessageRecord decode(const QByteArray& recordJson);
+
+private:
+    void fillShowName(::im::ConversationRecord& record, const QString& owner);
+
+    ImCore& m_core;
+};
+
+} // namespace localserver::im

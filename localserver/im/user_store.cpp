@@ -1,0 +1,147 @@
+#include "localserver/im/user_store.h"
+
+#include "localserver/im/im_sql.h"
+
+#include <QSqlQuery>
+
+namespace localserver::im {
+
+UserStore::UserStore(ImSql& sql)
+    : m_sql(sql)
+{}
+
+bool UserStore::exists(const QString& userId)
+{
+    return m_sql.scalar(QStringLiteral("SELECT 1 FROM im_users WHERE user_id = ?"), {userId})
+        .isValid();
+}
+
+std::optional<::im::UserProfile> UserStore::profile(const QString& userId)
+{
+    std::optional<::im::UserProfile> found;
+    m_sql.each(
+        QStringLiteral("SELECT nick_name, face_url FROM im_users WHERE user_id = ?"), {userId},
+        [&](QSqlQuery& row) {
+            found = ::im::UserProfile{userId, row.value(0).toString(), row.value(1).toString()};
+        });
+    return found;
+}
+
+bool UserStore::ensure(const QString& userId, qint64 now)
+{
+    return m_sql.write(QStringLiteral("INSERT OR IGNORE INTO im_users (user_id, created_at) "
+                                      "VALUES (?, ?)"),
+                       {userId, now}) > 0;
+}
+
+void UserStore::setProfile(const QString& userId, const std::optional<QString>& nickName,
+                           const std::optional<QString>& faceUrl, qint64 now)
+{
+    ensure(userId, now);
+    if (nickName) {
+        m_sql.write(QStringLiteral("UPDATE im_users SET nick_name = ? WHERE user_id = ?"),
+                    {ImSql::text(*nickName), userId});
+    }
+    if (faceUrl) {
+        m_sql.write(QStringLiteral("UPDATE im_users SET face_url = ? WHERE user_id = ?"),
+                    {ImSql::text(*faceUrl), userId});
+    }
+}
+
+std::optional<QString> UserStore::remark(const QString& owner, const QString& friendId)
+{
+    const QVariant value = m_sql.scalar(
+        QStringLiteral("SELECT remark FROM im_friendships WHERE owner = ? AND friend = ?"),
+        {owner, friendId});
+    if (!value.isValid()) {
+        return std::nullopt;
+    }
+    return value.toString();
+}
+
+QHash<QString, QString> UserStore::remarks(const QString& owner)
+{
+    QHash<QString, QString> remarks;
+    m_sql.each(
+        QStringLiteral("SELECT friend, remark FROM im_friendships WHERE owner = ?"), {owner},
+        [&](QSqlQuery& row) { remarks.insert(row.value(0).toString(), row.value(1).toString()); });
+    return remarks;
+}
+
+void UserStore::setFriend(const QString& owner, const QString& friendId, const QString& remark)
+{
+    m_sql.write(QStringLiteral("INSERT INTO im_friendships (owner, friend, remark) VALUES (?, ?, "
+                               "?) ON CONFLICT (owner, friend) DO UPDATE SET remark = "
+                               "excluded.remark"),
+                {owner, friendId, ImSql::text(remark)});
+}
+
+bool UserStore::removeFriend(const QString& owner, const QString& friendId)
+{
+    return m_sql.write(QStringLiteral("DELETE FROM im_friendships WHERE owner = ? AND friend = ?"),
+                       {owner, friendId}) > 0;
+}
+
+QList<std::pair<QString, QString>> UserStore::friendOwners(const QString& friendId)
+{
+    QList<std::pair<QString, QString>> owners;
+    m_sql.each(QStringLiteral("SELECT owner, remark FROM im_friendships WHERE friend = ?"),
+               {friendId}, [&](QSqlQuery& row) {
+                   owners.append({row.value(0).toString(), row.value(1).toString()});
+               });
+    return owners;
+}
+
+bool UserStore::isBlocked(const QString& owner, const QString& blocked)
+{
+    return m_sql
+        .scalar(QStringLiteral("SELECT 1 FROM im_blacklists WHERE owner = ? AND blocked = ?"),
+                {owner, blocked})
+        .isValid();
+}
+
+void UserStore::setBlocked(const QString& owner, const QString& blocked, bool on)
+{
+    if (on) {
+        m_sql.write(QStringLiteral("INSERT OR IGNORE INTO im_blacklists (owner, blocked) VALUES "
+                                   "(?, ?)"),
+                    {owner, blocked});
+    } else {
+        m_sql.write(QStringLiteral("DELETE FROM im_blacklists WHERE owner = ? AND blocked = ?"),
+                    {owner, blocked});
+    }
+}
+
+qint64 UserStore::nextInboxSeq(const QString& userId)
+{
+    return m_sql
+        .scalar(QStringLiteral("UPDATE im_users SET inbox_seq = inbox_seq + 1 WHERE user_id = ? "
+                               "RETURNING inbox_seq"),
+                {userId})
+        .toLongLong();
+}
+
+qint64 UserStore::nextConversationVersion(const QString& userId)
+{
+    return m_sql
+        .scalar(QStringLiteral("UPDATE im_users SET conv_version = conv_version + 1 WHERE "
+                               "user_id = ? RETURNING conv_version"),
+                {userId})
+        .toLongLong();
+}
+
+qint64 UserStore::inboxSeq(const QString& userId)
+{
+    return m_sql
+        .scalar(QStringLiteral("SELECT inbox_seq FROM im_users WHERE user_id = ?"), {userId})
+        .toLongLong();
+}
+
+qint64 UserStore::conversationVersion(const QString& userId)
+{
+    return m_sql
+        .scalar(QStringLiteral("SELECT conv_version FROM im_users WHERE user_id = ?"), {userId})
+        .toLongLong();
+}
+
+} // namespace localserver::im

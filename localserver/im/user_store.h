@@ -1,0 +1,49 @@
+#pragma once
+
+#include "im/user_records.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace localserver::im {
+
+class ImSql;
+
+// Accounts, profiles, friendships (one row per side), blacklists and each user's counters.
+class UserStore {
+public:
+    explicit UserStore(ImSql& sql);
+
+    bool exists(const QString& userId);
+    std::optional<::im::UserProfile> profile(const QString& userId);
+    // Creates the account when it is missing; answers whether it was created.
+    bool ensure(const QString& userId, qint64 now);
+    void setProfile(const QString& userId, const std::optional<QString>& nickName,
+                    const std::optional<QString>& faceUrl, qint64 now);
+
+    std::optional<QString> remark(const QString& owner, const QString& friendId);
+    // The viewer's remarks for all of these users at once (friends only).
+    QHash<QString, QString> remarks(const QString& owner);
+    void setFriend(const QString& owner, const QString& friendId, const QString& remark);
+    bool removeFriend(const QString& owner, const QString& friendId);
+    // Owners that hold `friendId` as a friend, with their remark for them.
+    QList<std::pair<QString, QString>> friendOwners(const QString& friendId);
+
+    bool isBlocked(const QString& owner, const QString& blocked);
+    void setBlocked(const QString& owner, const QString& blocked, bool on);
+
+    // Raises and answers the user's inbox sequence or conversation version.
+    qint64 nextInboxSeq(const QString& userId);
+    qint64 nextConversationVersion(const QString& userId);
+    qint64 inboxSeq(const QString& userId);
+    qint64 conversationVersion(const QString& userId);
+
+private:
+    ImSql& m_sql;
+};
+
+} // namespace localserver::im

@@ -1,0 +1,583 @@
+#include "im/im_codes.h"
+#include "im_test_bench.h"
+#include "localserver/im/im_area.h"
+#include "localserver/im/im_service.h"
+#include "localserver/im/im_session.h"
+#include "sdk/im/future_wait.h"
+
+#include <QTest>
+
+using namespace im;
+using im::testing::await;
+
+namespace {
+
+SendOptions toUser(const QString& userId)
+{
+    SendOptions options;
+    options.receiverUserId = userId;
+    return options;
+}
+
+SendOptions toGroup(const QString& groupId)
+{
+    SendOptions options;
+    options.groupId = groupId;
+    return options;
+}
+
+MessageRecord sendText(ImTestUser& from, const SendOptions& options, const QString& text)
+{
+    const auto sent =
+        await(from.messages().postMessage(*from.messages().makeTextMessage(text).data, options));
+    if (!sent.ok()) {
+        qWarning("send failed: %d %s", sent.code, qPrintable(sent.desc));
+        return {};
+    }
+    return *sent.data;
+}
+
+// The tips type of a group tips record; 0 for any other record.
+int tipsType(const MessageRecord& message)
+{
+    const auto* tips = message.elem<GroupTipsElem>();
+    return tips != nullptr ? static_cast<int>(tips->type) : 0;
+}
+
+QStringList idsOf(const QList<MessageRecord>& messages)
+{
+    QStringList ids;
+    for (const auto& message : messages) {
+        ids.append(message.msgID);
+    }
+    return ids;
+}
+
+} // namespace
+
+class TestImTwoUsers : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ImTestBench> bench;
+
+    QString createGroup(ImTestUser& owner, const QStringList& members,
+                        const QString& name = QStringLiteral("Team"))
+    {
+        CreateGroupParams params;
+        params.groupName = name;
+        for (const auto& member : members) {
+            params.initialMembers.append({member});
+        }
+        const auto created = await(owner.groups().createGroup(params));
+        return created.data.value_or(QString());
+    }
+
+    localserver::im::ImSession* serverSessionOf(const QString& userId)
+    {
+        auto* area = bench->server().server().findArea<localserver::im::ImArea>();
+        const auto sessions = area->service().core().hub().sessionsOf(userId);
+        return sessions.isEmpty() ? nullptr : sessions.first();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        bench = std::make_unique<ImTestBench>();
+        QVERIFY2(bench->isRunning(), qPrintable(bench->errorString()));
+    }
+
+    void cleanup() { bench.reset(); }
+
+    void aTextArrivesAfterItsConversationAndIsReadOnOneSideOnly()
+    {
+        auto a = bench->user(QStringLiteral("alice"), QStringLiteral("Alice"));
+        auto b = bench->user(QStringLiteral("bob"));
+        auto aPhone =
+            bench->user(QStringLiteral("alice"), QStringLiteral("Alice"), QStringLiteral("phone"));
+        QVERIFY(a && b && aPhone);
+
+        const MessageRecord sent =
+            sendText(*a, toUser(QStringLiteral("bob")), QStringLiteral("hi"));
+        QCOMPARE(sent.status, MessageStatus::Sent);
+        QCOMPARE(sent.seq, QStringLiteral("1"));
+        QVERIFY(sent.isSelf);
+        QCOMPARE(sent.userID, QStringLiteral("bob"));
+        QCOMPARE(sent.nickName, QStringLiteral("Alice"));
+
+        const QString arrived = QStringLiteral("msg:") + sent.msgID;
+        QTRY_VERIFY(b->log.contains(arrived));
+        QCOMPARE(b->countInLog(arrived), 1);
+        QVERIFY(b->log.indexOf(QStringLiteral("conv+:c2c_alice")) < b->log.indexOf(arrived));
+        const MessageRecord& incoming = b->received.first();
+        QVERIFY(!incoming.isSelf);
+        QCOMPARE(incoming.userID, QStringLiteral("alice"));
+        QCOMPARE(incoming.sender, QStringLiteral("alice"));
+        QCOMPARE(incoming.id, sent.id);
+        QCOMPARE(std::get<TextElem>(incoming.element).text, QStringLiteral("hi"));
+        const auto row = b->lastRow(QStringLiteral("c2c_alice"));
+        QCOMPARE(row->unreadCount, 1);
+        QCOMPARE(row->lastMessage->msgID, sent.msgID);
+        QCOMPARE(row->showName, QStringLiteral("Alice"));
+
+        // The sending session gets no echo; the sender's other device does, as its own message.
+        QTRY_VERIFY(aPhone->log.contains(arrived));
+        QVERIFY(aPhone->received.first().isSelf);
+        QVERIFY(!a->log.contains(arrived));
+
+        const int aEventsBefore = static_cast<int>(a->log.size());
+        QVERIFY(await(b->conversations().clearUnreadCount(QStringLiteral("c2c_alice"), 0, 0)).ok());
+        QTRY_COMPARE(b->lastRow(QStringLiteral("c2c_alice"))->unreadCount, 0);
+        const auto page = await(b->conversations().fetchConversationPage(QStringLiteral("0"), 100));
+        QCOMPARE(page.data->conversations.size(), 1);
+        QCOMPARE(page.data->conversations.first().unreadCount, 0);
+        QVERIFY(page.data->conversations.first().c2cReadTimestamp > 0);
+        const auto aRow = await(a->conversations().fetchConversation(QStringLiteral("c2c_bob")));
+        QCOMPARE(aRow.data->unreadCount, 0);
+        QTest::qWait(50);
+        QCOMPARE(a->log.size(), aEventsBefore);
+    }
+
+    void readReceiptsReachTheSender()
+    {
+        auto a = bench->user(QStringLiteral("alice"));
+        auto b = bench->user(QStringLiteral("bob"));
+        auto c = bench->user(QStringLiteral("carol"));
+        SendOptions options = toUser(QStringLiteral("bob"));
+        options.needReadReceipt = true;
+        const MessageRecord sent = sendText(*a, options, QStringLiteral("read me"));
+        QTRY_COMPARE(b->received.size(), 1);
+        QVERIFY(b->received.first().needReadReceipt);
+        QVERIFY(await(b->messages().sendReadReceipts(b->received)).ok());
+        QTRY_COMPARE(a->receipts.size(), 1);
+        QCOMPARE(a->receipts.first().msgID, sent.msgID);
+        QCOMPARE(a->receipts.first().userID, QStringLiteral("bob"));
+        QVERIFY(a->receipts.first().isPeerRead);
+        const auto history = await(a->messages().loadHistory(
+            {ConversationType::C2c, QStringLiteral("bob"), 20, std::nullopt}));
+        QVERIFY(history.data->first().isPeerRead);
+
+        const QString group = createGroup(*a, {QStringLiteral("bob"), QStringLiteral("carol")});
+        SendOptions groupOptions = toGroup(group);
+        groupOptions.needReadReceipt = true;
+        const MessageRecord groupMessage = sendText(*a, groupOptions, QStringLiteral("all read?"));
+        QTRY_COMPARE(c->received.size(), 1);
+        QTRY_COMPARE(b->received.size(), 2);
+        QVERIFY(await(b->messages().sendReadReceipts({b->received.last()})).ok());
+        QTRY_COMPARE(a->receipts.size(), 2);
+        QCOMPARE(a->receipts.last().readCount, 1);
+        QCOMPARE(a->receipts.last().unreadCount, 1);
+        QVERIFY(await(c->messages().sendReadReceipts(c->received)).ok());
+        QTRY_COMPARE(a->receipts.size(), 3);
+        QCOMPARE(a->receipts.last().unreadCount, 0);
+        QCOMPARE(a->receipts.last().groupID, group);
+        // Own messages and messages without a request are skipped without a word.
+        QVERIFY(await(a->messages().sendReadReceipts({groupMessage})).ok());
+        QTest::qWait(50);
+        QCOMPARE(a->receipts.size(), 3);
+    }
+
+    void recallWorksUpToTheLimit()
+    {
+        bench->server().clock().freeze();
+        auto a = bench->user(QStringLiteral("alice"), QStringLiteral("Alice"));
+        auto b = bench->user(QStringLiteral("bob"));
+        const MessageRecord first =
+            sendText(*a, toUser(QStringLiteral("bob")), QStringLiteral("oops"));
+        QTRY_COMPARE(b->received.size(), 1);
+        QTRY_COMPARE(b->lastRow(QStringLiteral("c2c_alice"))->unreadCount, 1);
+        QCOMPARE(await(b->messages().recallMessage(b->received.first())).code,
+                 code::kRecallNotAllowed);
+
+        QVERIFY(await(a->messages().recallMessage(first)).ok());
+        QTRY_VERIFY(b->log.contains(QStringLiteral("recall:") + first.msgID));
+        QTRY_COMPARE(b->lastRow(QStringLiteral("c2c_alice"))->unreadCount, 0);
+        QCOMPARE(b->lastRow(QStringLiteral("c2c_alice"))->lastMessage->status,
+                 MessageStatus::Recalled);
+        const auto history = await(b->messages().loadHistory(
+            {ConversationType::C2c, QStringLiteral("alice"), 20, std::nullopt}));
+        QCOMPARE(history.data->size(), 1);
+        QCOMPARE(history.data->first().status, MessageStatus::Recalled);
+        QCOMPARE(history.data->first().revoker->userID, QStringLiteral("alice"));
+        QCOMPARE(history.data->first().revoker->nickName, QStringLiteral("Alice"));
+        // A second recall is no error.
+        QVERIFY(await(a->messages().recallMessage(first)).ok());
+
+        const MessageRecord atLimit =
+            sendText(*a, toUser(QStringLiteral("bob")), QStringLiteral("x"));
+        const MessageRecord pastLimit =
+            sendText(*a, toUser(QStringLiteral("bob")), QStringLiteral("y"));
+        bench->server().clock().advanceMs(120 * 1000);
+        QCOMPARE(await(a->messages().recallMessage(atLimit)).code, 0);
+        bench->server().clock().advanceMs(1000);
+        QCOMPARE(await(a->messages().recallMessage(pastLimit)).code, code::kRecallTimeLimit);
+    }
+
+    void groupCreationMentionsAndMute()
+    {
+        auto a = bench->user(QStringLiteral("alice"));
+        auto b = bench->user(QStringLiteral("bob"));
+        const QString group = createGroup(*a, {QStringLiteral("bob")});
+        QVERIFY(group.startsWith(QStringLiteral("grp")));
+        QCOMPARE(group.size(), 15);
+        const QString conversation = QStringLiteral("group_") + group;
+        QTRY_VERIFY(b->log.contains(QStringLiteral("conv+:") + conversation));
+        QVERIFY(a->log.contains(QStringLiteral("conv+:") + conversation));
+        QCOMPARE(b->lastRow(conversation)->showName, QStringLiteral("Team"));
+        QCOMPARE(b->lastRow(conversation)->groupType, QStringLiteral("Work"));
+
+        QVERIFY(await(b->conversations().setGroupReceiveOption(group,
+                                                               ReceiveOption::ReceiveWithoutNotify))
+                    .ok());
+        QTRY_COMPARE(b->lastRow(conversation)->recvOpt, 2);
+
+        auto mention =
+            *a->messages()
+                 .makeMentionTextMessage(QStringLiteral("@bob look"), {QStringLiteral("bob")})
+                 .data;
+        const auto sent = await(a->messages().postMessage(mention, toGroup(group)));
+        QVERIFY(sent.ok());
+        const QString arrived = QStringLiteral("msg:") + sent.data->msgID;
+        QTRY_VERIFY(b->log.contains(arrived));
+        // The mention is on the row before the message is announced.
+        const auto rowAtArrival = [&] {
+            std::optional<ConversationRecord> row;
+            int rowIndex = 0;
+            for (const auto& entry : std::as_const(b->log)) {
+                if (entry == arrived) {
+                    break;
+                }
+                if (entry == QStringLiteral("conv~:") + conversation) {
+                    row = b->rows.at(rowIndex);
+                }
+                if (entry.startsWith(QStringLiteral("conv"))) {
+                    ++rowIndex;
+                }
+            }
+            return row;
+        }();
+        QVERIFY(rowAtArrival);
+        QCOMPARE(rowAtArrival->groupAtInfoList.size(), 1);
+        QCOMPARE(rowAtArrival->groupAtInfoList.first().atType, GroupAtType::AtMe);
+        QCOMPARE(rowAtArrival->groupAtInfoList.first().seq, sent.data->seqNumber());
+        QCOMPARE(rowAtArrival->recvOpt, 2);
+        QVERIFY(a->lastRow(conversation)->groupAtInfoList.isEmpty());
+
+        QVERIFY(await(b->conversations().clearUnreadCount(conversation, 0, 0)).ok());
+        const auto cleared = await(b->conversations().fetchConversation(conversation));
+        QVERIFY(cleared.data->groupAtInfoList.isEmpty());
+        QCOMPARE(cleared.data->unreadCount, 0);
+        QCOMPARE(cleared.data->groupReadSequence, sent.data->seqNumber());
+    }
+
+    void renameInviteAndRemoveLeaveTips()
+    {
+        auto a = bench->user(QStringLiteral("alice"));
+        auto b = bench->user(QStringLiteral("bob"));
+        auto c = bench->user(QStringLiteral("carol"));
+        const QString group = createGroup(*a, {QStringLiteral("bob")});
+        const QString conversation = QStringLiteral("group_") + group;
+
+        GroupInfoUpdate rename;
+        rename.groupID = group;
+        rename.groupName = QStringLiteral("Renamed");
+        QVERIFY(await(b->groups().updateGroupInfo(rename)).ok());
+        QTRY_VERIFY(a->log.contains(QStringLiteral("group:") + group));
+        QCOMPARE(a->groupChanges.first().type, 1);
+        QCOMPARE(a->groupChanges.first().value, QStringLiteral("Renamed"));
+        QTRY_COMPARE(a->received.size(), 1);
+        const auto* renameTips = a->received.first().elem<GroupTipsElem>();
+        QVERIFY(renameTips);
+        QCOMPARE(renameTips->type, GroupTipsType::InfoChanged);
+        QCOMPARE(renameTips->groupChangeInfoList.first().value, QStringLiteral("Renamed"));
+        QCOMPARE(a->lastRow(conversation)->showName, QStringLiteral("Renamed"));
+        QCOMPARE(a->lastRow(conversation)->unreadCount, 0);
+
+        const auto invited = await(b->groups().inviteToGroup(
+            group, {QStringLiteral("carol"), QStringLiteral("bob"), QStringLiteral("nobody")}));
+        QVERIFY(invited.ok());
+        QCOMPARE(invited.data->at(0).result, MemberOperationResult::Done);
+        QCOMPARE(invited.data->at(1).result, MemberOperationResult::Unchanged);
+        QCOMPARE(invited.data->at(2).result, MemberOperationResult::UserNotFound);
+        QTRY_VERIFY(c->log.contains(QStringLiteral("conv+:") + conversation));
+        QTRY_COMPARE(c->received.size(), 1);
+        QCOMPARE(tipsType(c->received.first()), int(GroupTipsType::Invited));
+        QCOMPARE(c->received.first().elem<GroupTipsElem>()->memberList.first().userID,
+                 QStringLiteral("carol"));
+
+        QCOMPARE(await(b->groups().removeFromGroup(group, {QStringLiteral("carol")})).code,
+                 code::kNotGroupOwner);
+        const auto removed = await(
+            a->groups().removeFromGroup(group, {QStringLiteral("bob"), QStringLiteral("alice")}));
+        QVERIFY(removed.ok());
+        QCOMPARE(removed.data->at(0).result, MemberOperationResult::Done);
+        QCOMPARE(removed.data->at(1).result, MemberOperationResult::Unchanged);
+        QTRY_VERIFY(b->received.size() >= 3);
+        QCOMPARE(tipsType(b->received.last()), int(GroupTipsType::Removed));
+
+        QCOMPARE(await(b->messages().postMessage(*b->messages().makeTextMessage("x").data,
+                                                 toGroup(group)))
+                     .code,
+                 code::kNotGroupMember);
+        const MessageRecord after = sendText(*a, toGroup(group), QStringLiteral("after"));
+        QTRY_VERIFY(c->log.contains(QStringLiteral("msg:") + after.msgID));
+        QVERIFY(!b->log.contains(QStringLiteral("msg:") + after.msgID));
+        const auto history =
+            await(b->messages().loadHistory({ConversationType::Group, group, 50, std::nullopt}));
+        QVERIFY(history.ok());
+        // The refused send shows last, as failed; before it, the tips of the removal.
+        QCOMPARE(history.data->last().status, MessageStatus::SendFailed);
+        QCOMPARE(tipsType(history.data->at(history.data->size() - 2)), int(GroupTipsType::Removed));
+        QVERIFY(!idsOf(*history.data).contains(after.msgID));
+        const auto info = await(b->groups().fetchGroupsInfo({group}));
+        QCOMPARE(info.data->first().resultCode, code::kNotGroupMember);
+    }
+
+    void historyAndMembersPageWithoutGapsOrRepeats()
+    {
+        auto a = bench->user(QStringLiteral("alice"));
+        auto b = bench->user(QStringLiteral("bob"));
+        QStringList sentIds;
+        for (int i = 0; i < 45; ++i) {
+            sentIds.append(sendText(*a, toUser(QStringLiteral("bob")), QString::number(i)).msgID);
+        }
+        HistoryQuery query{ConversationType::C2c, QStringLiteral("alice"), 20, std::nullopt};
+        QStringList seen;
+        int pages = 0;
+        for (;; ++pages) {
+            const auto page = await(b->messages().loadHistory(query));
+            QVERIFY(page.ok());
+            if (page.data->isEmpty()) {
+                break;
+            }
+            for (int i = 1; i < page.data->size(); ++i) {
+                QVERIFY(page.data->at(i - 1).seqNumber() < page.data->at(i).seqNumber());
+            }
+            if (query.anchor) {
+                QVERIFY(page.data->last().seqNumber() < query.anchor->seqNumber());
+            }
+            seen = idsOf(*page.data) + seen;
+            query.anchor = page.data->first();
+        }
+        QCOMPARE(pages, 3);
+        QCOMPARE(seen, sentIds);
+
+        QStringList others;
+        for (const auto* id : {"m1", "m2", "m3", "m4"}) {
+            bench->admin().setProfile(QString::fromLatin1(id), QString::fromLatin1(id), {});
+            others.append(QString::fromLatin1(id));
+        }
+        bench->admin().setPolicy({std::nullopt, std::nullopt, 2});
+        const QString group = createGroup(*a, others);
+        QString next = QStringLiteral("0");
+        QStringList members;
+        int memberPages = 0;
+        do {
+            const auto page = await(a->groups().fetchGroupMembers(group, MemberFilter::All, next));
+            QVERIFY(page.ok());
+            for (const auto& member : page.data->members) {
+                members.append(member.userID);
+            }
+            next = page.data->nextSeq;
+            ++memberPages;
+        } while (next != QStringLiteral("0") && memberPages < 10);
+        QCOMPARE(memberPages, 3);
+        QCOMPARE(members, (QStringList{"alice", "m1", "m2", "m3", "m4"}));
+    }
+
+    void onlineOnlySyncLeavesNoTrace()
+    {
+        auto a = bench->user(QStringLiteral("alice"));
+        auto b = bench->user(QStringLiteral("bob"));
+        SendOptions options = toUser(QStringLiteral("bob"));
+        options.onlineUserOnly = true;
+        options.excludedFromUnreadCount = true;
+        options.excludedFromLastMessage = true;
+        auto sync = *a->messages()
+                         .makeCustomMessage(
+                             QStringLiteral("{\"biz\":\"varmesh.peer_translation_preference\"}"),
+                             QStringLiteral("peer translation preference"))
+                         .data;
+        const auto sent = await(a->messages().postMessage(sync, options));
+        QVERIFY(sent.ok());
+        QVERIFY(!sent.data->msgID.isEmpty());
+        QTRY_COMPARE(b->received.size(), 1);
+        QVERIFY(b->received.first().onlineUserOnly);
+        QVERIFY(b->rows.isEmpty());
+        const auto history = await(b->messages().loadHistory(
+            {ConversationType::C2c, QStringLiteral("alice"), 20, std::nullopt}));
+        QVERIFY(history.data->isEmpty());
+        const auto row = await(b->conversations().fetchConversation(QStringLiteral("c2c_alice")));
+        QVERIFY(!row.data->lastMessage);
+        QCOMPARE(row.data->unreadCount, 0);
+        const auto page = await(b->conversations().fetchConversationPage(QStringLiteral("0"), 10));
+        QVERIFY(page.data->conversations.isEmpty());
+    }
+
+    void cloudSearchIgnoresCaseAndKeepsToTheWindow()
+    {
+        auto a = bench->user(QStringLiteral("alice"));
+        auto b = bench->user(QStringLiteral("bob"));
+        bench->server().clock().advanceMs(-2 * 86400 * 1000);
+        const MessageRecord old =
+            sendText(*a, toUser(QStringLiteral("bob")), QStringLiteral("Hello old"));
+        bench->server().clock().advanceMs(2 * 86400 * 1000);
+        const MessageRecord fresh =
+            sendText(*a, toUser(QStringLiteral("bob")), QStringLiteral("HELLO Привет"));
+        sendText(*a, toUser(QStringLiteral("bob")), QStringLiteral("nothing here"));
+
+        SearchParams params;
+        params.conversationID = QStringLiteral("c2c_alice");
+        params.keywords = {QStringLiteral("hello")};
+        params.elemTypes = {1};
+        auto result = await(b->messages().searchOnService(params));
+        QVERIFY(result.ok());
+        QCOMPARE(result.data->totalCount, 2);
+        QCOMPARE(result.data->items.first().messageList.first().msgID, fresh.msgID);
+        QCOMPARE(result.data->items.first().messageList.last().msgID, old.msgID);
+
+        params.keywords = {QStringLiteral("привет")};
+        result = await(b->messages().searchOnService(params));
+        QCOMPARE(result.data->totalCount, 1);
+
+        params.keywords = {QStringLiteral("")};
+        params.searchTimePosition = fresh.timestamp + 1;
+        params.searchTimePeriod = 86400;
+        result = await(b->messages().searchOnService(params));
+        QCOMPARE(result.data->totalCount, 2);
+        QVERIFY(!idsOf(result.data->items.first().messageList).contains(old.msgID));
+
+        // Another user's conversation is no one else's to search.
+        auto c = bench->user(QStringLiteral("carol"));
+        params = {};
+        params.keywords = {QStringLiteral("hello")};
+        result = await(c->messages().searchOnService(params));
+        QCOMPARE(result.data->totalCount, 0);
+    }
+
+    void mergedForwardKeepsTheOriginals()
+    {
+        auto a = bench->user(QStringLiteral("alice"));
+        auto b = bench->user(QStringLiteral("bob"));
+        auto c = bench->user(QStringLiteral("carol"));
+        QList<MessageRecord> originals;
+        for (const auto* text : {"one", "two", "three"}) {
+            originals.append(
+                sendText(*a, toUser(QStringLiteral("bob")), QString::fromLatin1(text)));
+        }
+        const auto merged = b->messages().makeMergedMessage(
+            originals, QStringLiteral("Chat history"), {QStringLiteral("a: one")},
+            QStringLiteral("[Chat history]"));
+        const auto sent =
+            await(b->messages().postMessage(*merged.data, toUser(QStringLiteral("carol"))));
+        QVERIFY(sent.ok());
+        QCOMPARE(sent.data->elem<MergerElem>()->messageList.size(), 3);
+        QTRY_COMPARE(c->received.size(), 1);
+        const MessageRecord incoming = c->received.first();
+        QVERIFY(incoming.elem<MergerElem>()->messageList.isEmpty());
+        QVERIFY(!incoming.elem<MergerElem>()->mergeRef.isEmpty());
+        const auto inner = await(c->messages().downloadMergedMessages(incoming));
+        QVERIFY(inner.ok());
+        QCOMPARE(idsOf(*inner.data), idsOf(originals));
+        QCOMPARE(inner.data->at(1).sender, QStringLiteral("alice"));
+        QCOMPARE(std::get<TextElem>(inner.data->at(2).element).text, QStringLiteral("three"));
+
+        // Forwarded on, it downloads for the next reader too; an outsider gets nothing.
+        const auto copy = c->messages().makeForwardCopy(incoming);
+        const auto forwarded =
+            await(c->messages().postMessage(*copy.data, toUser(QStringLiteral("alice"))));
+        QVERIFY(forwarded.ok());
+        QTRY_COMPARE(a->received.size(), 1);
+        QCOMPARE(idsOf(*await(a->messages().downloadMergedMessages(a->received.first())).data),
+                 idsOf(originals));
+        auto d = bench->user(QStringLiteral("dave"));
+        QCOMPARE(await(d->messages().downloadMergedMessages(incoming)).code,
+                 code::kMessageNotFound);
+    }
+
+    void sendPolicy_data()
+    {
+        QTest::addColumn<bool>("friendsOnly");
+        QTest::addColumn<bool>("friends");
+        QTest::addColumn<bool>("bobBlocksAlice");
+        QTest::addColumn<bool>("aliceBlocksBob");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("open") << false << false << false << false << 0;
+        QTest::newRow("friends only, strangers")
+            << true << false << false << false << code::kNotFriends;
+        QTest::newRow("friends only, friends") << true << true << false << false << 0;
+        QTest::newRow("blocked by recipient")
+            << false << true << true << false << code::kBlockedByRecipient;
+        QTest::newRow("recipient blocked")
+            << false << true << false << true << code::kRecipientInBlacklist;
+        QTest::newRow("both ways, recipient first")
+            << true << false << true << true << code::kBlockedByRecipient;
+    }
+
+    void sendPolicy()
+    {
+        QFETCH(bool, friendsOnly);
+        QFETCH(bool, friends);
+        QFETCH(bool, bobBlocksAlice);
+        QFETCH(bool, aliceBlocksBob);
+        QFETCH(int, expected);
+        auto a = bench->user(QStringLiteral("alice"));
+        auto b = bench->user(QStringLiteral("bob"));
+        bench->admin().setPolicy({friendsOnly, std::nullopt, std::nullopt});
+        if (friends) {
+            QVERIFY(
+                bench->admin().setFriendship(QStringLiteral("alice"), QStringLiteral("bob")).ok());
+        }
+        bench->admin().setBlacklist(QStringLiteral("bob"), QStringLiteral("alice"), bobBlocksAlice);
+        bench->admin().setBlacklist(QStringLiteral("alice"), QStringLiteral("bob"), aliceBlocksBob);
+        const auto text = *a->messages().makeTextMessage(QStringLiteral("hi")).data;
+        const auto sent = await(a->messages().postMessage(text, toUser(QStringLiteral("bob"))));
+        QCOMPARE(sent.code, expected);
+        if (expected != 0) {
+            // The refused send stays on the sender's device as failed, and nowhere else.
+            const auto history = await(a->messages().loadHistory(
+                {ConversationType::C2c, QStringLiteral("bob"), 20, std::nullopt}));
+            QCOMPARE(history.data->size(), 1);
+            QCOMPARE(history.data->first().status, MessageStatus::SendFailed);
+            QCOMPARE(history.data->first().id, text.id);
+            QVERIFY(await(b->messages().loadHistory(
+                              {ConversationType::C2c, QStringLiteral("alice"), 20, std::nullopt}))
+                        .data->isEmpty());
+        }
+    }
+
+    void sessionsAreKickedExpiredAndResumed()
+    {
+        auto first = bench->user(QStringLiteral("alice"));
+        auto second = bench->user(QStringLiteral("alice"));
+        QTRY_VERIFY(first->log.contains(QStringLiteral("kicked")));
+        QCOMPARE(first->sdk().loginStatus(), LoginStatus::LoggedOut);
+        QCOMPARE(second->sdk().loginStatus(), LoginStatus::LoggedIn);
+
+        auto shortLived = std::make_unique<ImTestUser>(QStringLiteral("bob"), bench->imUrl());
+        QCOMPARE(shortLived->login(bench->signatureFor(QStringLiteral("bob"), 60)), 0);
+        bench->server().clock().advanceMs(61 * 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(shortLived->log.contains(QStringLiteral("expired")), 5000);
+        QCOMPARE(shortLived->sdk().loginStatus(), LoginStatus::LoggedOut);
+
+        auto b = bench->user(QStringLiteral("bob"));
+        QVERIFY(b);
+        localserver::im::ImSession* session = serverSessionOf(QStringLiteral("bob"));
+        QVERIFY(session);
+        session->close(QStringLiteral("dropped by the test"));
+        const MessageRecord missed1 =
+            sendText(*second, toUser(QStringLiteral("bob")), QStringLiteral("1"));
+        const MessageRecord missed2 =
+            sendText(*second, toUser(QStringLiteral("bob")), QStringLiteral("2"));
+        QTRY_VERIFY_WITH_TIMEOUT(b->log.contains(QStringLiteral("msg:") + missed2.msgID), 10000);
+        QCOMPARE(b->countInLog(QStringLiteral("msg:") + missed1.msgID), 1);
+        QVERIFY(b->log.indexOf(QStringLiteral("msg:") + missed1.msgID) <
+                b->log.indexOf(QStringLiteral("msg:") + missed2.msgID));
+        QTRY_VERIFY(b->log.contains(QStringLiteral("sync-finished")));
+        QCOMPARE(b->sdk().loginStatus(), LoginStatus::LoggedIn);
+        QCOMPARE(b->lastRow(QStringLiteral("c2c_alice"))->unreadCount, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImTwoUsers)
+#include "tst_im_two_users.moc"
