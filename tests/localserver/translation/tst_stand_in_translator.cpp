@@ -11,14 +11,16 @@ class StandInTranslatorTest : public QObject {
     Q_OBJECT
 
 private:
-    static QString translate(const QString& text, const QString& target) {
+    static QString translate(const QString& text, const QString& target)
+    {
         return StandInTranslator::builtIn().translate(text, target, false, false).primary().text;
     }
 
 private Q_SLOTS:
     void phraseBookHoldsAFewHundredPhrases() { QVERIFY(PhraseBook::builtIn().size() >= 250); }
 
-    void phraseBook_data() {
+    void phraseBook_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("expected");
@@ -62,14 +64,16 @@ private Q_SLOTS:
                                                         << "ru"
                                                         << "Привет, как дела?";
     }
-    void phraseBook() {
+    void phraseBook()
+    {
         QFETCH(QString, text);
         QFETCH(QString, target);
         QFETCH(QString, expected);
         QCOMPARE(translate(text, target), expected);
     }
 
-    void confidenceTellsPhraseBookFromGloss() {
+    void confidenceTellsPhraseBookFromGloss()
+    {
         const StandInTranslator& translator = StandInTranslator::builtIn();
         QCOMPARE(translator.translate(u"Thank you", "ru", false, false).primary().confidence, 0.99);
         QCOMPARE(translator.translate(u"Quantum flux capacitor", "ru", false, false)
@@ -79,7 +83,8 @@ private Q_SLOTS:
     }
 
     // The client shows an own message's translation only when it is in its language's script.
-    void fallbackIsMarkedAndInTheTargetScript_data() {
+    void fallbackIsMarkedAndInTheTargetScript_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("expected");
@@ -111,7 +116,8 @@ private Q_SLOTS:
                                                  << "en"
                                                  << "[demo translation] govoryu po-russki";
     }
-    void fallbackIsMarkedAndInTheTargetScript() {
+    void fallbackIsMarkedAndInTheTargetScript()
+    {
         QFETCH(QString, text);
         QFETCH(QString, target);
         QFETCH(QString, expected);
@@ -120,7 +126,8 @@ private Q_SLOTS:
         QVERIFY(TranslationLanguage::matchesLanguageScript(target, result));
     }
 
-    void allLanguagesPutTheTargetFirst() {
+    void allLanguagesPutTheTargetFirst()
+    {
         const StandInTranslation result =
             StandInTranslator::builtIn().translate(u"Good morning", "ru", true, false);
         QCOMPARE(result.detectedLanguage, std::optional<QString>("en"));
@@ -131,7 +138,8 @@ private Q_SLOTS:
         QCOMPARE(result.texts.at(2).text, QStringLiteral("Good morning"));
     }
 
-    void clarificationOnlyWhenAsked_data() {
+    void clarificationOnlyWhenAsked_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("question");
@@ -149,7 +157,8 @@ private Q_SLOTS:
                                     << "Какое значение слова «打» вы имеете в виду?"
                                     << QStringList{"ударить", "позвонить", "играть"};
     }
-    void clarificationOnlyWhenAsked() {
+    void clarificationOnlyWhenAsked()
+    {
         QFETCH(QString, text);
         QFETCH(QString, target);
         QFETCH(QString, question);
@@ -163,7 +172,8 @@ private Q_SLOTS:
         QVERIFY(!translator.translate(text, target, false, false).clarification);
     }
 
-    void deltas_data() {
+    void deltas_data()
+    {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("pieces");
         QTest::newRow("words keep their blanks")
@@ -174,7 +184,8 @@ private Q_SLOTS:
             << "👍🏽👍🏽👍🏽" << QStringList{"👍🏽👍🏽", "👍🏽"};
         QTest::newRow("single character") << "好" << QStringList{"好"};
     }
-    void deltas() {
+    void deltas()
+    {
         QFETCH(QString, text);
         QFETCH(QStringList, pieces);
         QCOMPARE(splitIntoDeltas(text), pieces);

@@ -1,0 +1,90 @@
+#include "localserver/translation/translation_area.h"
+
+#include "localserver/accounts/user_store.h"
+#include "localserver/core/server_context.h"
+#include "localserver/http/api_request.h"
+#include "localserver/http/api_response.h"
+#include "localserver/http/api_router.h"
+#include "localserver/http/stream_responder.h"
+#include "localserver/translation/stand_in_translator.h"
+
+#include <QJsonArray>
+
+namespace localserver {
+
+TranslationArea::TranslationArea(ServerContext& context)
+    : m_context(context)
+    , m_results(context.database(), context.clock())
+    , m_preferences(context.database(), context.clock())
+    , m_sessions(m_directory)
+    , m_translation(context, StandInTranslator::builtIn(), m_results, m_sessions, m_scripts,
+                    context.settings().integer(QStringLiteral("translation_stream_pause_ms"),
+                                               TranslationEndpoint::kDefaultPauseMs))
+    , m_preferenceEndpoints(context, m_directory, m_preferences)
+{}
+
+QList<Migration> TranslationArea::migrations() const
+{
+    return {Migration{
+        area(),
+        1,
+        {QStringLiteral("CREATE TABLE translation_results ("
+                        "conversation_key TEXT NOT NULL, message_id TEXT NOT NULL, "
+                        "language TEXT NOT NULL, text TEXT NOT NULL, confidence REAL NOT NULL, "
+                        "detected_lang TEXT, created_at TEXT NOT NULL, "
+                        "PRIMARY KEY (conversation_key, message_id, language))"),
+         QStringLiteral("CREATE TABLE translation_preferences ("
+                        "owner_id TEXT NOT NULL, peer_id TEXT NOT NULL, "
+                        "target_language TEXT NOT NULL, updated_at TEXT NOT NULL, "
+                        "PRIMARY KEY (owner_id, peer_id))")}}};
+}
+
+void TranslationArea::start()
+{
+    if (UserStore* users = m_context.services().find<UserStore>()) {
+        m_directory.userExists = [users](const QString& userId) { return users->exists(userId); };
+        m_directory.globalTargetLanguage =
+            [users](const QString& userId) -> std::optional<QString> {
+            const std::optional<UserRecord> user = users->findById(userId);
+            return user ? std::optional<QString>(user->translationTargetLanguage) : std::nullopt;
+        };
+    }
+}
+
+void TranslationArea::registerRoutes(ApiRouter& router)
+{
+    router.apiStream(HttpMethod::Post, QStringLiteral("/translation/sessions/{sessionId}/messages"),
+                     [this](const ApiRequest& request, StreamResponder& stream) {
+                         return m_translation.handle(request, stream);
+                     });
+    router.api(HttpMethod::Put,
+               QStringLiteral("/conversations/{conversationId}/translation-preference"),
+               [this](const ApiRequest& request) { return m_preferenceEndpoints.put(request); });
+    router.api(HttpMethod::Get, QStringLiteral("/users/{peerUserId}/translation-preference"),
+               [this](const ApiRequest& request) { return m_preferenceEndpoints.get(request); });
+
+    const QString scripts = QStringLiteral("/__dev/translation/scripts");
+    router.add(HttpMethod::Get, scripts, [this](const ApiRequest&) {
+        QJsonArray list;
+        for (const TranslationStreamScript& script : m_scripts.scripts()) {
+            list.append(script.toJson());
+        }
+        return ApiResponse::ok(QJsonObject{{QStringLiteral("items"), list}});
+    });
+    router.add(HttpMethod::Post, scripts, [this](const ApiRequest& request) {
+        const int id = m_scripts.add(TranslationStreamScript::fromJson(request.jsonBody()));
+        return ApiResponse::ok(QJsonObject{{QStringLiteral("id"), id}});
+    });
+    router.add(HttpMethod::Delete, scripts, [this](const ApiRequest&) {
+        m_scripts.clear();
+        return ApiResponse::ok();
+    });
+}
+
+void TranslationArea::resetState()
+{
+    m_scripts.clear();
+    m_results.clearPending();
+}
+
+} // namespace localserver

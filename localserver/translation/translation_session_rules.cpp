@@ -1,0 +1,58 @@
+#include "localserver/translation/translation_session_rules.h"
+
+#include "localserver/http/api_error.h"
+
+#include <algorithm>
+
+namespace localserver {
+
+namespace {
+
+const QString kToolPrefix = QStringLiteral("tool_translate_");
+const QString kDirectPrefix = QStringLiteral("c2c_");
+const QString kGroupPrefix = QStringLiteral("group_");
+
+ApiError sessionNotFound()
+{
+    return ApiError::notFound(QStringLiteral("SESSION_NOT_FOUND"),
+                              QStringLiteral("session not found"));
+}
+
+} // namespace
+
+TranslationSessionRules::TranslationSessionRules(const TranslationDirectory& directory)
+    : m_directory(directory)
+{}
+
+TranslationSession TranslationSessionRules::resolve(const QString& sessionId,
+                                                    const QString& userId) const
+{
+    if (sessionId.startsWith(kToolPrefix)) {
+        if (sessionId.mid(kToolPrefix.size()) != userId) {
+            throw ApiError::forbidden(QStringLiteral("not owner"));
+        }
+        return TranslationSession{TranslationSession::Kind::Tool, u"tool:" + userId};
+    }
+    if (sessionId.startsWith(kDirectPrefix)) {
+        const QString peerId = sessionId.mid(kDirectPrefix.size());
+        if (peerId.isEmpty() || !m_directory.hasUser(peerId)) {
+            throw sessionNotFound();
+        }
+        const auto [first, second] = std::minmax(userId, peerId);
+        return TranslationSession{TranslationSession::Kind::Direct,
+                                  u"c2c:" + first + u'|' + second};
+    }
+    if (sessionId.startsWith(kGroupPrefix)) {
+        const QString groupId = sessionId.mid(kGroupPrefix.size());
+        if (groupId.isEmpty()) {
+            throw sessionNotFound();
+        }
+        if (!m_directory.hasMember(groupId, userId)) {
+            throw ApiError::forbidden(QStringLiteral("forbidden: not a member of this group"));
+        }
+        return TranslationSession{TranslationSession::Kind::Group, u"group:" + groupId};
+    }
+    throw sessionNotFound();
+}
+
+} // namespace localserver

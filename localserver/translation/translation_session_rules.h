@@ -1,0 +1,31 @@
+#pragma once
+
+#include "localserver/translation/translation_directory.h"
+
+#include <QString>
+
+namespace localserver {
+
+// Whose translation session an id names, and the key of the conversation it belongs to (the
+// same for both sides of a one-to-one chat and for every member of a group).
+struct TranslationSession {
+    enum class Kind { Tool, Direct, Group };
+
+    Kind kind = Kind::Tool;
+    QString conversationKey;
+};
+
+// Which sessions a user may translate in: "tool_translate_" + the caller's own id, "c2c_" + an
+// existing user, "group_" + a group the caller belongs to.
+class TranslationSessionRules {
+public:
+    explicit TranslationSessionRules(const TranslationDirectory& directory);
+
+    // Throws ApiError: FORBIDDEN ("not owner", "forbidden: ...") or SESSION_NOT_FOUND.
+    TranslationSession resolve(const QString& sessionId, const QString& userId) const;
+
+private:
+    const TranslationDirectory& m_directory;
+};
+
+} // namespace localserver

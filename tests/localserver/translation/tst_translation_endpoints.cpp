@@ -1,0 +1,437 @@
+#include "localserver/testing/test_client.h"
+#include "localserver/testing/test_server.h"
+#include "localserver/translation/sse_reader.h"
+
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QTest>
+
+using namespace localserver;
+
+namespace {
+
+const QString kZhUser = QStringLiteral("u1000001");
+const QString kRuUser = QStringLiteral("u1000002");
+const QString kEnUser = QStringLiteral("u1000003");
+
+QString messagesPath(const QString& sessionId)
+{
+    return u"/translation/sessions/" + QString::fromLatin1(QUrl::toPercentEncoding(sessionId)) +
+           u"/messages";
+}
+
+QJsonObject body(const QString& text, const QString& target, bool stream,
+                 const QJsonObject& extra = {})
+{
+    QJsonObject json{{"text", text},
+                     {"target_lang", target},
+                     {"mode", "fast"},
+                     {"direction", "outgoing"},
+                     {"stream", stream}};
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        json.insert(it.key(), it.value());
+    }
+    return json;
+}
+
+} // namespace
+
+class TranslationEndpointsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<TestClient> m_client;
+    QNetworkAccessManager m_network;
+    QHash<QString, QString> m_tokens;
+
+    QString signIn(const QString& phone)
+    {
+        const TestResponse response = m_client->post(
+            "/auth/login",
+            {{"phone", phone}, {"login_type", "password"}, {"password", "Varmesh123"}});
+        return response.data().value("access_token").toString();
+    }
+
+    QString token(const QString& user) const { return m_tokens.value(user); }
+
+    std::unique_ptr<SseReader> stream(const QString& user, const QString& sessionId,
+                                      const QJsonObject& json)
+    {
+        return std::make_unique<SseReader>(m_network, m_server->apiUrl(messagesPath(sessionId)),
+                                           json, token(user));
+    }
+
+    void script(const QJsonObject& json)
+    {
+        QVERIFY(m_client->dev("POST", "/__dev/translation/scripts", json).isOk());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_server = std::make_unique<TestServer>(QJsonObject{{"translation_stream_pause_ms", 0}});
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
+        m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
+        m_tokens = {{kZhUser, signIn("+8613800138001")},
+                    {kRuUser, signIn("+79161234567")},
+                    {kEnUser, signIn("+12025550123")}};
+        QVERIFY(!token(kEnUser).isEmpty());
+    }
+
+    void cleanup()
+    {
+        m_client.reset();
+        m_server.reset();
+    }
+
+    void plainAnswer()
+    {
+        const TestResponse response =
+            m_client->post(messagesPath(u"tool_translate_" + kEnUser),
+                           body("Where are you?", "zh", false), token(kEnUser));
+        QVERIFY(response.isOk());
+        const QJsonObject data = response.data();
+        QCOMPARE(data.value("translation").toString(), QStringLiteral("你在哪里？"));
+        QCOMPARE(data.value("status").toString(), QStringLiteral("completed"));
+        QCOMPARE(data.value("detected_lang").toString(), QStringLiteral("en"));
+        QCOMPARE(data.value("target_lang").toString(), QStringLiteral("zh"));
+        QCOMPARE(data.value("confidence").toDouble(), 0.99);
+        const QJsonObject zh = data.value("translations").toObject().value("zh").toObject();
+        QCOMPARE(zh.value("text").toString(), QStringLiteral("你在哪里？"));
+        QVERIFY(zh.value("is_primary").toBool());
+        QCOMPARE(data.value("translations").toObject().size(), 1);
+    }
+
+    void plainAnswerForAllLanguagesAndClarification()
+    {
+        const TestResponse all = m_client->post(
+            messagesPath(u"tool_translate_" + kEnUser),
+            body("Good morning", "ru", false, {{"translate_all_supported", true}}), token(kEnUser));
+        const QJsonObject translations = all.data().value("translations").toObject();
+        QCOMPARE(translations.keys(), QStringList({"en", "ru", "zh"}));
+        QVERIFY(translations.value("ru").toObject().value("is_primary").toBool());
+        QVERIFY(!translations.value("zh").toObject().value("is_primary").toBool());
+
+        const QJsonObject bank = m_client
+                                     ->post(messagesPath(u"tool_translate_" + kEnUser),
+                                            body("bank", "zh", false), token(kEnUser))
+                                     .data();
+        QCOMPARE(bank.value("status").toString(), QStringLiteral("needs_clarification"));
+        QCOMPARE(bank.value("translation").toString(), QString());
+        const QJsonObject clarification = bank.value("clarification").toObject();
+        QCOMPARE(clarification.value("word").toString(), QStringLiteral("bank"));
+        QCOMPARE(clarification.value("options").toArray().size(), 2);
+        QVERIFY(!clarification.value("question").toString().isEmpty());
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("sessionId");
+        QTest::addColumn<QJsonObject>("json");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        const QJsonObject ok = body("Hello", "zh", false);
+        QTest::newRow("another user's tool session")
+            << kEnUser << u"tool_translate_" + kZhUser << ok << 403 << "FORBIDDEN"
+            << "not owner";
+        QTest::newRow("unknown peer")
+            << kEnUser << "c2c_u9999999" << ok << 404 << "SESSION_NOT_FOUND"
+            << "session not found";
+        QTest::newRow("unknown kind of session")
+            << kEnUser << "chat_u1000001" << ok << 404 << "SESSION_NOT_FOUND"
+            << "session not found";
+        QTest::newRow("a group the caller is not in")
+            << kEnUser << "group_g1" << ok << 403 << "FORBIDDEN"
+            << "forbidden: not a member of this group";
+        QTest::newRow("empty text")
+            << kEnUser << u"c2c_" + kZhUser << body("  ", "zh", false) << 400 << "INVALID_INPUT"
+            << "invalid input: text is empty";
+        QTest::newRow("text over 5000 characters")
+            << kEnUser << u"c2c_" + kZhUser << body(QString(5001, u'a'), "zh", false) << 400
+            << "INVALID_INPUT"
+            << "invalid input: text is longer than 5000 characters";
+        QTest::newRow("unknown language")
+            << kEnUser << u"c2c_" + kZhUser << body("Hello", "fr", false) << 400 << "INVALID_INPUT"
+            << "invalid input: target_lang must be zh, ru or en";
+        QTest::newRow("text of the wrong type")
+            << kEnUser << u"c2c_" + kZhUser << QJsonObject{{"text", 5}, {"target_lang", "zh"}}
+            << 400 << "INVALID_REQUEST"
+            << "text must be a text";
+        QTest::newRow("no token") << QString() << u"c2c_" + kZhUser << ok << 401 << "UNAUTHORIZED"
+                                  << "";
+    }
+    void refusals()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, sessionId);
+        QFETCH(QJsonObject, json);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        for (const bool streamed : {false, true}) {
+            json.insert("stream", streamed);
+            const TestResponse response =
+                m_client->post(messagesPath(sessionId), json, token(user));
+            QCOMPARE(response.status, status);
+            QCOMPARE(response.code(), code);
+            if (!message.isEmpty()) {
+                QCOMPARE(response.json.value("message").toString(), message);
+            }
+        }
+    }
+
+    void longestTextIsAccepted()
+    {
+        const TestResponse response =
+            m_client->post(messagesPath(u"c2c_" + kZhUser), body(QString(5000, u'a'), "ru", false),
+                           token(kEnUser));
+        QVERIFY(response.isOk());
+        QVERIFY(response.data().value("translation").toString().startsWith("[демо-перевод]"));
+    }
+
+    void streamSendsDeltasEachFlushedThenDone()
+    {
+        script({{"pause_ms", 40}});
+        const auto reader =
+            stream(kEnUser, u"c2c_" + kRuUser, body("Nice to meet you too", "ru", true));
+        QVERIFY(reader->waitForEnd());
+        QCOMPARE(reader->status(), 200);
+        QCOMPARE(reader->contentType(), QByteArray("text/event-stream; charset=utf-8"));
+        QVERIFY(!reader->commentLines().isEmpty());
+
+        const QList<SseReader::Event>& events = reader->events();
+        QVERIFY(events.size() >= 4);
+        QCOMPARE(reader->types().last(), QStringLiteral("done"));
+        QCOMPARE(reader->types().count("delta"), events.size() - 1);
+        const QJsonObject done = events.last().json;
+        QCOMPARE(done.value("translation").toString(),
+                 QStringLiteral("Мне тоже приятно познакомиться"));
+        QCOMPARE(reader->deltaText(), done.value("translation").toString());
+        QCOMPARE(done.value("target_lang").toString(), QStringLiteral("ru"));
+        QCOMPARE(done.value("detected_lang").toString(), QStringLiteral("en"));
+        // Each event is on the wire when it is produced, not when the answer ends.
+        for (qsizetype i = 1; i < events.size(); ++i) {
+            QVERIFY2(events.at(i).arrivedMs - events.at(i - 1).arrivedMs >= 25,
+                     qPrintable(QStringLiteral("event %1 came with the one before").arg(i)));
+        }
+    }
+
+    void scriptedAnswers_data()
+    {
+        QTest::addColumn<QJsonObject>("scriptJson");
+        QTest::addColumn<QStringList>("types");
+        QTest::addColumn<QString>("lastMessage");
+        QTest::addColumn<bool>("broken");
+        QTest::newRow("error event")
+            << QJsonObject{{"end", "error"}} << QStringList{"error"} << "llm unavailable" << false;
+        QTest::newRow("error after a delta")
+            << QJsonObject{{"end", "error"},
+                           {"error_message", "invalid input"},
+                           {"deltas_before_end", 1}}
+            << QStringList{"delta", "error"} << "invalid input" << false;
+        QTest::newRow("closed after two deltas without done")
+            << QJsonObject{{"end", "close"},
+                           {"deltas", QJsonArray{"a", "b", "c"}},
+                           {"deltas_before_end", 2}}
+            << QStringList{"delta", "delta"} << "" << false;
+        QTest::newRow("broken connection")
+            << QJsonObject{{"end", "abort"}, {"deltas_before_end", 1}} << QStringList{"delta"} << ""
+            << true;
+        QTest::newRow("extra and malformed final events")
+            << QJsonObject{{"deltas", QJsonArray{"x"}},
+                           {"extra_events", QJsonArray{QJsonObject{{"type", "ping"}}}},
+                           {"final_event", QJsonObject{{"type", "done"}, {"translation", 5}}}}
+            << QStringList{"delta", "ping", "done"} << "" << false;
+    }
+    void scriptedAnswers()
+    {
+        QFETCH(QJsonObject, scriptJson);
+        QFETCH(QStringList, types);
+        QFETCH(QString, lastMessage);
+        QFETCH(bool, broken);
+        script(scriptJson);
+        const auto reader =
+            stream(kEnUser, u"c2c_" + kRuUser, body("Hello there, my friend", "ru", true));
+        QVERIFY(reader->waitForEnd());
+        QCOMPARE(reader->types(), types);
+        QCOMPARE(reader->networkError() != QNetworkReply::NoError, broken);
+        if (!lastMessage.isEmpty()) {
+            QCOMPARE(reader->events().last().json.value("message").toString(), lastMessage);
+        }
+
+        // A script is used up: the next stream is the real answer.
+        const auto next = stream(kEnUser, u"c2c_" + kRuUser, body("Hello", "ru", true));
+        QVERIFY(next->waitForEnd());
+        QCOMPARE(next->types().last(), QStringLiteral("done"));
+    }
+
+    void scriptsCanBeListedAimedAndCleared()
+    {
+        script({{"session_id", QString(u"c2c_" + kZhUser)}, {"end", "error"}, {"count", 2}});
+        const TestResponse listed = m_client->dev("GET", "/__dev/translation/scripts");
+        QCOMPARE(listed.data().value("items").toArray().size(), 1);
+
+        const auto other = stream(kEnUser, u"c2c_" + kRuUser, body("Hello", "ru", true));
+        QVERIFY(other->waitForEnd());
+        QCOMPARE(other->types().last(), QStringLiteral("done"));
+        const auto aimed = stream(kEnUser, u"c2c_" + kZhUser, body("Hello", "zh", true));
+        QVERIFY(aimed->waitForEnd());
+        QCOMPARE(aimed->types(), QStringList{"error"});
+
+        QVERIFY(m_client->dev("DELETE", "/__dev/translation/scripts").isOk());
+        const auto cleared = stream(kEnUser, u"c2c_" + kZhUser, body("Hello", "zh", true));
+        QVERIFY(cleared->waitForEnd());
+        QCOMPARE(cleared->types().last(), QStringLiteral("done"));
+
+        QCOMPARE(m_client->dev("POST", "/__dev/translation/scripts", {{"end", "later"}}).status,
+                 400);
+    }
+
+    void faultBeforeTheStreamIsAnEnvelope()
+    {
+        QVERIFY(m_client
+                    ->dev("POST", "/__dev/faults",
+                          {{"method", "POST"},
+                           {"path", "/api/app/v1/translation/sessions/{sessionId}/messages"},
+                           {"status", 503},
+                           {"code", "LLM_UNAVAILABLE"},
+                           {"message", "llm unavailable"}})
+                    .isOk());
+        const auto reader = stream(kEnUser, u"c2c_" + kRuUser, body("Hello", "ru", true));
+        QVERIFY(reader->waitForEnd());
+        QCOMPARE(reader->status(), 503);
+        QVERIFY(reader->body().contains("\"LLM_UNAVAILABLE\""));
+    }
+
+    // The receiver of a message sees the sender's translation, and is told to wait while the
+    // sender's own request is still streaming.
+    void receiverWaitsForTheSendersResult()
+    {
+        script({{"pause_ms", 150}, {"session_id", QString(u"c2c_" + kRuUser)}});
+        const QJsonObject messageId{{"message_id", "msg-1"}, {"translate_all_supported", true}};
+        const auto sender =
+            stream(kEnUser, u"c2c_" + kRuUser, body("See you tomorrow", "ru", true, messageId));
+        QVERIFY(sender->waitForEvents(1));
+
+        QJsonObject incoming = body("See you tomorrow", "zh", true, {{"message_id", "msg-1"}});
+        incoming.insert("direction", "incoming");
+        const auto early = stream(kRuUser, u"c2c_" + kEnUser, incoming);
+        QVERIFY(early->waitForEnd());
+        QCOMPARE(early->types(), QStringList{"error"});
+        QCOMPARE(early->events().last().json.value("message").toString(),
+                 QStringLiteral("sender result pending"));
+
+        // Another conversation knows nothing of this message.
+        const auto elsewhere = stream(kZhUser, u"c2c_" + kEnUser, incoming);
+        QVERIFY(elsewhere->waitForEnd());
+        QCOMPARE(elsewhere->types().last(), QStringLiteral("done"));
+
+        incoming.insert("stream", false);
+        const TestResponse plain =
+            m_client->post(messagesPath(u"c2c_" + kEnUser), incoming, token(kRuUser));
+        QCOMPARE(plain.code(), QStringLiteral("TRANSLATION_PENDING"));
+
+        QVERIFY(sender->waitForEnd());
+        QCOMPARE(sender->types().last(), QStringLiteral("done"));
+
+        // The stored result survives a restart of the server.
+        QVERIFY(m_server->restart());
+        m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
+        const TestResponse later =
+            m_client->post(messagesPath(u"c2c_" + kEnUser), incoming, token(kRuUser));
+        QVERIFY(later.isOk());
+        QCOMPARE(later.data().value("translation").toString(), QStringLiteral("明天见"));
+    }
+
+    void aDroppedSenderStreamIsNotPending()
+    {
+        script({{"pause_ms", 200}});
+        const auto sender =
+            stream(kEnUser, u"c2c_" + kRuUser,
+                   body("Have a nice weekend", "ru", true, {{"message_id", "m-2"}}));
+        QVERIFY(sender->waitForEvents(1));
+        sender->abort();
+        QTest::qWait(300);
+
+        QJsonObject incoming = body("Have a nice weekend", "ru", true, {{"message_id", "m-2"}});
+        incoming.insert("direction", "incoming");
+        const auto receiver = stream(kRuUser, u"c2c_" + kEnUser, incoming);
+        QVERIFY(receiver->waitForEnd());
+        QCOMPARE(receiver->types().last(), QStringLiteral("done"));
+        QCOMPARE(receiver->events().last().json.value("translation").toString(),
+                 QStringLiteral("Хороших выходных"));
+    }
+
+    void translationPreferences()
+    {
+        const QString ruPath = u"/users/" + kRuUser + u"/translation-preference";
+        const QUrlQuery query{{"conversation_id", u"c2c_" + kRuUser}};
+        // Without a choice for this chat, the peer's own default.
+        TestResponse read = m_client->get(ruPath, query, token(kEnUser));
+        QVERIFY(read.isOk());
+        QCOMPARE(read.data().value("translation_target_language").toString(), QStringLiteral("ru"));
+
+        TestResponse put =
+            m_client->put(u"/conversations/c2c_" + kEnUser + u"/translation-preference",
+                          {{"target_language", "zh"}}, token(kRuUser));
+        QVERIFY(put.isOk());
+        read = m_client->get(ruPath, query, token(kEnUser));
+        QCOMPARE(read.data().value("translation_target_language").toString(), QStringLiteral("zh"));
+        // Only the chat with the caller is changed.
+        read = m_client->get(ruPath, {{"conversation_id", u"c2c_" + kRuUser}}, token(kZhUser));
+        QCOMPARE(read.data().value("translation_target_language").toString(), QStringLiteral("ru"));
+    }
+
+    void translationPreferenceRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("json");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("put for a group")
+            << QByteArray("PUT") << "/conversations/group_g1/translation-preference"
+            << QJsonObject{{"target_language", "zh"}} << 400 << "INVALID_REQUEST";
+        QTest::newRow("put for an unknown peer")
+            << QByteArray("PUT") << "/conversations/c2c_u9999999/translation-preference"
+            << QJsonObject{{"target_language", "zh"}} << 404 << "CONVERSATION_NOT_FOUND";
+        QTest::newRow("put an unknown language")
+            << QByteArray("PUT") << u"/conversations/c2c_" + kRuUser + u"/translation-preference"
+            << QJsonObject{{"target_language", "fr"}} << 400 << "INVALID_INPUT";
+        QTest::newRow("put without a language")
+            << QByteArray("PUT") << u"/conversations/c2c_" + kRuUser + u"/translation-preference"
+            << QJsonObject{} << 400 << "INVALID_REQUEST";
+        QTest::newRow("get an unknown user")
+            << QByteArray("GET") << "/users/u9999999/translation-preference" << QJsonObject{} << 404
+            << "USER_NOT_FOUND";
+        QTest::newRow("get with another conversation")
+            << QByteArray("GET")
+            << u"/users/" + kRuUser + u"/translation-preference?conversation_id=c2c_u1000001"
+            << QJsonObject{} << 400 << "INVALID_REQUEST";
+    }
+    void translationPreferenceRefusals()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, json);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        const QUrl url(path);
+        const TestResponse response =
+            method == "PUT" ? m_client->put(path, json, token(kEnUser))
+                            : m_client->get(url.path(), QUrlQuery(url.query()), token(kEnUser));
+        QCOMPARE(response.status, status);
+        QCOMPARE(response.code(), code);
+        QCOMPARE(m_client
+                     ->put(u"/conversations/c2c_" + kRuUser + u"/translation-preference",
+                           {{"target_language", "zh"}})
+                     .status,
+                 401);
+    }
+};
+
+QTEST_GUILESS_MAIN(TranslationEndpointsTest)
+#include "tst_translation_endpoints.moc"
