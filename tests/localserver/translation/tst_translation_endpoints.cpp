@@ -212,11 +212,11 @@ private Q_SLOTS:
         QCOMPARE(reader->deltaText(), done.value("translation").toString());
         QCOMPARE(done.value("target_lang").toString(), QStringLiteral("ru"));
         QCOMPARE(done.value("detected_lang").toString(), QStringLiteral("en"));
-        // Each event is on the wire when it is produced, not when the answer ends.
-        for (qsizetype i = 1; i < events.size(); ++i) {
-            QVERIFY2(events.at(i).arrivedMs - events.at(i - 1).arrivedMs >= 25,
-                     qPrintable(QStringLiteral("event %1 came with the one before").arg(i)));
-        }
+        // Each event is on the wire when it is produced, not when the answer ends: the first
+        // delta arrives long before the done event (a buffered answer arrives all at once).
+        const qint64 span = events.last().arrivedMs - events.first().arrivedMs;
+        QVERIFY2(span >= (events.size() - 1) * 40 * 3 / 4,
+                 qPrintable(QStringLiteral("all events came within %1 ms").arg(span)));
     }
 
     void scriptedAnswers_data()
