@@ -1,5 +1,6 @@
 #include "localserver/accounts/captcha_checker.h"
 
+#include "localserver/captcha/captcha_pass_verifier.h"
 #include "localserver/core/server_context.h"
 #include "localserver/http/api_error.h"
 
@@ -27,6 +28,8 @@ CaptchaChecker::CaptchaChecker(ServerContext& context)
 void CaptchaChecker::reset()
 {
     m_unavailable = m_context.settings().boolean(QStringLiteral("captcha_unavailable"), false);
+    m_passRequired = m_context.settings().text(QStringLiteral("captcha_check"),
+                                               QStringLiteral("pass")) != QLatin1String("format");
 }
 
 void CaptchaChecker::check(const QJsonValue& captcha) const
@@ -47,6 +50,13 @@ void CaptchaChecker::check(const QJsonValue& captcha) const
     if (m_context.devMode() &&
         fields.value(QStringLiteral("lot_number")).toString() == QLatin1String("fail"))
         invalidCaptcha(QStringLiteral("captcha verification failed"));
+    if (m_passRequired) {
+        CaptchaPassVerifier* verifier = m_context.services().find<CaptchaPassVerifier>();
+        if (!verifier)
+            throw ApiError(503, QStringLiteral("CAPTCHA_UNAVAILABLE"),
+                           QStringLiteral("no captcha service"));
+        verifier->consumePass(fields);
+    }
 }
 
 } // namespace localserver

@@ -6,10 +6,12 @@ namespace localserver {
 
 class ServerContext;
 
-// The captcha check of phone-code requests. A real check against the captcha vendor cannot run
-// here, so this is a format check: an object whose four fields (lot_number, captcha_output,
-// pass_token, gen_time) are non-empty texts. In development mode `lot_number` "fail" is refused,
-// and a switch makes every check answer CAPTCHA_UNAVAILABLE.
+// The captcha check of phone-code requests: an object whose four fields (lot_number,
+// captcha_output, pass_token, gen_time) are non-empty texts and, with the setting
+// "captcha_check" at its default "pass", a pass that this server's verification page issued
+// (CaptchaPassVerifier, used up by the check); "format" checks the form only. In development
+// mode `lot_number` "fail" is refused, and a switch makes every check answer
+// CAPTCHA_UNAVAILABLE.
 class CaptchaChecker {
 public:
     explicit CaptchaChecker(ServerContext& context);
@@ -24,6 +26,7 @@ public:
 private:
     ServerContext& m_context;
     bool m_unavailable = false;
+    bool m_passRequired = true;
 };
 
 } // namespace localserver

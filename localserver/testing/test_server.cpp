@@ -12,6 +12,9 @@ TestServer::TestServer(const QJsonObject& settings)
     m_settings.insert(QStringLiteral("dev_key"), QLatin1String(kDevKey));
     if (!m_settings.contains(QStringLiteral("password_iterations")))
         m_settings.insert(QStringLiteral("password_iterations"), 1000);
+    // Tests send made-up captcha fields; a test of the real pass check asks for "pass".
+    if (!m_settings.contains(QStringLiteral("captcha_check")))
+        m_settings.insert(QStringLiteral("captcha_check"), QStringLiteral("format"));
     launch();
 }
 
