@@ -49,10 +49,9 @@ void ConversationRows::publish(ConversationRow& row, bool created,
     } else {
         m_core.conversations().update(row);
     }
-    const QJsonObject live{
-        {QStringLiteral("conversations"),
-         QJsonArray{::im::conversationToJson(m_renderer.conversation(row, lastMessage))}},
-        {QStringLiteral("version"), row.version}};
+    const QJsonObject live{{QStringLiteral("conversations"),
+                            QJsonArray{m_renderer.conversationJson(row, lastMessage)}},
+                           {QStringLiteral("version"), row.version}};
     const QJsonObject stored{{QStringLiteral("conversationIDs"), QJsonArray{row.convId}}};
     m_core.hub().store(row.owner,
                        created ? QStringLiteral("conversationsNew")

@@ -268,6 +268,8 @@ void ImAdmin::reset()
             m_core.sql().write(QStringLiteral("DELETE FROM ") + table);
         }
     });
+    m_core.users().forgetCounters();
+    m_core.messages().forgetSequences();
     m_injected.clear();
 }
 

@@ -31,6 +31,8 @@ void ImCore::transact(const std::function<void()>& work)
         transaction.commit();
     } catch (...) {
         m_hub.discard();
+        m_users.forgetCounters();
+        m_messages.forgetSequences();
         throw;
     }
     m_hub.flush();

@@ -174,11 +174,11 @@ StoredMessage MessageDelivery::deliverStored(const Request& request)
         }
     }
     for (const auto& user : users) {
-        const ::im::MessageRecord shown =
-            m_renderer.message(stored, m_renderer.viewerOf(user, request.sender));
-        m_core.hub().store(user, QStringLiteral("newMessage"),
-                           {{QStringLiteral("message"), ::im::messageToJson(shown)}},
-                           request.origin, QJsonObject{{QStringLiteral("msgID"), msgID}});
+        m_core.hub().store(
+            user, QStringLiteral("newMessage"),
+            {{QStringLiteral("message"),
+              m_renderer.messageJson(stored, m_renderer.viewerOf(user, request.sender))}},
+            request.origin, QJsonObject{{QStringLiteral("msgID"), msgID}});
     }
     return stored;
 }

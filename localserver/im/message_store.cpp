@@ -102,18 +102,25 @@ qint64 MessageStore::newGroupStream(const QString& groupId)
 
 qint64 MessageStore::nextSeq(qint64 streamId)
 {
-    return m_sql
-        .scalar(QStringLiteral("UPDATE im_streams SET last_seq = last_seq + 1 WHERE stream_id = ? "
-                               "RETURNING last_seq"),
-                {streamId})
-        .toLongLong();
+    const qint64 seq = lastSeq(streamId) + 1;
+    m_sql.write(QStringLiteral("UPDATE im_streams SET last_seq = ? WHERE stream_id = ?"),
+                {seq, streamId});
+    m_lastSeqs.insert(streamId, seq);
+    return seq;
 }
 
 qint64 MessageStore::lastSeq(qint64 streamId)
 {
-    return m_sql
-        .scalar(QStringLiteral("SELECT last_seq FROM im_streams WHERE stream_id = ?"), {streamId})
-        .toLongLong();
+    if (const auto it = m_lastSeqs.constFind(streamId); it != m_lastSeqs.constEnd()) {
+        return *it;
+    }
+    const qint64 seq =
+        m_sql
+            .scalar(QStringLiteral("SELECT last_seq FROM im_streams WHERE stream_id = ?"),
+                    {streamId})
+            .toLongLong();
+    m_lastSeqs.insert(streamId, seq);
+    return seq;
 }
 
 qint64 MessageStore::lastSeqAtOrBefore(qint64 streamId, qint64 time)

@@ -2,6 +2,7 @@
 
 #include "localserver/im/im_rows.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -72,8 +73,13 @@ public:
     // Newest first; `total` gets the number of all matches.
     QList<StoredMessage> search(const SearchQuery& query, int* total);
 
+    // After a rolled-back transaction: sequences are read from the database again.
+    void forgetSequences() { m_lastSeqs.clear(); }
+
 private:
     ImSql& m_sql;
+    // Raised on every stored message; kept here, each costs one plain write.
+    QHash<qint64, qint64> m_lastSeqs;
 };
 
 } // namespace localserver::im

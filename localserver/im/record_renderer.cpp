@@ -1,5 +1,6 @@
 #include "localserver/im/record_renderer.h"
 
+#include "im/conversation_json.h"
 #include "im/message_json.h"
 #include "im/wire_json.h"
 #include "localserver/im/im_core.h"
@@ -8,9 +9,69 @@
 
 namespace localserver::im {
 
+namespace {
+constexpr int kDecodedKept = 256;
+}
+
 RecordRenderer::RecordRenderer(ImCore& core)
     : m_core(core)
+    , m_decoded(kDecodedKept)
+    , m_neutralJson(kDecodedKept)
 {}
+
+QJsonObject RecordRenderer::messageJson(const StoredMessage& stored, const Viewer& viewer)
+{
+    // Status and revoker are the only stored fields that change; they are part of the key.
+    const QString key = stored.msgID + QLatin1Char('#') + QString::number(stored.status);
+    QJsonObject json;
+    if (const auto* cached = m_neutralJson.object(key)) {
+        json = *cached;
+    } else {
+        json = ::im::messageToJson(message(stored, Viewer{}));
+        m_neutralJson.insert(key, new QJsonObject(json));
+    }
+    const bool self = stored.sender == viewer.userId;
+    json.insert(QStringLiteral("message_is_from_self"), self);
+    json.insert(QStringLiteral("message_is_read"), !self && viewer.readSeq >= stored.seq);
+    json.insert(QStringLiteral("message_is_peer_read"), self && stored.isPeerRead);
+    if (!stored.isGroup()) {
+        json.insert(QStringLiteral("message_conv_id"), self ? stored.receiver : stored.sender);
+    }
+    const QString remark = viewer.remarks.value(stored.sender);
+    if (!remark.isEmpty()) {
+        QJsonObject profile = json.value(QLatin1StringView("message_sender_profile")).toObject();
+        profile.insert(QStringLiteral("friend_remark"), remark);
+        json.insert(QStringLiteral("message_sender_profile"), profile);
+    }
+    return json;
+}
+
+QJsonObject RecordRenderer::conversationJson(const ConversationRow& row,
+                                             const std::optional<StoredMessage>& lastMessage)
+{
+    ConversationRow withoutLast = row;
+    withoutLast.lastMsgId.clear();
+    QJsonObject json = ::im::conversationToJson(conversation(withoutLast));
+    std::optional<StoredMessage> last = lastMessage;
+    if ((!last || last->msgID != row.lastMsgId) && !row.lastMsgId.isEmpty()) {
+        last = m_core.messages().byMsgId(row.lastMsgId);
+    }
+    if (last && !row.lastMsgId.isEmpty()) {
+        json.insert(QStringLiteral("conv_last_msg"),
+                    messageJson(*last, viewerOf(row.owner, last->sender, row.readSeq)));
+    }
+    return json;
+}
+
+::im::MessageRecord RecordRenderer::decoded(const StoredMessage& stored)
+{
+    if (const auto* cached = m_decoded.object(stored.msgID)) {
+        return *cached;
+    }
+    ::im::MessageRecord record = decode(stored.recordJson);
+    m_decoded.insert(stored.msgID, new ::im::MessageRecord(record));
+    return record;
+}
 
 RecordRenderer::Viewer RecordRenderer::viewer(const QString& userId, qint64 readSeq)
 {
@@ -35,7 +96,7 @@ RecordRenderer::Viewer RecordRenderer::viewerOf(const QString& userId, const QSt
 
 ::im::MessageRecord RecordRenderer::message(const StoredMessage& stored, const Viewer& viewer)
 {
-    ::im::MessageRecord record = decode(stored.recordJson);
+    ::im::MessageRecord record = decoded(stored);
     record.msgID = stored.msgID;
     record.seq = QString::number(stored.seq);
     record.timestamp = stored.serverTime;

@@ -4,7 +4,9 @@
 #include "im/message_record.h"
 #include "localserver/im/im_rows.h"
 
+#include <QCache>
 #include <QHash>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -35,6 +37,12 @@ public:
     // `lastMessage` saves a lookup when the caller already holds the row's last message.
     ::im::ConversationRecord conversation(const ConversationRow& row,
                                           const std::optional<StoredMessage>& lastMessage = {});
+    // The same in their JSON forms. A message's JSON is made once and only the fields that
+    // differ between viewers are set for each: fan-out renders one message for many viewers.
+    QJsonObject messageJson(const StoredMessage& stored, const Viewer& viewer);
+    QJsonObject conversationJson(const ConversationRow& row,
+                                 const std::optional<StoredMessage>& lastMessage = {});
+
     // The virtual record of a conversation without a row.
     ::im::ConversationRecord emptyConversation(const QString& owner, ::im::ConversationType type,
                                                const QString& target);
@@ -43,8 +51,13 @@ public:
 
 private:
     void fillShowName(::im::ConversationRecord& record, const QString& owner);
+    // A stored record never changes after it is written (status and revoker live in their own
+    // columns), so decoded records are kept for the many viewers of one message.
+    ::im::MessageRecord decoded(const StoredMessage& stored);
 
     ImCore& m_core;
+    QCache<QString, ::im::MessageRecord> m_decoded;
+    QCache<QString, QJsonObject> m_neutralJson;
 };
 
 } // namespace localserver::im

@@ -112,36 +112,45 @@ void UserStore::setBlocked(const QString& owner, const QString& blocked, bool on
     }
 }
 
+UserStore::Counters& UserStore::countersOf(const QString& userId)
+{
+    auto it = m_counters.find(userId);
+    if (it == m_counters.end()) {
+        Counters counters;
+        m_sql.each(QStringLiteral("SELECT inbox_seq, conv_version FROM im_users WHERE user_id = ?"),
+                   {userId}, [&](QSqlQuery& row) {
+                       counters.inboxSeq = row.value(0).toLongLong();
+                       counters.conversationVersion = row.value(1).toLongLong();
+                   });
+        it = m_counters.insert(userId, counters);
+    }
+    return *it;
+}
+
 qint64 UserStore::nextInboxSeq(const QString& userId)
 {
-    return m_sql
-        .scalar(QStringLiteral("UPDATE im_users SET inbox_seq = inbox_seq + 1 WHERE user_id = ? "
-                               "RETURNING inbox_seq"),
-                {userId})
-        .toLongLong();
+    Counters& counters = countersOf(userId);
+    m_sql.write(QStringLiteral("UPDATE im_users SET inbox_seq = ? WHERE user_id = ?"),
+                {++counters.inboxSeq, userId});
+    return counters.inboxSeq;
 }
 
 qint64 UserStore::nextConversationVersion(const QString& userId)
 {
-    return m_sql
-        .scalar(QStringLiteral("UPDATE im_users SET conv_version = conv_version + 1 WHERE "
-                               "user_id = ? RETURNING conv_version"),
-                {userId})
-        .toLongLong();
+    Counters& counters = countersOf(userId);
+    m_sql.write(QStringLiteral("UPDATE im_users SET conv_version = ? WHERE user_id = ?"),
+                {++counters.conversationVersion, userId});
+    return counters.conversationVersion;
 }
 
 qint64 UserStore::inboxSeq(const QString& userId)
 {
-    return m_sql
-        .scalar(QStringLiteral("SELECT inbox_seq FROM im_users WHERE user_id = ?"), {userId})
-        .toLongLong();
+    return countersOf(userId).inboxSeq;
 }
 
 qint64 UserStore::conversationVersion(const QString& userId)
 {
-    return m_sql
-        .scalar(QStringLiteral("SELECT conv_version FROM im_users WHERE user_id = ?"), {userId})
-        .toLongLong();
+    return countersOf(userId).conversationVersion;
 }
 
 } // namespace localserver::im

@@ -41,9 +41,19 @@ public:
     qint64 nextConversationVersion(const QString& userId);
     qint64 inboxSeq(const QString& userId);
     qint64 conversationVersion(const QString& userId);
+    // After a rolled-back transaction: the counters are read from the database again.
+    void forgetCounters() { m_counters.clear(); }
 
 private:
+    struct Counters {
+        qint64 inboxSeq = 0;
+        qint64 conversationVersion = 0;
+    };
+    // The counters are raised on every event; kept here, they cost one plain write each.
+    Counters& countersOf(const QString& userId);
+
     ImSql& m_sql;
+    QHash<QString, Counters> m_counters;
 };
 
 } // namespace localserver::im

@@ -23,7 +23,8 @@ class TestFakeImSdk : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void gatesLikeTheRealSdk() {
+    void gatesLikeTheRealSdk()
+    {
         FakeImSdk sdk;
         auto text = sdk.messageManager().makeTextMessage(QStringLiteral("hi"));
         SendOptions options;
@@ -40,7 +41,8 @@ private Q_SLOTS:
                                                  "fetchConversationPage", "login"}));
     }
 
-    void injectedFailuresAndDeferredAnswers() {
+    void injectedFailuresAndDeferredAnswers()
+    {
         FakeImSdk sdk;
         sdk.signIn(QStringLiteral("u1"));
         sdk.failCall(QStringLiteral("postMessage"), 120001, QStringLiteral("blocked"));
@@ -73,7 +75,8 @@ private Q_SLOTS:
         QCOMPARE(sdk.callCount(QStringLiteral("loadHistory")), 5);
     }
 
-    void historyPagesBackwards() {
+    void historyPagesBackwards()
+    {
         FakeImSdk sdk;
         sdk.signIn(QStringLiteral("u1"));
         QList<MessageRecord> seeded;
@@ -107,7 +110,8 @@ private Q_SLOTS:
         QCOMPARE(seen.last(), QStringLiteral("m45"));
     }
 
-    void raisedEventsReachListenersFromTheLoop() {
+    void raisedEventsReachListenersFromTheLoop()
+    {
         FakeImSdk sdk;
         RecordingListener listener;
         sdk.messageManager().addMessageListener(&listener);
@@ -129,7 +133,8 @@ private Q_SLOTS:
         QCOMPARE(listener.messages.size(), 1);
     }
 
-    void groupsFollowTheCalls() {
+    void groupsFollowTheCalls()
+    {
         FakeImSdk sdk;
         sdk.signIn(QStringLiteral("owner"));
         sdk.state().memberPageSize = 2;

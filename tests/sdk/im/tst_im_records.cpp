@@ -12,7 +12,8 @@ using namespace im;
 
 namespace {
 
-MessageRecord sentRecord(const QString& msgID, ElemType type) {
+MessageRecord sentRecord(const QString& msgID, ElemType type)
+{
     MessageRecord record = MessageFactory::blank();
     record.msgID = msgID;
     record.seq = QStringLiteral("42");
@@ -104,14 +105,16 @@ class TestImRecords : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void messageJsonRoundTrips_data() {
+    void messageJsonRoundTrips_data()
+    {
         QTest::addColumn<int>("type");
         for (int type = 0; type <= 12; ++type) {
             QTest::addRow("elem %d", type) << type;
         }
     }
 
-    void messageJsonRoundTrips() {
+    void messageJsonRoundTrips()
+    {
         QFETCH(int, type);
         const MessageRecord record = sentRecord(QStringLiteral("m1"), static_cast<ElemType>(type));
         // Through text, as the caches keep it.
@@ -121,7 +124,8 @@ private Q_SLOTS:
         QCOMPARE(*decoded.data, record);
     }
 
-    void messageJsonUsesTheCacheKeys() {
+    void messageJsonUsesTheCacheKeys()
+    {
         const QJsonObject json = messageToJson(sentRecord(QStringLiteral("m1"), ElemType::Text));
         QCOMPARE(json.value("message_msg_id").toString(), QStringLiteral("m1"));
         QCOMPARE(json.value("message_conv_id").toString(), QStringLiteral("grp1"));
@@ -139,7 +143,8 @@ private Q_SLOTS:
                  QStringLiteral("Аня"));
     }
 
-    void messageDecoderRejectsWrongTypes_data() {
+    void messageDecoderRejectsWrongTypes_data()
+    {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QJsonValue>("value");
         QTest::newRow("msg id number") << "message_msg_id" << QJsonValue(5);
@@ -162,7 +167,8 @@ private Q_SLOTS:
         QTest::newRow("risk text") << "message_risk_type_identified" << QJsonValue("0");
     }
 
-    void messageDecoderRejectsWrongTypes() {
+    void messageDecoderRejectsWrongTypes()
+    {
         QFETCH(QString, key);
         QFETCH(QJsonValue, value);
         QJsonObject json = messageToJson(sentRecord(QStringLiteral("m1"), ElemType::Text));
@@ -172,7 +178,8 @@ private Q_SLOTS:
         QVERIFY(!decoded.data);
     }
 
-    void messageDecoderTakesDefaultsForAbsentAndNull() {
+    void messageDecoderTakesDefaultsForAbsentAndNull()
+    {
         const auto empty = messageFromJson(QJsonObject{});
         QVERIFY(empty.ok());
         QCOMPARE(empty.data->seq, QStringLiteral("0"));
@@ -184,7 +191,8 @@ private Q_SLOTS:
         QCOMPARE(nullRisk.data->msgID, QStringLiteral("m"));
     }
 
-    void deeplyNestedMergesAreRefused() {
+    void deeplyNestedMergesAreRefused()
+    {
         QJsonObject json{{"message_msg_id", "leaf"}};
         for (int depth = 0; depth < 40; ++depth) {
             json = QJsonObject{
@@ -196,7 +204,8 @@ private Q_SLOTS:
         QCOMPARE(messageFromJson(json).code, code::kInvalidParameter);
     }
 
-    void conversationJsonRoundTrips() {
+    void conversationJsonRoundTrips()
+    {
         ConversationRecord conversation;
         conversation.conversationID = QStringLiteral("group_grp1");
         conversation.type = ConversationType::Group;
@@ -233,7 +242,8 @@ private Q_SLOTS:
         QCOMPARE(*conversationFromJson(json).data, c2c);
     }
 
-    void conversationDecoderReadsTheCacheVariants_data() {
+    void conversationDecoderReadsTheCacheVariants_data()
+    {
         QTest::addColumn<QJsonValue>("groupType");
         QTest::addColumn<QJsonValue>("recvOpt");
         QTest::addColumn<QString>("expectedType");
@@ -250,7 +260,8 @@ private Q_SLOTS:
         QTest::newRow("huge opt") << QJsonValue(5) << QJsonValue(1e12) << "Community" << 0;
     }
 
-    void conversationDecoderReadsTheCacheVariants() {
+    void conversationDecoderReadsTheCacheVariants()
+    {
         QFETCH(QJsonValue, groupType);
         QFETCH(QJsonValue, recvOpt);
         QFETCH(QString, expectedType);
@@ -265,7 +276,8 @@ private Q_SLOTS:
         QCOMPARE(decoded.data->recvOpt, expectedOpt);
     }
 
-    void conversationDecoderRejectsWrongTypes_data() {
+    void conversationDecoderRejectsWrongTypes_data()
+    {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QJsonValue>("value");
         QTest::newRow("type text") << "conv_type" << QJsonValue("1");
@@ -282,7 +294,8 @@ private Q_SLOTS:
         QTest::newRow("marks texts") << "conv_mark_array" << QJsonValue(QJsonArray{"a"});
     }
 
-    void conversationDecoderRejectsWrongTypes() {
+    void conversationDecoderRejectsWrongTypes()
+    {
         QFETCH(QString, key);
         QFETCH(QJsonValue, value);
         QJsonObject json{{"conv_type", 1}, {"conv_id", "u"}};
@@ -290,7 +303,8 @@ private Q_SLOTS:
         QCOMPARE(conversationFromJson(json).code, code::kInvalidParameter);
     }
 
-    void creationRules() {
+    void creationRules()
+    {
         const auto text = MessageFactory::text(QStringLiteral("hi"));
         QVERIFY(text.ok());
         QCOMPARE(text.data->status, MessageStatus::Sending);
@@ -324,7 +338,8 @@ private Q_SLOTS:
         QCOMPARE(MessageFactory::merged({*text.data}, {}, {}, {}).code, code::kInvalidParameter);
     }
 
-    void searchRules_data() {
+    void searchRules_data()
+    {
         QTest::addColumn<QStringList>("keywords");
         QTest::addColumn<int>("match");
         QTest::addColumn<QString>("text");
@@ -337,7 +352,8 @@ private Q_SLOTS:
         QTest::newRow("no match") << QStringList{"bye"} << 0 << "hello" << false;
     }
 
-    void searchRules() {
+    void searchRules()
+    {
         QFETCH(QStringList, keywords);
         QFETCH(int, match);
         QFETCH(QString, text);
@@ -350,7 +366,8 @@ private Q_SLOTS:
         QCOMPARE(MessageSearch(params, 0).matches(record), expected);
     }
 
-    void searchWindowAndKinds() {
+    void searchWindowAndKinds()
+    {
         SearchParams params;
         params.searchTimePosition = 1000;
         params.searchTimePeriod = 100;

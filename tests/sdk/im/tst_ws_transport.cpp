@@ -18,7 +18,8 @@ namespace {
 class ScriptedPeer : public QObject {
 public:
     ScriptedPeer()
-        : server(QStringLiteral("peer"), QWebSocketServer::NonSecureMode) {
+        : server(QStringLiteral("peer"), QWebSocketServer::NonSecureMode)
+    {
         server.listen(QHostAddress::LocalHost, 0);
         connect(&server, &QWebSocketServer::newConnection, this, [this] {
             socket.reset(server.nextPendingConnection());
@@ -31,11 +32,13 @@ public:
 
     QUrl url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server.serverPort())); }
 
-    void send(const QJsonObject& frame) {
+    void send(const QJsonObject& frame)
+    {
         socket->sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson()));
     }
 
-    void answer(qint64 id, int code, const QJsonValue& data = QJsonObject{}) {
+    void answer(qint64 id, int code, const QJsonValue& data = QJsonObject{})
+    {
         send({{"type", "res"}, {"id", id}, {"code", code}, {"desc", "d"}, {"data", data}});
     }
 
@@ -50,7 +53,8 @@ class TestWsTransport : public QObject {
     Q_OBJECT
 
 private:
-    void openTo(WsTransport& transport, ScriptedPeer& peer) {
+    void openTo(WsTransport& transport, ScriptedPeer& peer)
+    {
         QSignalSpy opened(&transport, &WsTransport::opened);
         transport.open(peer.url());
         QVERIFY(opened.wait(5000));
@@ -58,7 +62,8 @@ private:
     }
 
 private Q_SLOTS:
-    void answersMatchTheirRequestsInAnyOrder() {
+    void answersMatchTheirRequestsInAnyOrder()
+    {
         ScriptedPeer peer;
         WsTransport transport;
         openTo(transport, peer);
@@ -85,14 +90,16 @@ private Q_SLOTS:
         QVERIFY(transport.isOpen());
     }
 
-    void answersNeverArriveInsideTheCall() {
+    void answersNeverArriveInsideTheCall()
+    {
         WsTransport transport;
         const auto future = transport.request(QStringLiteral("a"), {});
         QVERIFY(!future.isFinished());
         QCOMPARE(testing::await(future).code, code::kNoConnection);
     }
 
-    void eventsAndAnswersKeepTheirOrder() {
+    void eventsAndAnswersKeepTheirOrder()
+    {
         ScriptedPeer peer;
         WsTransport transport;
         openTo(transport, peer);
@@ -111,7 +118,8 @@ private Q_SLOTS:
         QCOMPARE(seen, (QStringList{"e1", "res", "e2"}));
     }
 
-    void timeoutsAndDropsFailPendingCalls() {
+    void timeoutsAndDropsFailPendingCalls()
+    {
         ScriptedPeer peer;
         WsTransport transport;
         transport.setRequestTimeoutMs(150);
@@ -128,7 +136,8 @@ private Q_SLOTS:
         QVERIFY(!transport.isOpen());
     }
 
-    void oversizedRequestsStayHome() {
+    void oversizedRequestsStayHome()
+    {
         ScriptedPeer peer;
         WsTransport transport;
         openTo(transport, peer);
@@ -142,7 +151,8 @@ private Q_SLOTS:
         QVERIFY(testing::await(small).ok());
     }
 
-    void aRefusedConnectionReportsClosed() {
+    void aRefusedConnectionReportsClosed()
+    {
         ScriptedPeer peer;
         const QUrl url = peer.url();
         peer.server.close();
