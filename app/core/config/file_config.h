@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// One environment's configuration file, "assets/config/<environment>.json".
+struct FileConfig {
+    QString apiBaseUrl;
+    QString cosPublicBaseUrl;
+    QString geetestCaptchaId;
+
+    // What applies when the file is missing or unreadable. The API falls back to a development
+    // server on this machine, except for production, which gets no address at all: a broken
+    // production build must not send its users' data to whatever listens on a local port.
+    static FileConfig defaults(const QString& environmentName);
+
+    // The three optional text members over the defaults. Throws std::runtime_error when the
+    // text is not a JSON object or a member is present but not a text.
+    static FileConfig decode(const QByteArray& json, const QString& environmentName);
+
+    // The file of `environmentName` below `assetRoot`; any failure is logged as a warning and
+    // gives the defaults.
+    static FileConfig load(const QString& assetRoot, const QString& environmentName);
+
+    // "assets/config/<environment>.json".
+    static QString assetPath(const QString& environmentName);
+};

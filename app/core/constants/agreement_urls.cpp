@@ -1,0 +1,39 @@
+#include "core/constants/agreement_urls.h"
+
+namespace {
+
+const QString kDefaultBaseUrl = QStringLiteral("https://www.kestrivo.example/agreements");
+
+} // namespace
+
+QString AgreementUrls::baseUrl()
+{
+    const QString built = QStringLiteral(VARMESH_AGREEMENTS_BASE_URL);
+    if (!built.isEmpty()) {
+        return built;
+    }
+    const QString fromEnvironment = qEnvironmentVariable("AGREEMENTS_BASE_URL");
+    return fromEnvironment.isEmpty() ? kDefaultBaseUrl : fromEnvironment;
+}
+
+QString AgreementUrls::normalizeLanguage(const QString& languageCode)
+{
+    const QString language =
+        languageCode.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
+    if (language == QLatin1String("zh") || language == QLatin1String("ru")) {
+        return language;
+    }
+    return QStringLiteral("en");
+}
+
+QString AgreementUrls::privacyPolicy(const QString& languageCode)
+{
+    return baseUrl() + QLatin1Char('/') + normalizeLanguage(languageCode) +
+           QStringLiteral("/privacy-policy.html");
+}
+
+QString AgreementUrls::termsOfService(const QString& languageCode)
+{
+    return baseUrl() + QLatin1Char('/') + normalizeLanguage(languageCode) +
+           QStringLiteral("/terms-of-service.html");
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The addresses of the agreement documents: the agreements base URL, "/", the language ("zh",
+// "ru" or "en"), then the document's file name.
+//
+// The base URL (its path ends in "/agreements", no trailing "/") is the build's
+// VARMESH_AGREEMENTS_BASE_URL when set, else the process environment's AGREEMENTS_BASE_URL
+// (scripts/run points it at the local server), else the product's web host.
+class AgreementUrls final {
+public:
+    AgreementUrls() = delete;
+
+    static QString baseUrl();
+    static QString privacyPolicy(const QString& languageCode);
+    static QString termsOfService(const QString& languageCode);
+
+    // The part before the first "-", of that the part before the first "_", lower-cased: "zh"
+    // and "ru" stay, anything else is "en".
+    static QString normalizeLanguage(const QString& languageCode);
+};

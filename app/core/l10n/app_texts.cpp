@@ -1,0 +1,45 @@
+#include "core/l10n/app_texts.h"
+
+#include "app_engine.h"
+#include "core/l10n/locale_notifier.h"
+#include "core/logger/app_logger.h"
+
+#include <QQmlEngine>
+
+AppTexts* AppTexts::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine)
+{
+    Q_UNUSED(jsEngine);
+    AppEngine* appEngine = AppEngine::of(qmlEngine);
+    if (!appEngine) {
+        AppLogger::e(QStringLiteral("AppTexts needs an engine that an AppEngine runs"));
+        return nullptr;
+    }
+    auto* texts = new AppTexts(appEngine->container(), qmlEngine);
+    QQmlEngine::setObjectOwnership(texts, QQmlEngine::CppOwnership);
+    return texts;
+}
+
+AppTexts::AppTexts(ProviderContainer& container, QObject* parent)
+    : QObject(parent)
+    , m_texts(&lookupAppLocalizations(container.read(localeProvider).state()))
+{
+    m_localeSubscription = container.listen(localeProvider, [this, &container]() {
+        const AppLocalizations* next =
+            &lookupAppLocalizations(container.read(localeProvider).state());
+        if (next != m_texts) {
+            m_texts = next;
+            Q_EMIT languageChanged();
+        }
+    });
+}
+
+QString AppTexts::language() const
+{
+    return m_texts->languageCode();
+}
+
+QObject* AppTexts::texts() const
+{
+    // The texts objects are immutable; QML only reads them.
+    return const_cast<AppLocalizations*>(m_texts);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+#include <QStringView>
+
+// Secrets in request and response bodies never reach the log: members with a masked key (in any
+// letter case) are replaced by a mask, at any depth of objects and lists.
+namespace api_log_masking {
+
+bool isMaskedKey(QStringView key);
+
+// The value with every masked member replaced by maskValue of it.
+QJsonValue sanitizeForLog(const QJsonValue& value);
+
+// "***" for an absent or short value; a long one keeps its first and last 4 characters around
+// "...". The text form of numbers and nested values is masked the same way.
+QString maskValue(const QJsonValue& value);
+
+} // namespace api_log_masking

@@ -1,0 +1,19 @@
+#include "l10n/text_tables.h"
+
+#include "l10n/app_update_texts.h"
+#include "l10n/auth_texts.h"
+#include "l10n/error_message_texts.h"
+#include "l10n/legal_texts.h"
+#include "l10n/privacy_texts.h"
+#include "l10n/window_texts.h"
+
+#include <array>
+
+std::span<const TextTable> allTextTables()
+{
+    static const std::array tables = {
+        errorMessageTexts(), authTexts(),  windowTexts(),
+        privacyTexts(),      legalTexts(), appUpdateTexts(),
+    };
+    return tables;
+}

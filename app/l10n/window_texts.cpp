@@ -1,0 +1,17 @@
+#include "l10n/window_texts.h"
+
+namespace {
+
+constexpr LocalizedText kTexts[] = {
+    {u"trayOpen", u"打开 Varmesh", u"Открыть Varmesh", u"Open Varmesh"},
+    {u"trayQuit", u"退出", u"Выход", u"Quit"},
+    {u"trayUnreadMessages", u"%1 条未读消息", u"Непрочитанных сообщений: %1",
+     u"%1 unread messages"},
+};
+
+} // namespace
+
+TextTable windowTexts()
+{
+    return kTexts;
+}

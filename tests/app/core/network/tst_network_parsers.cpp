@@ -1,0 +1,259 @@
+#include "core/network/api_log_masking.h"
+#include "core/network/iso_date_time.h"
+#include "core/network/json_text.h"
+#include "core/network/sse_line_parser.h"
+#include "core/network/text_decode_error.h"
+#include "core/network/utf8_line_splitter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QTimeZone>
+
+Q_DECLARE_METATYPE(SseLineNote::Kind)
+
+namespace {
+
+QJsonValue json(const char* text)
+{
+    return json_text::parse(QString::fromUtf8(text)).value.value_or(QJsonValue::Undefined);
+}
+
+} // namespace
+
+class NetworkParsersTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sseLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("event"); // JSON text of the event, "" for none
+        QTest::addColumn<int>("note");      // -1: no note, else the SseLineNote::Kind
+
+        const int none = -1;
+        const int nonData = int(SseLineNote::Kind::nonDataLine);
+        const int nonObject = int(SseLineNote::Kind::nonObjectPayload);
+        const int malformed = int(SseLineNote::Kind::malformedJson);
+        QTest::newRow("object with a blank") << "data: {\"type\":\"delta\"}"
+                                             << "{\"type\":\"delta\"}" << none;
+        QTest::newRow("object without a blank") << "data:{\"a\":1}"
+                                                << "{\"a\":1}" << none;
+        QTest::newRow("blanks around") << "  data:   {\"a\":1}\t"
+                                       << "{\"a\":1}" << none;
+        QTest::newRow("empty line") << ""
+                                    << "" << none;
+        QTest::newRow("blank line") << "   "
+                                    << "" << none;
+        QTest::newRow("comment") << ": ping"
+                                 << "" << none;
+        QTest::newRow("event name") << "event: delta"
+                                    << "" << nonData;
+        QTest::newRow("id") << "id: 3"
+                            << "" << nonData;
+        QTest::newRow("retry") << "retry: 100"
+                               << "" << nonData;
+        QTest::newRow("DATA in capitals") << "DATA: {}"
+                                          << "" << nonData;
+        QTest::newRow("empty payload") << "data:"
+                                       << "" << none;
+        QTest::newRow("blank payload") << "data:    "
+                                       << "" << none;
+        QTest::newRow("list") << "data: [1]"
+                              << "" << nonObject;
+        QTest::newRow("number") << "data: 7"
+                                << "" << nonObject;
+        QTest::newRow("text") << "data: \"x\""
+                              << "" << nonObject;
+        QTest::newRow("null") << "data: null"
+                              << "" << nonObject;
+        QTest::newRow("broken object") << "data: {\"a\":"
+                                       << "" << malformed;
+        QTest::newRow("two values") << "data: {} {}"
+                                    << "" << malformed;
+        QTest::newRow("two values in a list's clothing") << "data: 1],[2"
+                                                         << "" << malformed;
+        QTest::newRow("words") << "data: [DONE"
+                               << "" << malformed;
+    }
+
+    void sseLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, event);
+        QFETCH(int, note);
+        std::optional<SseLineNote> reported;
+        const auto parsed =
+            sse_line_parser::parseLine(line, [&](const SseLineNote& n) { reported = n; });
+        if (event.isEmpty()) {
+            QVERIFY(!parsed);
+        } else {
+            QVERIFY(parsed);
+            QCOMPARE(QJsonDocument(*parsed).toJson(QJsonDocument::Compact), event.toUtf8());
+        }
+        QCOMPARE(reported ? int(reported->kind) : -1, note);
+    }
+
+    void utf8Lines_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("fails");
+
+        QTest::newRow("all endings")
+            << QList<QByteArray>{"a\nb\r\nc\rd"} << QStringList{"a", "b", "c", "d"} << false;
+        QTest::newRow("CRLF split")
+            << QList<QByteArray>{"a\r", "\nb\r", "", "\n"} << QStringList{"a", "b"} << false;
+        QTest::newRow("CR then CR")
+            << QList<QByteArray>{"a\r", "\r"} << QStringList{"a", ""} << false;
+        QTest::newRow("empty lines kept")
+            << QList<QByteArray>{"\n\na\n"} << QStringList{"", "", "a"} << false;
+        QTest::newRow("character split in three")
+            << QList<QByteArray>{"\xf0\x9f", "\x99", "\x82\n"} << QStringList{"🙂"} << false;
+        QTest::newRow("initial BOM dropped")
+            << QList<QByteArray>{"\xef\xbb", "\xbfx\n"} << QStringList{"x"} << false;
+        QTest::newRow("later BOM kept") << QList<QByteArray>{"x\n\xef\xbb\xbfy\n"}
+                                        << QStringList{"x", QStringLiteral("\uFEFFy")} << false;
+        QTest::newRow("invalid byte fails its whole chunk")
+            << QList<QByteArray>{"a\n", "b\n\xc3\x28\n"} << QStringList{"a"} << true;
+        QTest::newRow("stray continuation")
+            << QList<QByteArray>{"\x80\x80\x80\x80"} << QStringList{} << true;
+        QTest::newRow("ends inside a character")
+            << QList<QByteArray>{"a\n\xe4\xbd"} << QStringList{"a"} << true;
+        QTest::newRow("overlong encoding")
+            << QList<QByteArray>{"\xc0\xaf\n"} << QStringList{} << true;
+    }
+
+    void utf8Lines()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, fails);
+        Utf8LineSplitter splitter;
+        QStringList seen;
+        bool failed = false;
+        try {
+            for (const QByteArray& chunk : chunks) {
+                seen += splitter.feed(chunk);
+            }
+            seen += splitter.finish();
+        } catch (const TextDecodeError&) {
+            failed = true;
+        }
+        QCOMPARE(seen, lines);
+        QCOMPARE(failed, fails);
+    }
+
+    void masking_data()
+    {
+        QTest::addColumn<QJsonValue>("input");
+        QTest::addColumn<QJsonValue>("expected");
+
+        QTest::newRow("short secret hidden whole")
+            << json("{\"password\":\"12345678\"}") << json("{\"password\":\"***\"}");
+        QTest::newRow("nine characters hidden whole")
+            << json("{\"password\":\"123456789\"}") << json("{\"password\":\"***\"}");
+        QTest::newRow("23 characters hidden whole")
+            << json("{\"refresh_token\":\"abcdefghijklmnopqrstuvw\"}")
+            << json("{\"refresh_token\":\"***\"}");
+        QTest::newRow("24 characters keep their ends")
+            << json("{\"refresh_token\":\"abcdefghijklmnopqrstuvwx\"}")
+            << json("{\"refresh_token\":\"abcd...uvwx\"}");
+        QTest::newRow("any letter case")
+            << json("{\"Password\":\"x\",\"ACCESS_TOKEN\":\"y\",\"Authorization\":\"z\"}")
+            << json("{\"Password\":\"***\",\"ACCESS_TOKEN\":\"***\",\"Authorization\":\"***\"}");
+        QTest::newRow("every masked key")
+            << json("{\"confirm_password\":1,\"new_password\":1,\"verification_code\":1,\"captcha_"
+                    "token\":1,"
+                    "\"captcha\":1,\"pass_token\":1,\"captcha_output\":1,\"lot_number\":1,\"user_"
+                    "sig\":1,"
+                    "\"tmp_secret_id\":1,\"tmp_secret_key\":1,\"session_token\":1}")
+            << json("{\"confirm_password\":\"***\",\"new_password\":\"***\",\"verification_code\":"
+                    "\"***\","
+                    "\"captcha_token\":\"***\",\"captcha\":\"***\",\"pass_token\":\"***\","
+                    "\"captcha_output\":\"***\",\"lot_number\":\"***\",\"user_sig\":\"***\","
+                    "\"tmp_secret_id\":\"***\",\"tmp_secret_key\":\"***\",\"session_token\":\"***"
+                    "\"}");
+        QTest::newRow("nested objects and lists")
+            << json("{\"a\":{\"b\":[{\"password\":\"p\"},{\"keep\":\"k\"}],\"user_sig\":null},"
+                    "\"n\":[1,[2]]}")
+            << json("{\"a\":{\"b\":[{\"password\":\"***\"},{\"keep\":\"k\"}],\"user_sig\":\"***\"},"
+                    "\"n\":[1,[2]]}");
+        QTest::newRow("a masked object is masked as its text")
+            << json("{\"captcha\":{\"lot_number\":\"abc\",\"pass_token\":\"def\"}}")
+            << json("{\"captcha\":\"{\\\"lo...ef\\\"}\"}");
+        QTest::newRow("lists at the top")
+            << json("[{\"password\":\"p\"},3]") << json("[{\"password\":\"***\"},3]");
+        QTest::newRow("other values unchanged") << json("\"password\"") << json("\"password\"");
+    }
+
+    void masking()
+    {
+        QFETCH(QJsonValue, input);
+        QFETCH(QJsonValue, expected);
+        QCOMPARE(api_log_masking::sanitizeForLog(input), expected);
+    }
+
+    void isoDateTimes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("utc"); // formatted back, "" when it does not parse
+
+        QTest::newRow("milliseconds and Z") << "2024-05-01T08:30:00.000Z"
+                                            << "2024-05-01T08:30:00.000Z";
+        QTest::newRow("microseconds") << "2024-05-01T08:30:00.123456Z"
+                                      << "2024-05-01T08:30:00.123456Z";
+        QTest::newRow("nanoseconds are cut") << "2024-05-01T08:30:00.1234567Z"
+                                             << "2024-05-01T08:30:00.123456Z";
+        QTest::newRow("offset") << "2024-05-01T16:30:00+08:00"
+                                << "2024-05-01T08:30:00.000Z";
+        QTest::newRow("negative compact offset") << "2024-05-01T05:00:00-0330"
+                                                 << "2024-05-01T08:30:00.000Z";
+        QTest::newRow("hour offset") << "2024-05-01 09:30+01"
+                                     << "2024-05-01T08:30:00.000Z";
+        QTest::newRow("basic format") << "20240501T083000Z"
+                                      << "2024-05-01T08:30:00.000Z";
+        QTest::newRow("date only, local midnight") << "2024-05-01"
+                                                   << "local";
+        QTest::newRow("not a date") << "yesterday"
+                                    << "";
+        QTest::newRow("month 13") << "2024-13-01T00:00:00Z"
+                                  << "";
+        QTest::newRow("hour 25") << "2024-05-01T25:00:00Z"
+                                 << "";
+        QTest::newRow("trailing garbage") << "2024-05-01T08:30:00Zx"
+                                          << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void isoDateTimes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, utc);
+        const std::optional<qint64> micros = iso_date_time::parseMicros(text);
+        if (utc.isEmpty()) {
+            QVERIFY(!micros);
+            return;
+        }
+        QVERIFY(micros);
+        if (utc == QLatin1String("local")) {
+            QCOMPARE(*micros,
+                     QDateTime(QDate(2024, 5, 1), QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch() *
+                         1000);
+            return;
+        }
+        QCOMPARE(iso_date_time::formatUtc(*micros), utc);
+        QCOMPARE(iso_date_time::parseMicros(iso_date_time::formatUtc(*micros)), micros);
+    }
+
+    void formatsInstantsBeforeTheEpoch()
+    {
+        QCOMPARE(iso_date_time::formatUtc(-1), QStringLiteral("1969-12-31T23:59:59.999999Z"));
+        QCOMPARE(iso_date_time::formatUtc(0), QStringLiteral("1970-01-01T00:00:00.000Z"));
+    }
+};
+
+QTEST_GUILESS_MAIN(NetworkParsersTest)
+#include "tst_network_parsers.moc"
