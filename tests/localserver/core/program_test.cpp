@@ -29,8 +29,11 @@ void ProgramTest::printsTheChosenPortAndServes()
     QTemporaryDir dir;
     QProcess program;
     program.setProgram(programPath());
+    // Cheap password hashing: seeding the demo users at full strength takes many seconds in a
+    // sanitizer build on a busy machine.
     program.setArguments({QStringLiteral("--port"), QStringLiteral("0"),
-                          QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--dev")});
+                          QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--dev"),
+                          QStringLiteral("--set"), QStringLiteral("password_iterations=1000")});
     program.start();
     QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
 
