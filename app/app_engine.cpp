@@ -60,7 +60,11 @@ bool AppEngine::showRootView(const QUrl& url)
 
 AppEngine* AppEngine::of(const QObject* qmlObject)
 {
-    const QQmlEngine* engine = qmlObject ? ::qmlEngine(qmlObject) : nullptr;
+    return of(qmlObject ? ::qmlEngine(qmlObject) : nullptr);
+}
+
+AppEngine* AppEngine::of(const QQmlEngine* engine)
+{
     if (!engine) {
         return nullptr;
     }

@@ -38,6 +38,8 @@ public:
 
     // The engine that created a QML object, for C++ types instantiated from QML.
     static AppEngine* of(const QObject* qmlObject);
+    // The engine that runs `engine`, for QML singletons created by it.
+    static AppEngine* of(const QQmlEngine* engine);
 
 private:
     std::unique_ptr<QQmlEngine> m_qmlEngine;
