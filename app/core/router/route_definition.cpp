@@ -1,0 +1,11 @@
+#include "core/router/route_definition.h"
+
+RoutePage RouteDefinition::emptyPage(const QString& key)
+{
+    return RoutePage{QUrl(QStringLiteral("qrc:/Varmesh/Router/EmptyPage.qml")), {}, key};
+}
+
+std::function<RoutePage(const RouteMatch&)> RouteDefinition::plainPage(const QUrl& source)
+{
+    return [source](const RouteMatch& match) { return RoutePage{source, {}, match.location}; };
+}
