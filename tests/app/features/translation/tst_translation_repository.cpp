@@ -1,0 +1,464 @@
+#include "app/core/logger/captured_log.h"
+#include "app/core/network/api_base_url.h"
+#include "core/network/app_api_client.h"
+#include "core/storage/token_storage.h"
+#include "features/translation/data/translation_repository.h"
+#include "features/translation/models/translation_exception.h"
+#include "localserver/testing/test_client.h"
+#include "localserver/testing/test_server.h"
+#include "support/in_memory_secure_store.h"
+#include "support/temp_preference_store.h"
+#include "support/wait_for_task.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+#include <memory>
+
+using localserver::TestClient;
+using localserver::TestResponse;
+using localserver::TestServer;
+
+namespace {
+
+const QString kEnUser = QStringLiteral("u1000003");
+const QString kRuUser = QStringLiteral("u1000002");
+const QString kEnPhone = QStringLiteral("+12025550123");
+const QString kRuPhone = QStringLiteral("+79161234567");
+
+// Each event as one text, so that a whole stream compares in one line.
+QString describe(const TranslationStreamEvent& event)
+{
+    if (const auto* delta = std::get_if<TranslationStreamDelta>(&event)) {
+        return u"delta:" + delta->text;
+    }
+    if (const auto* done = std::get_if<TranslationStreamDone>(&event)) {
+        return u"done:" + done->translation;
+    }
+    const auto& error = std::get<TranslationStreamError>(event);
+    return u"error:" + error.errorKey + u':' + error.message;
+}
+
+struct Collected {
+    QList<TranslationStreamEvent> events;
+    QStringList described;
+    std::optional<QString> thrownKey;
+};
+
+QCoro::Task<Collected> collect(QCoro::AsyncGenerator<TranslationStreamEvent> stream)
+{
+    Collected collected;
+    try {
+        for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) {
+            collected.events.append(*it);
+            collected.described.append(describe(*it));
+        }
+    } catch (const TranslationException& error) {
+        collected.thrownKey = error.messageKey();
+    }
+    co_return collected;
+}
+
+// Reads until the first event, then hands the stream back to be dropped.
+QCoro::Task<QString> firstEvent(QCoro::AsyncGenerator<TranslationStreamEvent>& stream)
+{
+    auto it = co_await stream.begin();
+    co_return it == stream.end() ? QString() : describe(*it);
+}
+
+QString translateKey(TranslationRepository& repository, const QString& sessionId,
+                     const QString& text)
+{
+    try {
+        waitForTask(repository.translateMessage(sessionId, QStringLiteral("zh"), text));
+    } catch (const TranslationException& error) {
+        return error.messageKey();
+    }
+    return QStringLiteral("no failure");
+}
+
+} // namespace
+
+class TranslationRepositoryTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<TestClient> m_client;
+    std::unique_ptr<TempPreferenceStore> m_preferences;
+    InMemorySecureStore m_secureStore;
+    std::unique_ptr<TokenStorage> m_tokens;
+    std::unique_ptr<AppApiClient> m_api;
+    std::unique_ptr<TranslationRepository> m_repository;
+
+    QString signIn(const QString& phone)
+    {
+        const TestResponse response = m_client->post(
+            "/auth/login",
+            {{"phone", phone}, {"login_type", "password"}, {"password", "Varmesh123"}});
+        return response.data().value("access_token").toString();
+    }
+
+    void script(const QJsonObject& json)
+    {
+        QVERIFY(m_client->dev("POST", "/__dev/translation/scripts", json).isOk());
+    }
+
+    void fault(const QJsonObject& json)
+    {
+        QJsonObject full = json;
+        full.insert("method", "POST");
+        full.insert("path", "/api/app/v1/translation/sessions/{sessionId}/messages");
+        QVERIFY(m_client->dev("POST", "/__dev/faults", full).isOk());
+    }
+
+    TranslationStreamRequest request(const QString& text, const QString& target = "ru")
+    {
+        return TranslationStreamRequest{.direction = "outgoing",
+                                        .sessionId = u"c2c_" + kRuUser,
+                                        .targetLanguage = target,
+                                        .text = text};
+    }
+
+    Collected stream(const TranslationStreamRequest& streamRequest)
+    {
+        return waitForTask(collect(m_repository->translateMessageStream(streamRequest)));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { CapturedLog::install(); }
+
+    void init()
+    {
+        m_server = std::make_unique<TestServer>(QJsonObject{{"translation_stream_pause_ms", 0}});
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
+        m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
+        useApiBaseUrl(m_server->baseUrl().toString());
+        m_preferences = std::make_unique<TempPreferenceStore>();
+        m_secureStore.setEntry("access_token", signIn(kEnPhone));
+        m_tokens = std::make_unique<TokenStorage>(m_secureStore);
+        m_api = std::make_unique<AppApiClient>(m_preferences->store(), nullptr);
+        m_repository = std::make_unique<TranslationRepository>(*m_api, *m_tokens);
+        CapturedLog::install().clear();
+    }
+
+    void cleanup()
+    {
+        m_repository.reset();
+        m_api.reset();
+        m_tokens.reset();
+        m_preferences.reset();
+        m_client.reset();
+        m_server.reset();
+    }
+
+    void plainTranslation()
+    {
+        const TranslationResult result = waitForTask(
+            m_repository->translateMessage(u"tool_translate_" + kEnUser, QStringLiteral("zh-CN"),
+                                           QStringLiteral("Thank you very much!")));
+        QCOMPARE(result.translation, QStringLiteral("非常感谢！"));
+        QCOMPARE(result.status, QStringLiteral("completed"));
+        QVERIFY(!result.needsClarification());
+        QCOMPARE(result.translations.keys(), QStringList{"zh"});
+        QVERIFY(result.translations["zh"].isPrimary);
+        QCOMPARE(result.translations["zh"].confidence, std::optional<double>(0.99));
+
+        const TranslationResult ambiguous = waitForTask(m_repository->translateMessage(
+            u"tool_translate_" + kEnUser, QStringLiteral("ru"), QStringLiteral("Bank")));
+        QVERIFY(ambiguous.needsClarification());
+        QVERIFY(ambiguous.clarification);
+        QCOMPARE(ambiguous.clarification->options,
+                 QStringList({"банк (финансовое учреждение)", "берег реки"}));
+    }
+
+    void plainFailuresBecomeMessageKeys_data()
+    {
+        QTest::addColumn<QString>("sessionId");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QJsonObject>("injected");
+        QTest::addColumn<QString>("key");
+        const QString tool = u"tool_translate_" + kEnUser;
+        QTest::newRow("FORBIDDEN") << "tool_translate_u1000001"
+                                   << "Hi" << QJsonObject() << "errorUnauthorized";
+        QTest::newRow("SESSION_NOT_FOUND") << "c2c_nobody"
+                                           << "Hi" << QJsonObject() << "errorRequestFailed";
+        QTest::newRow("INVALID_INPUT") << tool << " " << QJsonObject() << "errorInvalidRequest";
+        QTest::newRow("LLM_UNAVAILABLE")
+            << tool << "Hi" << QJsonObject{{"status", 503}, {"code", "LLM_UNAVAILABLE"}}
+            << "errorInternalError";
+        QTest::newRow("TRANSLATION_PENDING")
+            << tool << "Hi" << QJsonObject{{"status", 409}, {"code", "TRANSLATION_PENDING"}}
+            << "errorTranslationResultPending";
+        QTest::newRow("UNAUTHORIZED")
+            << tool << "Hi" << QJsonObject{{"status", 401}, {"code", "UNAUTHORIZED"}}
+            << "errorUnauthorized";
+        QTest::newRow("other codes")
+            << tool << "Hi" << QJsonObject{{"status", 500}, {"code", "INTERNAL_ERROR"}}
+            << "errorRequestFailed";
+    }
+    void plainFailuresBecomeMessageKeys()
+    {
+        QFETCH(QString, sessionId);
+        QFETCH(QString, text);
+        QFETCH(QJsonObject, injected);
+        QFETCH(QString, key);
+        if (!injected.isEmpty()) {
+            fault(injected);
+        }
+        QCOMPARE(translateKey(*m_repository, sessionId, text), key);
+        QVERIFY(CapturedLog::install().contains("Translation HTTP error"));
+    }
+
+    void plainWithoutAnAnswerFails()
+    {
+        m_server.reset();
+        QCOMPARE(translateKey(*m_repository, u"tool_translate_" + kEnUser, "Hi"),
+                 QStringLiteral("errorRequestFailed"));
+        QVERIFY(CapturedLog::install().contains("Translate message failed"));
+    }
+
+    void withoutATokenNothingIsSent()
+    {
+        fault({{"status", 500}, {"code", "SHOULD_NOT_BE_REACHED"}});
+        m_secureStore.setEntry("access_token", QString());
+
+        QCOMPARE(translateKey(*m_repository, u"tool_translate_" + kEnUser, "Hi"),
+                 QStringLiteral("errorUnauthorized"));
+        const Collected streamed = stream(request("Hello"));
+        QCOMPARE(streamed.thrownKey, std::optional<QString>("errorUnauthorized"));
+        QVERIFY(streamed.events.isEmpty());
+
+        const QJsonArray faults =
+            m_client->dev("GET", "/__dev/faults").data().value("items").toArray();
+        QCOMPARE(faults.size(), 1);
+    }
+
+    void streamGivesDeltasInOrderThenDone()
+    {
+        const Collected collected = stream(request("I'll be there in five minutes"));
+        QVERIFY(!collected.thrownKey);
+        QVERIFY2(collected.events.size() >= 3, qPrintable(collected.described.join(" | ")));
+        QString joined;
+        for (qsizetype i = 0; i + 1 < collected.events.size(); ++i) {
+            joined += std::get<TranslationStreamDelta>(collected.events.at(i)).text;
+        }
+        const auto& done = std::get<TranslationStreamDone>(collected.events.last());
+        QCOMPARE(done.translation, QStringLiteral("Буду через пять минут"));
+        QCOMPARE(joined, done.translation);
+        QCOMPARE(done.status, QStringLiteral("completed"));
+        QCOMPARE(done.detectedLang, std::optional<QString>("en"));
+        QVERIFY(done.translations["ru"].isPrimary);
+    }
+
+    void streamAsksForEveryLanguageWhenTold()
+    {
+        TranslationStreamRequest all = request("Good night");
+        all.translateAllSupported = true;
+        all.messageId = "m-all";
+        const Collected collected = stream(all);
+        const auto& done = std::get<TranslationStreamDone>(collected.events.last());
+        QCOMPARE(done.translations.keys(), QStringList({"en", "ru", "zh"}));
+        QCOMPARE(done.translations["zh"].text, QStringLiteral("晚安"));
+    }
+
+    void streamEndings_data()
+    {
+        QTest::addColumn<QJsonObject>("scriptJson");
+        QTest::addColumn<QStringList>("described");
+        QTest::newRow("error: llm") << QJsonObject{{"end", "error"}}
+                                    << QStringList{"error:errorInternalError:llm unavailable"};
+        QTest::newRow("error: sender result pending")
+            << QJsonObject{{"end", "error"}, {"error_message", "Sender Result Pending"}}
+            << QStringList{"error:errorTranslationResultPending:Sender Result Pending"};
+        QTest::newRow("error: invalid and forbidden")
+            << QJsonObject{{"end", "error"}, {"error_message", "invalid: forbidden"}}
+            << QStringList{"error:errorUnauthorized:invalid: forbidden"};
+        QTest::newRow("error: invalid owner")
+            << QJsonObject{{"end", "error"}, {"error_message", "invalid owner"}}
+            << QStringList{"error:errorInvalidRequest:invalid owner"};
+        QTest::newRow("error without a message")
+            << QJsonObject{{"final_event", QJsonObject{{"type", "error"}}}, {"end", "error"}}
+            << QStringList{"error:errorRequestFailed:unknown server error"};
+        QTest::newRow("closed after two deltas")
+            << QJsonObject{{"end", "close"},
+                           {"deltas", QJsonArray{"a", "b", "c"}},
+                           {"deltas_before_end", 2}}
+            << QStringList{"delta:a", "delta:b",
+                           "error:errorRequestFailed:stream closed without done event"};
+        QTest::newRow("empty delta dropped, unknown event skipped")
+            << QJsonObject{{"deltas", QJsonArray{"a", ""}},
+                           {"extra_events", QJsonArray{QJsonObject{{"type", "ping"}}}},
+                           {"final_event", QJsonObject{{"type", "done"}, {"translation", "a"}}}}
+            << QStringList{"delta:a", "done:a"};
+        QTest::newRow("done first, fields absent")
+            << QJsonObject{{"deltas", QJsonArray{}}, {"final_event", QJsonObject{{"type", "done"}}}}
+            << QStringList{"done:"};
+        QTest::newRow("done with a translation that is no text")
+            << QJsonObject{{"deltas", QJsonArray{"x"}},
+                           {"final_event", QJsonObject{{"type", "done"}, {"translation", 5}}}}
+            << QStringList{"delta:x", "error:errorRequestFailed:\"translation\" is not a text"};
+    }
+    void streamEndings()
+    {
+        QFETCH(QJsonObject, scriptJson);
+        QFETCH(QStringList, described);
+        script(scriptJson);
+        const Collected collected = stream(request("Hello"));
+        QCOMPARE(collected.described, described);
+        if (described.last().startsWith("done:") && described.size() == 1) {
+            const auto& done = std::get<TranslationStreamDone>(collected.events.last());
+            QCOMPARE(done.status, QStringLiteral("completed"));
+            QVERIFY(!done.detectedLang);
+            QVERIFY(done.translations.isEmpty());
+        }
+    }
+
+    void streamErrorsAreLogged()
+    {
+        script({{"end", "error"}});
+        TranslationStreamRequest logged = request("Hello");
+        logged.logMessageKey = "msg-42";
+        stream(logged);
+        QVERIFY(CapturedLog::install().contains("┏━━ Translation · API ERROR [msg-42] ━━━"));
+    }
+
+    void brokenConnectionIsOneError()
+    {
+        script({{"end", "abort"}, {"deltas", QJsonArray{"a", "b"}}, {"deltas_before_end", 1}});
+        const Collected collected = stream(request("Hello"));
+        QCOMPARE(collected.described.size(), 2);
+        QCOMPARE(collected.described.first(), QStringLiteral("delta:a"));
+        QVERIFY2(collected.described.last().startsWith("error:errorRequestFailed:"),
+                 qPrintable(collected.described.last()));
+    }
+
+    void failuresBeforeTheStream_data()
+    {
+        QTest::addColumn<QJsonObject>("injected");
+        QTest::addColumn<QString>("described");
+        QTest::newRow("LLM_UNAVAILABLE")
+            << QJsonObject{{"status", 503}, {"code", "LLM_UNAVAILABLE"}, {"message", "llm down"}}
+            << "error:errorInternalError:LLM_UNAVAILABLE: llm down";
+        QTest::newRow("FORBIDDEN")
+            << QJsonObject{{"status", 403}, {"code", "FORBIDDEN"}, {"message", "not owner"}}
+            << "error:errorUnauthorized:FORBIDDEN: not owner";
+        QTest::newRow("TRANSLATION_PENDING")
+            << QJsonObject{{"status", 409}, {"code", "TRANSLATION_PENDING"}, {"message", "wait"}}
+            << "error:errorTranslationResultPending:TRANSLATION_PENDING: wait";
+    }
+    void failuresBeforeTheStream()
+    {
+        QFETCH(QJsonObject, injected);
+        QFETCH(QString, described);
+        fault(injected);
+        QCOMPARE(stream(request("Hello")).described, QStringList{described});
+    }
+
+    void sessionIdIsOneEncodedSegment()
+    {
+        QCOMPARE(TranslationRepository::messagesPath("c2c_a/b c@x!~*'()é"),
+                 QStringLiteral("/translation/sessions/c2c_a%2Fb%20c%40x!~*'()%C3%A9/messages"));
+        TranslationStreamRequest odd = request("Hello");
+        odd.sessionId = "c2c_no/such user";
+        QCOMPARE(stream(odd).described,
+                 QStringList{"error:errorRequestFailed:SESSION_NOT_FOUND: session not found"});
+    }
+
+    // Dropping the stream aborts its HTTP reply: the server stops the sender's stream at once,
+    // so the receiver is no longer told to wait for it.
+    void droppingTheStreamAbortsTheReply()
+    {
+        script({{"pause_ms", 300}});
+        TranslationStreamRequest sender = request("Have a nice weekend, see you on Monday");
+        sender.messageId = "m-cancel";
+        {
+            auto generator = m_repository->translateMessageStream(sender);
+            QCOMPARE(waitForTask(firstEvent(generator)).left(6), QStringLiteral("delta:"));
+        }
+        QTest::qWait(400);
+
+        const QString receiverToken = signIn(kRuPhone);
+        QJsonObject incoming{{"text", "Have a nice weekend"},
+                             {"target_lang", "zh"},
+                             {"direction", "incoming"},
+                             {"stream", false},
+                             {"message_id", "m-cancel"}};
+        const TestResponse receiver = m_client->post(
+            u"/translation/sessions/c2c_" + kEnUser + u"/messages", incoming, receiverToken);
+        QVERIFY2(receiver.isOk(), receiver.body.constData());
+    }
+
+    void aRefreshedTokenIsUsedOnce()
+    {
+        int refreshes = 0;
+        m_api->setAccessTokenRefresher([this, &refreshes]() -> QCoro::Task<std::optional<QString>> {
+            ++refreshes;
+            co_return signIn(kEnPhone);
+        });
+        QVERIFY(
+            m_client
+                ->dev("POST", u"/__dev/users/" + kEnUser + u"/tokens/expire", {{"kind", "access"}})
+                .isOk());
+        const Collected collected = stream(request("Thank you"));
+        QCOMPARE(collected.described.last(), QStringLiteral("done:Спасибо"));
+        QCOMPARE(refreshes, 1);
+
+        QVERIFY(
+            m_client
+                ->dev("POST", u"/__dev/users/" + kEnUser + u"/tokens/expire", {{"kind", "access"}})
+                .isOk());
+        const TranslationResult plain = waitForTask(m_repository->translateMessage(
+            u"tool_translate_" + kEnUser, QStringLiteral("ru"), QStringLiteral("Thank you")));
+        QCOMPARE(plain.translation, QStringLiteral("Спасибо"));
+        QCOMPARE(refreshes, 2);
+    }
+
+    void anExpiredTokenWithoutRefreshIsUnauthorized()
+    {
+        QVERIFY(
+            m_client
+                ->dev("POST", u"/__dev/users/" + kEnUser + u"/tokens/expire", {{"kind", "access"}})
+                .isOk());
+        const QStringList described = stream(request("Thank you")).described;
+        QCOMPARE(described.size(), 1);
+        QVERIFY2(described.first().startsWith("error:errorUnauthorized:UNAUTHORIZED: "),
+                 qPrintable(described.first()));
+    }
+
+    void errorTables_data()
+    {
+        QTest::addColumn<QString>("serverMessage");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("result pending, any case") << "Result Pending"
+                                                  << "errorTranslationResultPending";
+        QTest::newRow("sender result") << "sender result not ready"
+                                       << "errorTranslationResultPending";
+        QTest::newRow("llm") << "LLM timeout"
+                             << "errorInternalError";
+        QTest::newRow("unavailable") << "service unavailable"
+                                     << "errorInternalError";
+        QTest::newRow("session not found") << "Session not found"
+                                           << "errorRequestFailed";
+        QTest::newRow("not owner") << "not owner of session"
+                                   << "errorUnauthorized";
+        QTest::newRow("forbidden before invalid") << "invalid and forbidden"
+                                                  << "errorUnauthorized";
+        QTest::newRow("invalid owner") << "invalid owner"
+                                       << "errorInvalidRequest";
+        QTest::newRow("anything else") << "boom"
+                                       << "errorRequestFailed";
+    }
+    void errorTables()
+    {
+        QFETCH(QString, serverMessage);
+        QFETCH(QString, key);
+        QCOMPARE(TranslationRepository::mapServerErrorMessage(serverMessage), key);
+        QCOMPARE(TranslationRepository::mapApiError("SESSION_NOT_FOUND"), "errorRequestFailed");
+        QCOMPARE(TranslationRepository::mapApiError("INVALID_RESPONSE"), "errorRequestFailed");
+        QCOMPARE(TranslationRepository::mapApiError("HTTP_ERROR"), "errorRequestFailed");
+    }
+};
+
+QTEST_GUILESS_MAIN(TranslationRepositoryTest)
+#include "tst_translation_repository.moc"
