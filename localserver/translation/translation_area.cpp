@@ -1,11 +1,13 @@
 #include "localserver/translation/translation_area.h"
 
 #include "localserver/accounts/user_store.h"
+#include "localserver/core/database.h"
 #include "localserver/core/server_context.h"
 #include "localserver/http/api_request.h"
 #include "localserver/http/api_response.h"
 #include "localserver/http/api_router.h"
 #include "localserver/http/stream_responder.h"
+#include "localserver/im/im_admin.h"
 #include "localserver/translation/stand_in_translator.h"
 
 #include <QJsonArray>
@@ -47,6 +49,17 @@ void TranslationArea::start()
             [users](const QString& userId) -> std::optional<QString> {
             const std::optional<UserRecord> user = users->findById(userId);
             return user ? std::optional<QString>(user->translationTargetLanguage) : std::nullopt;
+        };
+    }
+    // Group membership is the IM service's; its rows live in the same database, and a member
+    // who was removed keeps the row with a removal mark.
+    if (m_context.services().find<im::ImAdmin>()) {
+        m_directory.isGroupMember = [this](const QString& groupId, const QString& userId) {
+            return m_context.database()
+                .exec(QStringLiteral("SELECT 1 FROM im_group_members WHERE group_id = ? AND "
+                                     "user_id = ? AND removal_seq IS NULL"),
+                      {groupId, userId})
+                .next();
         };
     }
 }

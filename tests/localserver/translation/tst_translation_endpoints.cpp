@@ -1,3 +1,4 @@
+#include "localserver/im/im_admin.h"
 #include "localserver/testing/test_client.h"
 #include "localserver/testing/test_server.h"
 #include "localserver/translation/sse_reader.h"
@@ -181,6 +182,30 @@ private Q_SLOTS:
                 QCOMPARE(response.json.value("message").toString(), message);
             }
         }
+    }
+
+    // Group sessions follow the IM service's membership.
+    void groupSessionsFollowTheImMembership()
+    {
+        auto* admin = m_server->context().services().find<localserver::im::ImAdmin>();
+        QVERIFY(admin);
+        for (const QString& user : {kZhUser, kRuUser, kEnUser}) {
+            QVERIFY(admin->issueUserSig(user).ok());
+        }
+        ::im::CreateGroupParams group;
+        group.groupName = QStringLiteral("Trip");
+        group.groupID = QStringLiteral("g_trip");
+        group.initialMembers = {{kZhUser}};
+        QVERIFY(admin->createGroup(kEnUser, group).ok());
+
+        const auto statusOf = [this](const QString& user) {
+            return m_client
+                ->post(messagesPath("group_g_trip"), body("Thank you", "ru", false), token(user))
+                .status;
+        };
+        QCOMPARE(statusOf(kEnUser), 200);
+        QCOMPARE(statusOf(kZhUser), 200);
+        QCOMPARE(statusOf(kRuUser), 403);
     }
 
     void longestTextIsAccepted()
