@@ -96,8 +96,9 @@ void ImService::accept(std::unique_ptr<QWebSocket> socket)
     auto* session = new ImSession(*this, std::move(socket), m_core.settings().maxFrameBytes);
     m_open.insert(session);
     connect(session, &ImSession::finished, this, &ImService::onSessionFinished);
-    connect(session, &QObject::destroyed, this,
-            [this](QObject* object) { m_open.remove(static_cast<ImSession*>(object)); });
+    // By the time destroyed() fires the object is only a QObject, so remove by the pointer kept
+    // here rather than by casting the argument back.
+    connect(session, &QObject::destroyed, this, [this, session] { m_open.remove(session); });
 }
 
 void ImService::onSessionFinished(ImSession* session)

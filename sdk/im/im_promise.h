@@ -3,14 +3,24 @@
 #include "im/im_codes.h"
 #include "im/im_result.h"
 
-#include <QCoreApplication>
 #include <QFuture>
+#include <QObject>
+#include <QPointer>
 #include <QPromise>
 
 #include <memory>
 #include <optional>
 
 namespace im {
+
+namespace detail {
+
+// What queued answers are delivered through: an object of the application's that goes before
+// the application tears down its event queue, so an answer still waiting then is dropped (and
+// its future cancelled) outside that teardown. Null when there is no application.
+QObject* deliveryContext();
+
+} // namespace detail
 
 // The producing side of one asynchronous SDK answer. The answer is always delivered from the
 // event loop, never inside the call that started the operation, and every future gets a result:
@@ -32,13 +42,13 @@ public:
             return;
         }
         m_state->answer = std::move(result);
-        auto* app = QCoreApplication::instance();
-        if (app == nullptr) {
+        auto* context = detail::deliveryContext();
+        if (context == nullptr) {
             m_state->deliver();
             return;
         }
         QMetaObject::invokeMethod(
-            app, [state = m_state] { state->deliver(); }, Qt::QueuedConnection);
+            context, [state = m_state] { state->deliver(); }, Qt::QueuedConnection);
     }
 
     bool isAnswered() const { return m_state->answer.has_value(); }
@@ -72,5 +82,19 @@ private:
 
     std::shared_ptr<State> m_state;
 };
+
+// Calls `handler` with the answer of `future` when it arrives, unless `context` is gone by then.
+// (QFuture::then with a context object needs that object to outlive the answer, which an object
+// destroyed with calls in flight does not.)
+template <typename T, typename Handler>
+void onAnswer(QFuture<ImResult<T>> future, QObject* context, Handler handler)
+{
+    future.then([context = QPointer<QObject>(context),
+                 handler = std::move(handler)](const ImResult<T>& answer) mutable {
+        if (!context.isNull()) {
+            handler(answer);
+        }
+    });
+}
 
 } // namespace im

@@ -144,7 +144,7 @@ QFuture<ImResult<void>> WsConnection::logout()
     // Tell the service, then close whatever it answers: being logged out is what counts.
     auto answer = m_transport->request(QStringLiteral("logout"), {});
     m_phase = Phase::Idle;
-    answer.then(this, [this, promise](const ImResult<QJsonValue>&) {
+    onAnswer(answer, this, [this, promise](const ImResult<QJsonValue>&) {
         if (m_phase == Phase::Idle) {
             endSession(code::kCancelled, QStringLiteral("logged out"));
         }
@@ -205,12 +205,12 @@ void WsConnection::onOpened()
         params.insert(QStringLiteral("resumeInboxSeq"), m_inboxSeq);
     }
     const int attempt = m_attempt;
-    m_transport->request(QStringLiteral("login"), params)
-        .then(this, [this, attempt](const ImResult<QJsonValue>& answer) {
-            if (attempt == m_attempt && m_phase != Phase::Idle) {
-                onLoginAnswer(answer);
-            }
-        });
+    onAnswer(m_transport->request(QStringLiteral("login"), params), this,
+             [this, attempt](const ImResult<QJsonValue>& answer) {
+                 if (attempt == m_attempt && m_phase != Phase::Idle) {
+                     onLoginAnswer(answer);
+                 }
+             });
 }
 
 void WsConnection::onLoginAnswer(const ImResult<QJsonValue>& answer)

@@ -48,9 +48,8 @@ QFuture<ImResult<void>> WsConversationManager::simpleCall(const QString& op,
                                                           const QJsonObject& params)
 {
     ImPromise<void> promise;
-    m_connection.request(op, params).then(this, [promise](const ImResult<QJsonValue>& answer) {
-        promise.finish(voidAnswer(answer));
-    });
+    onAnswer(m_connection.request(op, params), this,
+             [promise](const ImResult<QJsonValue>& answer) { promise.finish(voidAnswer(answer)); });
     return promise.future();
 }
 
@@ -62,19 +61,20 @@ WsConversationManager::fetchConversationPage(const QString& nextSeq, int count)
             code::kInvalidParameter, QStringLiteral("count must be 1 to 100")));
     }
     ImPromise<ConversationPage> promise;
-    m_connection
-        .request(QStringLiteral("fetchConversationPage"),
+    onAnswer(m_connection.request(
+                 QStringLiteral("fetchConversationPage"),
                  {{QStringLiteral("nextSeq"), nextSeq.isEmpty() ? QStringLiteral("0") : nextSeq},
-                  {QStringLiteral("count"), count}})
-        .then(this, [promise](const ImResult<QJsonValue>& answer) {
-            promise.finish(readAnswer<ConversationPage>(answer, [](JsonReader& reader) {
-                ConversationPage page;
-                page.conversations = readConversations(reader, QLatin1StringView("conversations"));
-                page.nextSeq = reader.text(QLatin1StringView("nextSeq"), QStringLiteral("0"));
-                page.isFinished = reader.boolean(QLatin1StringView("isFinished"), true);
-                return page;
-            }));
-        });
+                  {QStringLiteral("count"), count}}),
+             this, [promise](const ImResult<QJsonValue>& answer) {
+                 promise.finish(readAnswer<ConversationPage>(answer, [](JsonReader& reader) {
+                     ConversationPage page;
+                     page.conversations =
+                         readConversations(reader, QLatin1StringView("conversations"));
+                     page.nextSeq = reader.text(QLatin1StringView("nextSeq"), QStringLiteral("0"));
+                     page.isFinished = reader.boolean(QLatin1StringView("isFinished"), true);
+                     return page;
+                 }));
+             });
     return promise.future();
 }
 
@@ -86,16 +86,15 @@ WsConversationManager::fetchConversation(const QString& conversationID)
             code::kInvalidParameter, QStringLiteral("invalid conversation id")));
     }
     ImPromise<ConversationRecord> promise;
-    m_connection
-        .request(QStringLiteral("fetchConversation"),
-                 {{QStringLiteral("conversationID"), conversationID}})
-        .then(this, [promise](const ImResult<QJsonValue>& answer) {
-            promise.finish(readAnswer<ConversationRecord>(answer, [](JsonReader& reader) {
-                JsonReader inner = reader.child(
-                    reader.object(QLatin1StringView("conversation")).value_or(QJsonObject{}));
-                return readConversation(inner);
-            }));
-        });
+    onAnswer(m_connection.request(QStringLiteral("fetchConversation"),
+                                  {{QStringLiteral("conversationID"), conversationID}}),
+             this, [promise](const ImResult<QJsonValue>& answer) {
+                 promise.finish(readAnswer<ConversationRecord>(answer, [](JsonReader& reader) {
+                     JsonReader inner = reader.child(
+                         reader.object(QLatin1StringView("conversation")).value_or(QJsonObject{}));
+                     return readConversation(inner);
+                 }));
+             });
     return promise.future();
 }
 
@@ -134,10 +133,10 @@ WsConversationManager::fetchC2cReceiveOptions(const QStringList& userIds)
         return answered(Result::success({}));
     }
     ImPromise<QList<C2cReceiveOption>> promise;
-    m_connection
-        .request(QStringLiteral("fetchC2cReceiveOptions"),
-                 {{QStringLiteral("userIds"), QJsonArray::fromStringList(userIds)}})
-        .then(this, [promise](const ImResult<QJsonValue>& answer) {
+    onAnswer(
+        m_connection.request(QStringLiteral("fetchC2cReceiveOptions"),
+                             {{QStringLiteral("userIds"), QJsonArray::fromStringList(userIds)}}),
+        this, [promise](const ImResult<QJsonValue>& answer) {
             promise.finish(readAnswer<QList<C2cReceiveOption>>(answer, [](JsonReader& reader) {
                 return readList<C2cReceiveOption>(reader, QLatin1StringView("options"),
                                                   readC2cReceiveOption);
@@ -186,39 +185,40 @@ void WsConversationManager::onSessionStarted(bool resumed)
         m_listeners.notify([](ConversationListener& l) { l.onServerSyncFinished(); });
         return;
     }
-    m_connection
-        .request(QStringLiteral("syncConversations"),
-                 {{QStringLiteral("sinceVersion"), m_connection.conversationVersion()}})
-        .then(this, [this](const ImResult<QJsonValue>& answer) {
-            struct Sync {
-                QList<ConversationRecord> added;
-                QList<ConversationRecord> changed;
-                qint64 version = 0;
-            };
-            const auto sync = readAnswer<Sync>(answer, [](JsonReader& reader) {
-                Sync result;
-                result.added = readConversations(reader, QLatin1StringView("new"));
-                result.changed = readConversations(reader, QLatin1StringView("changed"));
-                result.version = reader.integer(QLatin1StringView("version"));
-                return result;
-            });
-            if (!sync.ok()) {
-                qWarning("IM conversation sync failed: %d %s", sync.code,
-                         qUtf8Printable(sync.desc));
-                m_listeners.notify([](ConversationListener& l) { l.onServerSyncFailed(); });
-                return;
-            }
-            m_connection.noteConversationVersion(sync.data->version);
-            if (!sync.data->added.isEmpty()) {
-                m_listeners.notify(
-                    [&](ConversationListener& l) { l.onNewConversations(sync.data->added); });
-            }
-            if (!sync.data->changed.isEmpty()) {
-                m_listeners.notify(
-                    [&](ConversationListener& l) { l.onConversationsChanged(sync.data->changed); });
-            }
-            m_listeners.notify([](ConversationListener& l) { l.onServerSyncFinished(); });
-        });
+    onAnswer(m_connection.request(
+                 QStringLiteral("syncConversations"),
+                 {{QStringLiteral("sinceVersion"), m_connection.conversationVersion()}}),
+             this, [this](const ImResult<QJsonValue>& answer) {
+                 struct Sync {
+                     QList<ConversationRecord> added;
+                     QList<ConversationRecord> changed;
+                     qint64 version = 0;
+                 };
+                 const auto sync = readAnswer<Sync>(answer, [](JsonReader& reader) {
+                     Sync result;
+                     result.added = readConversations(reader, QLatin1StringView("new"));
+                     result.changed = readConversations(reader, QLatin1StringView("changed"));
+                     result.version = reader.integer(QLatin1StringView("version"));
+                     return result;
+                 });
+                 if (!sync.ok()) {
+                     qWarning("IM conversation sync failed: %d %s", sync.code,
+                              qUtf8Printable(sync.desc));
+                     m_listeners.notify([](ConversationListener& l) { l.onServerSyncFailed(); });
+                     return;
+                 }
+                 m_connection.noteConversationVersion(sync.data->version);
+                 if (!sync.data->added.isEmpty()) {
+                     m_listeners.notify(
+                         [&](ConversationListener& l) { l.onNewConversations(sync.data->added); });
+                 }
+                 if (!sync.data->changed.isEmpty()) {
+                     m_listeners.notify([&](ConversationListener& l) {
+                         l.onConversationsChanged(sync.data->changed);
+                     });
+                 }
+                 m_listeners.notify([](ConversationListener& l) { l.onServerSyncFinished(); });
+             });
 }
 
 void WsConversationManager::onEvent(const QString& event, const QJsonObject& data)

@@ -50,10 +50,10 @@ WsFriendshipManager::fetchUsersInfo(const QStringList& userIds)
         return answered(*early);
     }
     ImPromise<QList<UserProfile>> promise;
-    m_connection
-        .request(QStringLiteral("fetchUsersInfo"),
-                 {{QStringLiteral("userIds"), QJsonArray::fromStringList(userIds)}})
-        .then(this, [promise](const ImResult<QJsonValue>& answer) {
+    onAnswer(
+        m_connection.request(QStringLiteral("fetchUsersInfo"),
+                             {{QStringLiteral("userIds"), QJsonArray::fromStringList(userIds)}}),
+        this, [promise](const ImResult<QJsonValue>& answer) {
             promise.finish(readAnswer<QList<UserProfile>>(answer, [](JsonReader& reader) {
                 return readList<UserProfile>(reader, QLatin1StringView("profiles"),
                                              readUserProfile);
@@ -69,10 +69,10 @@ WsFriendshipManager::fetchFriendsInfo(const QStringList& userIds)
         return answered(*early);
     }
     ImPromise<QList<FriendInfoResult>> promise;
-    m_connection
-        .request(QStringLiteral("fetchFriendsInfo"),
-                 {{QStringLiteral("userIds"), QJsonArray::fromStringList(userIds)}})
-        .then(this, [promise](const ImResult<QJsonValue>& answer) {
+    onAnswer(
+        m_connection.request(QStringLiteral("fetchFriendsInfo"),
+                             {{QStringLiteral("userIds"), QJsonArray::fromStringList(userIds)}}),
+        this, [promise](const ImResult<QJsonValue>& answer) {
             promise.finish(readAnswer<QList<FriendInfoResult>>(answer, [](JsonReader& reader) {
                 return readList<FriendInfoResult>(reader, QLatin1StringView("results"),
                                                   readFriendInfoResult);

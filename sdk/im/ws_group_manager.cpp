@@ -34,18 +34,18 @@ QFuture<ImResult<QString>> WsGroupManager::createGroup(const CreateGroupParams& 
                                                    QStringLiteral("invalid group parameters")));
     }
     ImPromise<QString> promise;
-    m_connection
-        .request(QStringLiteral("createGroup"), {{QStringLiteral("params"), toJson(params)}})
-        .then(this, [promise](const ImResult<QJsonValue>& answer) {
-            auto id = readAnswer<QString>(answer, [](JsonReader& reader) {
-                return reader.text(QLatin1StringView("groupID"));
-            });
-            if (id.ok() && id.data->isEmpty()) {
-                id = ImResult<QString>::failure(code::kInvalidParameter,
-                                                QStringLiteral("the service gave no group id"));
-            }
-            promise.finish(id);
-        });
+    onAnswer(m_connection.request(QStringLiteral("createGroup"),
+                                  {{QStringLiteral("params"), toJson(params)}}),
+             this, [promise](const ImResult<QJsonValue>& answer) {
+                 auto id = readAnswer<QString>(answer, [](JsonReader& reader) {
+                     return reader.text(QLatin1StringView("groupID"));
+                 });
+                 if (id.ok() && id.data->isEmpty()) {
+                     id = ImResult<QString>::failure(
+                         code::kInvalidParameter, QStringLiteral("the service gave no group id"));
+                 }
+                 promise.finish(id);
+             });
     return promise.future();
 }
 
@@ -64,10 +64,10 @@ WsGroupManager::fetchGroupsInfo(const QStringList& groupIds)
         return answered(Result::success({}));
     }
     ImPromise<QList<GroupInfoResult>> promise;
-    m_connection
-        .request(QStringLiteral("fetchGroupsInfo"),
-                 {{QStringLiteral("groupIds"), QJsonArray::fromStringList(groupIds)}})
-        .then(this, [promise](const ImResult<QJsonValue>& answer) {
+    onAnswer(
+        m_connection.request(QStringLiteral("fetchGroupsInfo"),
+                             {{QStringLiteral("groupIds"), QJsonArray::fromStringList(groupIds)}}),
+        this, [promise](const ImResult<QJsonValue>& answer) {
             promise.finish(readAnswer<QList<GroupInfoResult>>(answer, [](JsonReader& reader) {
                 return readList<GroupInfoResult>(reader, QLatin1StringView("results"),
                                                  readGroupInfoResult);
@@ -84,11 +84,10 @@ QFuture<ImResult<void>> WsGroupManager::updateGroupInfo(const GroupInfoUpdate& u
                                                 QStringLiteral("invalid group update")));
     }
     ImPromise<void> promise;
-    m_connection
-        .request(QStringLiteral("updateGroupInfo"), {{QStringLiteral("update"), toJson(update)}})
-        .then(this, [promise](const ImResult<QJsonValue>& answer) {
-            promise.finish(voidAnswer(answer));
-        });
+    onAnswer(m_connection.request(QStringLiteral("updateGroupInfo"),
+                                  {{QStringLiteral("update"), toJson(update)}}),
+             this,
+             [promise](const ImResult<QJsonValue>& answer) { promise.finish(voidAnswer(answer)); });
     return promise.future();
 }
 
@@ -101,20 +100,20 @@ QFuture<ImResult<GroupMemberPage>> WsGroupManager::fetchGroupMembers(const QStri
                                                            QStringLiteral("no group id")));
     }
     ImPromise<GroupMemberPage> promise;
-    m_connection
-        .request(QStringLiteral("fetchGroupMembers"),
+    onAnswer(m_connection.request(
+                 QStringLiteral("fetchGroupMembers"),
                  {{QStringLiteral("groupId"), groupId},
                   {QStringLiteral("filter"), memberFilterName(filter)},
-                  {QStringLiteral("nextSeq"), nextSeq.isEmpty() ? QStringLiteral("0") : nextSeq}})
-        .then(this, [promise](const ImResult<QJsonValue>& answer) {
-            promise.finish(readAnswer<GroupMemberPage>(answer, [](JsonReader& reader) {
-                GroupMemberPage page;
-                page.nextSeq = reader.text(QLatin1StringView("nextSeq"), QStringLiteral("0"));
-                page.members =
-                    readList<GroupMember>(reader, QLatin1StringView("members"), readGroupMember);
-                return page;
-            }));
-        });
+                  {QStringLiteral("nextSeq"), nextSeq.isEmpty() ? QStringLiteral("0") : nextSeq}}),
+             this, [promise](const ImResult<QJsonValue>& answer) {
+                 promise.finish(readAnswer<GroupMemberPage>(answer, [](JsonReader& reader) {
+                     GroupMemberPage page;
+                     page.nextSeq = reader.text(QLatin1StringView("nextSeq"), QStringLiteral("0"));
+                     page.members = readList<GroupMember>(reader, QLatin1StringView("members"),
+                                                          readGroupMember);
+                     return page;
+                 }));
+             });
     return promise.future();
 }
 
@@ -127,10 +126,11 @@ WsGroupManager::memberCall(const QString& op, const QString& groupId, const QStr
                                         QStringLiteral("a group and at least one user")));
     }
     ImPromise<QList<MemberOperationResult>> promise;
-    m_connection
-        .request(op, {{QStringLiteral("groupId"), groupId},
-                      {QStringLiteral("userIds"), QJsonArray::fromStringList(userIds)}})
-        .then(this, [promise](const ImResult<QJsonValue>& answer) {
+    onAnswer(
+        m_connection.request(op,
+                             {{QStringLiteral("groupId"), groupId},
+                              {QStringLiteral("userIds"), QJsonArray::fromStringList(userIds)}}),
+        this, [promise](const ImResult<QJsonValue>& answer) {
             promise.finish(readAnswer<QList<MemberOperationResult>>(answer, [](JsonReader& reader) {
                 return readList<MemberOperationResult>(reader, QLatin1StringView("results"),
                                                        readMemberOperationResult);

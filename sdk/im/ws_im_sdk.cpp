@@ -70,10 +70,8 @@ QFuture<ImResult<void>> WsImSdk::updateSelfProfile(const SelfProfileUpdate& upda
         params.insert(QStringLiteral("faceUrl"), *update.faceUrl);
     }
     ImPromise<void> promise;
-    m_connection->request(QStringLiteral("updateSelfProfile"), params)
-        .then(this, [promise](const ImResult<QJsonValue>& answer) {
-            promise.finish(voidAnswer(answer));
-        });
+    onAnswer(m_connection->request(QStringLiteral("updateSelfProfile"), params), this,
+             [promise](const ImResult<QJsonValue>& answer) { promise.finish(voidAnswer(answer)); });
     return promise.future();
 }
 

@@ -353,12 +353,10 @@ QFuture<ImResult<void>> WsMessageManager::sendReadReceipts(const QList<MessageRe
         return answered(ImResult<void>::success());
     }
     ImPromise<void> promise;
-    m_connection
-        .request(QStringLiteral("sendReadReceipts"),
-                 {{QStringLiteral("msgIDs"), QJsonArray::fromStringList(msgIDs)}})
-        .then(this, [promise](const ImResult<QJsonValue>& answer) {
-            promise.finish(voidAnswer(answer));
-        });
+    onAnswer(m_connection.request(QStringLiteral("sendReadReceipts"),
+                                  {{QStringLiteral("msgIDs"), QJsonArray::fromStringList(msgIDs)}}),
+             this,
+             [promise](const ImResult<QJsonValue>& answer) { promise.finish(voidAnswer(answer)); });
     return promise.future();
 }
 
@@ -391,12 +389,11 @@ WsMessageManager::downloadMergedMessages(const MessageRecord& merged)
                                         QStringLiteral("the merged message has no content")));
     }
     ImPromise<QList<MessageRecord>> promise;
-    m_connection
-        .request(QStringLiteral("downloadMergedMessages"),
-                 {{QStringLiteral("mergeRef"), elem->mergeRef}})
-        .then(this, [promise](const ImResult<QJsonValue>& answer) {
-            promise.finish(readAnswer<QList<MessageRecord>>(answer, readMessages));
-        });
+    onAnswer(m_connection.request(QStringLiteral("downloadMergedMessages"),
+                                  {{QStringLiteral("mergeRef"), elem->mergeRef}}),
+             this, [promise](const ImResult<QJsonValue>& answer) {
+                 promise.finish(readAnswer<QList<MessageRecord>>(answer, readMessages));
+             });
     return promise.future();
 }
 
@@ -432,17 +429,17 @@ QFuture<ImResult<SearchResult>> WsMessageManager::searchOnService(const SearchPa
         return answered(Result::failureOf(ready));
     }
     ImPromise<SearchResult> promise;
-    m_connection
-        .request(QStringLiteral("searchMessages"), {{QStringLiteral("params"), toJson(params)}})
-        .then(this, [this, promise](const ImResult<QJsonValue>& answer) {
-            auto result = readAnswer<SearchResult>(answer, readSearchResult);
-            if (result.ok()) {
-                for (const auto& item : std::as_const(result.data->items)) {
-                    m_connection.store().putAll(item.messageList);
-                }
-            }
-            promise.finish(result);
-        });
+    onAnswer(m_connection.request(QStringLiteral("searchMessages"),
+                                  {{QStringLiteral("params"), toJson(params)}}),
+             this, [this, promise](const ImResult<QJsonValue>& answer) {
+                 auto result = readAnswer<SearchResult>(answer, readSearchResult);
+                 if (result.ok()) {
+                     for (const auto& item : std::as_const(result.data->items)) {
+                         m_connection.store().putAll(item.messageList);
+                     }
+                 }
+                 promise.finish(result);
+             });
     return promise.future();
 }
 

@@ -1,5 +1,6 @@
 #include "im_load_driver.h"
 
+#include "im/im_promise.h"
 #include "sdk/im/future_wait.h"
 
 #include <QEventLoop>
@@ -138,29 +139,29 @@ void ImLoadDriver::sendNext(Client& client)
     options.receiverUserId = target.receiver;
     options.groupId = target.groupId;
     ++m_inFlight;
-    client.sdk.messageManager()
-        .postMessage(*client.sdk.messageManager().makeTextMessage(text).data, options)
-        .then(this, [this, &client, target](const ImResult<MessageRecord>& sent) {
-            --m_inFlight;
-            if (sent.ok()) {
-                ++m_report.acknowledged;
-                m_report.acknowledgedIds.append(sent.data->msgID);
-                m_report.acknowledgedBy[client.id].append(sent.data->msgID);
-                m_report.expectedDeliveries +=
-                    static_cast<int>(recipientsOf(client, target).size());
-                Q_EMIT acknowledged(sent.data->msgID);
-                if (m_stopAfter >= 0 && m_report.acknowledged >= m_stopAfter) {
-                    m_stopped = true;
-                }
-            } else {
-                ++m_report.failed;
-                if (m_report.error.isEmpty()) {
-                    m_report.error =
-                        QStringLiteral("send failed: %1 %2").arg(sent.code).arg(sent.desc);
-                }
-            }
-            sendNext(client);
-        });
+    onAnswer(client.sdk.messageManager().postMessage(
+                 *client.sdk.messageManager().makeTextMessage(text).data, options),
+             this, [this, &client, target](const ImResult<MessageRecord>& sent) {
+                 --m_inFlight;
+                 if (sent.ok()) {
+                     ++m_report.acknowledged;
+                     m_report.acknowledgedIds.append(sent.data->msgID);
+                     m_report.acknowledgedBy[client.id].append(sent.data->msgID);
+                     m_report.expectedDeliveries +=
+                         static_cast<int>(recipientsOf(client, target).size());
+                     Q_EMIT acknowledged(sent.data->msgID);
+                     if (m_stopAfter >= 0 && m_report.acknowledged >= m_stopAfter) {
+                         m_stopped = true;
+                     }
+                 } else {
+                     ++m_report.failed;
+                     if (m_report.error.isEmpty()) {
+                         m_report.error =
+                             QStringLiteral("send failed: %1 %2").arg(sent.code).arg(sent.desc);
+                     }
+                 }
+                 sendNext(client);
+             });
 }
 
 void ImLoadDriver::onDelivered(Client& client, const MessageRecord& message)

@@ -20,14 +20,19 @@ QString ServerProcess::programPath()
 
 bool ServerProcess::start()
 {
-    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"),
-                          QStringLiteral("--data-dir"), m_dataDir};
+    // The demo accounts' passwords are hashed at the first start; full strength makes a
+    // sanitizer build spend most of its start-up there, and nothing here signs in by password.
+    QStringList arguments{QStringLiteral("--port"),     QStringLiteral("0"),
+                          QStringLiteral("--data-dir"), m_dataDir,
+                          QStringLiteral("--set"),      QStringLiteral("password_iterations=1000")};
     for (const auto& setting : std::as_const(m_settings)) {
         arguments << QStringLiteral("--set") << setting;
     }
     m_process.setProgram(programPath());
     m_process.setArguments(arguments);
-    m_process.setStandardErrorFile(QProcess::nullDevice());
+    // What the program says on stderr (a sanitizer's report above all) belongs in the log of the
+    // test that started it.
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
     if (!m_process.waitForStarted(10000)) {
         return false;
@@ -37,7 +42,8 @@ bool ServerProcess::start()
     QByteArray output;
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 20000 && m_process.waitForReadyRead(20000)) {
+    // Only an upper bound: the line usually comes within a second.
+    while (timer.elapsed() < 60000 && m_process.waitForReadyRead(60000)) {
         output += m_process.readAllStandardOutput();
         const auto match = listening.match(QString::fromUtf8(output));
         if (match.hasMatch()) {

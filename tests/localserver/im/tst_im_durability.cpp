@@ -34,25 +34,30 @@ private Q_SLOTS:
         ServerProcess server(dataDir.path(), settings);
         QVERIFY(server.start());
 
-        ImLoadDriver::Config config;
-        config.serviceUrl = server.imUrl();
-        config.clients = 10;
-        config.messagesPerClient = 100;
-        config.groupSize = 5;
-        config.window = 4;
-        config.signatureFor = signatureFor;
-        ImLoadDriver driver(config);
-        QString error;
-        QVERIFY2(driver.prepare(&error), qPrintable(error));
-        constexpr int killAfter = 300;
-        int acknowledged = 0;
-        QObject::connect(&driver, &ImLoadDriver::acknowledged, &driver, [&] {
-            if (++acknowledged == killAfter) {
-                server.killHard();
-            }
-        });
-        const auto report = driver.run(60000, killAfter);
-        QVERIFY(report.acknowledged >= killAfter);
+        ImLoadDriver::Report report;
+        {
+            ImLoadDriver::Config config;
+            config.serviceUrl = server.imUrl();
+            config.clients = 10;
+            config.messagesPerClient = 100;
+            config.groupSize = 5;
+            config.window = 4;
+            config.signatureFor = signatureFor;
+            ImLoadDriver driver(config);
+            QString error;
+            QVERIFY2(driver.prepare(&error), qPrintable(error));
+            constexpr int killAfter = 300;
+            int acknowledged = 0;
+            QObject::connect(&driver, &ImLoadDriver::acknowledged, &driver, [&] {
+                if (++acknowledged == killAfter) {
+                    server.killHard();
+                }
+            });
+            report = driver.run(60000, killAfter);
+            QVERIFY(report.acknowledged >= killAfter);
+            // The load clients go with the driver here, so none of them can reconnect to the
+            // restarted server and mix in with the checks below.
+        }
 
         ServerProcess restarted(dataDir.path(), settings);
         QVERIFY(restarted.start());
@@ -64,7 +69,11 @@ private Q_SLOTS:
             options.serviceUrl = restarted.imUrl();
             options.platform = QStringLiteral("verifier");
             QVERIFY(im::testing::await(sdk.initialize(1, nullptr, options)).ok());
-            QVERIFY(im::testing::await(sdk.login(it.key(), signatureFor(it.key()))).ok());
+            const auto login = im::testing::await(sdk.login(it.key(), signatureFor(it.key())));
+            QVERIFY2(login.ok(), qPrintable(QStringLiteral("login of %1 failed: %2 %3")
+                                                .arg(it.key())
+                                                .arg(login.code)
+                                                .arg(login.desc)));
             const QStringList ids = it.value();
             for (qsizetype start = 0; start < ids.size(); start += 100) {
                 const auto chunk = ids.mid(start, 100);

@@ -418,6 +418,9 @@ private Q_SLOTS:
     {
         auto a = bench->user(QStringLiteral("alice"));
         auto b = bench->user(QStringLiteral("bob"));
+        // The window below ends one second after the fresh message: the two sent after it
+        // must not fall out of it just because a slow run crossed a second.
+        bench->server().clock().freeze();
         bench->server().clock().advanceMs(-2 * 86400 * 1000);
         const MessageRecord old =
             sendText(*a, toUser(QStringLiteral("bob")), QStringLiteral("Hello old"));
