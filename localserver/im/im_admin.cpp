@@ -147,8 +147,8 @@ ImResult<void> ImAdmin::setBlacklist(const QString& owner, const QString& blocke
 
 ImResult<QString> ImAdmin::injectMessage(const Injection& injection)
 {
-    if (!checkUserId(injection.from).ok()
-        || injection.toUser.isEmpty() == injection.toGroup.isEmpty()) {
+    if (!checkUserId(injection.from).ok() ||
+        injection.toUser.isEmpty() == injection.toGroup.isEmpty()) {
         return ImResult<QString>::failure(code::kInvalidParameter,
                                           QStringLiteral("a sender and exactly one target"));
     }
