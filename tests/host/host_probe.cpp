@@ -1,20 +1,28 @@
-// Preloaded into the real host program by its tests. It wraps the application entry to answer
-// the quit hand-shake the way a test asks (after a delay, or never) and takes commands on
-// stdin: "close" closes the windows as the user's close button would.
+// Preloaded into the real host program by its tests. It wraps the application entry: the
+// application's own quit hand-shake answers after a before-quit step that lasts as long as a
+// test asks, or, for a negative delay, the probe stands in for an application that never
+// answers. It takes commands on stdin: "close" closes the windows as the user's close button
+// would, "tray-quit" clicks the tray menu's quit entry.
 
 #include "app_engine.h"
 #include "core/platform/desktop_quit_channel.h"
+#include "core/platform/desktop_window_service.h"
 #include "core/platform/method_channel.h"
+#include "core/platform/plugin_registry.h"
+#include "core/platform/tray_icon.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <dlfcn.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -25,48 +33,126 @@ void say(const QByteArray& line)
     std::fflush(stdout);
 }
 
-void reportWindows()
+void reportWindows(const QByteArray& label)
 {
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (window->type() != Qt::Window) {
             continue;
         }
-        say(QByteArrayLiteral("size=") + QByteArray::number(window->width()) + 'x' +
+        say(label + '=' + QByteArray::number(window->width()) + 'x' +
             QByteArray::number(window->height()) +
             " min=" + QByteArray::number(window->minimumWidth()) + 'x' +
             QByteArray::number(window->minimumHeight()));
+    }
+}
+
+void reportVisibility()
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->type() != Qt::Window) {
+            continue;
+        }
         QObject::connect(window, &QWindow::visibleChanged, window, [](bool visible) {
             say(QByteArrayLiteral("visible=") + (visible ? "1" : "0"));
         });
     }
 }
 
-void listenForCommands()
+std::optional<int> trayQuitItem()
+{
+    for (const TrayMenuItem& item : DesktopWindowService::instance().trayMenu()) {
+        if (item.key == QStringLiteral("quit")) {
+            return item.id;
+        }
+    }
+    return std::nullopt;
+}
+
+// Clicks the quit entry of the tray menu. The root view sets the menu after its first frame;
+// a root view that sets none gets the service's menu from the probe.
+QCoro::Task<void> clickTrayQuit(QPointer<AppEngine> engine)
+{
+    DesktopWindowService& service = DesktopWindowService::instance();
+    for (int attempt = 0; attempt < 100 && engine && !trayQuitItem(); ++attempt) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    }
+    if (!engine) {
+        co_return;
+    }
+    if (!trayQuitItem()) {
+        co_await service.updateTrayMenu(QStringLiteral("Open Varmesh"), QStringLiteral("Quit"), 0,
+                                        QString());
+    }
+    TrayIcon* tray = engine->registry().bridge<TrayIcon>();
+    const std::optional<int> quit = trayQuitItem();
+    if (!tray || !quit) {
+        say("no-tray-menu");
+        co_return;
+    }
+    say("tray-quit");
+    Q_EMIT tray->menuItemClicked(*quit);
+}
+
+void listenForCommands(AppEngine& engine)
 {
     auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, []() {
-        char buffer[64] = {};
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer - 1);
-        if (count > 0 && QByteArray(buffer, count).startsWith("close")) {
-            for (QWindow* window : QGuiApplication::topLevelWindows()) {
-                window->close();
-            }
-        }
-    });
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [engine = QPointer(&engine)]() {
+                         char buffer[64] = {};
+                         const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer - 1);
+                         const QByteArray command(buffer, count > 0 ? count : 0);
+                         if (command.startsWith("close")) {
+                             for (QWindow* window : QGuiApplication::topLevelWindows()) {
+                                 window->close();
+                             }
+                         } else if (command.startsWith("tray-quit")) {
+                             clickTrayQuit(engine);
+                         }
+                     });
 }
 
 void answerPrepareQuit(AppEngine& engine)
 {
     const int delayMs = qEnvironmentVariableIntValue("VARMESH_PROBE_QUIT_DELAY_MS");
-    const MethodChannel channel(DesktopQuitChannel::name, &engine.messenger());
-    channel.setMethodCallHandler([delayMs](MethodCall call) -> QCoro::Task<MethodResult> {
-        say("call=" + call.method.toUtf8());
-        // A negative delay stands for an application logic that never answers.
-        const auto wait = delayMs < 0 ? std::chrono::milliseconds(std::chrono::hours(1))
-                                      : std::chrono::milliseconds(delayMs);
-        co_await QCoro::sleepFor(wait);
-        co_return MethodResult::success();
+    if (delayMs < 0) {
+        const MethodChannel channel(DesktopQuitChannel::name, &engine.messenger());
+        channel.setMethodCallHandler([](MethodCall call) -> QCoro::Task<MethodResult> {
+            say("call=" + call.method.toUtf8());
+            co_await QCoro::sleepFor(std::chrono::hours(1));
+            co_return MethodResult::success();
+        });
+    }
+    DesktopWindowService::instance().setOnBeforeQuit(
+        [delayMs = std::max(delayMs, 0)]() -> QCoro::Task<void> {
+            say("before-quit");
+            co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        });
+}
+
+bool windowShown()
+{
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [](const QWindow* window) {
+        return window->type() == Qt::Window && window->isVisible();
     });
+}
+
+// The application's entry may finish its start-up on the event loop, and the host shows the
+// window after the entry returns; the probe takes over the quit hand-shake only after the
+// application has installed its own handler, and reports once the window is shown.
+QCoro::Task<void> whenStarted(QPointer<AppEngine> engine)
+{
+    while (engine && (!DesktopWindowService::instance().initialized() || !windowShown())) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    }
+    if (!engine) {
+        co_return;
+    }
+    answerPrepareQuit(*engine);
+    listenForCommands(*engine);
+    reportWindows("size");
+    reportVisibility();
+    say("ready");
 }
 
 } // namespace
@@ -76,11 +162,7 @@ void runVarmeshApp(AppEngine& engine)
     using Entry = void (*)(AppEngine&);
     static const auto realEntry =
         reinterpret_cast<Entry>(::dlsym(RTLD_NEXT, "_Z13runVarmeshAppR9AppEngine"));
+    reportWindows("host-size");
     realEntry(engine);
-    answerPrepareQuit(engine);
-    listenForCommands();
-    QTimer::singleShot(0, qApp, []() {
-        reportWindows();
-        say("ready");
-    });
+    whenStarted(&engine);
 }

@@ -106,21 +106,28 @@ class TestHostProcess : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void startsWithTheFullSize();
+    void hostSetsTheFullSizeAndTheAppTheCompactOne();
     void quitWaitsForTheAnswer();
+    void signOutLongerThanFiveSecondsIsCutShort();
     void quitEndsAfterSixSecondsWithoutAnswer();
+    void trayQuitEndsThroughTheHandShake();
+    void trayQuitEndsTheProcessAfterTwoSecondsWithoutTheHost();
     void secondQuitRequestEndsAtOnce();
     void quitBeforeTheEngineExistsEndsAtOnce();
     void closingTheWindowKeepsRunningAndSecondLaunchReopens();
 };
 
-void TestHostProcess::startsWithTheFullSize()
+void TestHostProcess::hostSetsTheFullSizeAndTheAppTheCompactOne()
 {
     QTemporaryDir home;
     HostProcess host(home);
+    const auto hostSize = host.waitForLine("host-size=");
+    QVERIFY(hostSize);
+    QCOMPARE(*hostSize, QByteArray("1280x800 min=1280x800"));
+    // Signed out, the application makes the window compact.
     const auto size = host.waitForLine("size=");
     QVERIFY(size);
-    QCOMPARE(*size, QByteArray("1280x800 min=1280x800"));
+    QCOMPARE(*size, QByteArray("400x560 min=360x520"));
     QVERIFY(host.waitForLine("ready"));
 }
 
@@ -133,8 +140,23 @@ void TestHostProcess::quitWaitsForTheAnswer()
     host.signal(SIGTERM);
     const qint64 elapsed = host.msUntilFinished(5000);
     QVERIFY2(elapsed >= 250 && elapsed < 2500, QByteArray::number(elapsed));
-    QVERIFY(host.sawLine("call=prepareQuit"));
+    QVERIFY(host.sawLine("before-quit"));
     QCOMPARE(host.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.process().exitCode(), 0);
+}
+
+void TestHostProcess::signOutLongerThanFiveSecondsIsCutShort()
+{
+    QTemporaryDir home;
+    HostProcess host(home,
+                     {{QStringLiteral("VARMESH_PROBE_QUIT_DELAY_MS"), QStringLiteral("30000")}});
+    QVERIFY(host.waitForLine("ready"));
+    host.signal(SIGTERM);
+    // The application answers after its own 5 s limit (its coarse timer may fire up to 5 %
+    // early), before the host's 6 s.
+    const qint64 elapsed = host.msUntilFinished(12000);
+    QVERIFY2(elapsed >= 4700 && elapsed < 5900, QByteArray::number(elapsed));
+    QVERIFY(host.sawLine("before-quit"));
     QCOMPARE(host.process().exitCode(), 0);
 }
 
@@ -146,6 +168,35 @@ void TestHostProcess::quitEndsAfterSixSecondsWithoutAnswer()
     host.signal(SIGTERM);
     const qint64 elapsed = host.msUntilFinished(12000);
     QVERIFY2(elapsed >= 5900 && elapsed < 9000, QByteArray::number(elapsed));
+    QCOMPARE(host.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.process().exitCode(), 0);
+}
+
+void TestHostProcess::trayQuitEndsThroughTheHandShake()
+{
+    QTemporaryDir home;
+    HostProcess host(home);
+    QVERIFY(host.waitForLine("ready"));
+    host.process().write("tray-quit\n");
+    QVERIFY(host.waitForLine("tray-quit"));
+    // Destroying the window starts the host's hand-shake, which the application answers at
+    // once: its before-quit step has already run.
+    const qint64 elapsed = host.msUntilFinished(5000);
+    QVERIFY2(elapsed >= 0 && elapsed < 1500, QByteArray::number(elapsed));
+    QVERIFY(host.sawLine("before-quit"));
+    QCOMPARE(host.process().exitCode(), 0);
+}
+
+void TestHostProcess::trayQuitEndsTheProcessAfterTwoSecondsWithoutTheHost()
+{
+    QTemporaryDir home;
+    HostProcess host(home, {{QStringLiteral("VARMESH_PROBE_QUIT_DELAY_MS"), QStringLiteral("-1")}});
+    QVERIFY(host.waitForLine("ready"));
+    host.process().write("tray-quit\n");
+    QVERIFY(host.waitForLine("tray-quit"));
+    // The host waits for an answer that never comes; the application ends itself after 2 s.
+    const qint64 elapsed = host.msUntilFinished(8000);
+    QVERIFY2(elapsed >= 1800 && elapsed < 4000, QByteArray::number(elapsed));
     QCOMPARE(host.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(host.process().exitCode(), 0);
 }

@@ -1,0 +1,14 @@
+#include "core/platform/platform_bridge_providers.h"
+
+#include <stdexcept>
+
+const Provider<UrlOpener>
+    urlOpenerProvider(QStringLiteral("urlOpener"), [](Ref&) -> std::unique_ptr<UrlOpener> {
+        throw std::logic_error("No URL opener: the host binds its UrlOpener bridge to "
+                               "urlOpenerProvider");
+    });
+
+const Provider<WebView>
+    webViewProvider(QStringLiteral("webView"), [](Ref&) -> std::unique_ptr<WebView> {
+        throw std::logic_error("No web view: the host binds its WebView bridge to webViewProvider");
+    });

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/platform/url_opener.h"
+#include "core/platform/web_view.h"
+#include "core/state/provider.h"
+
+// The host's URL opener and web view. The program's entry binds the host's bridges and tests
+// bind their own; reading one that nobody bound throws std::logic_error.
+extern const Provider<UrlOpener> urlOpenerProvider;
+extern const Provider<WebView> webViewProvider;

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+class QNetworkReply;
+
+// A rounded rectangle filled with `color` and, over it, an image from a URL scaled to cover the
+// item, both clipped to the rounded corners. Each corner takes `radius` unless its own radius is
+// set (not negative). No image is drawn while it loads or after it failed; `status` tells the
+// view when to draw a fallback. Decoded images are shared through a small process-wide cache
+// keyed by URL.
+class RoundedImage : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY shapeChanged)
+    Q_PROPERTY(qreal topLeftRadius MEMBER m_topLeft WRITE setTopLeftRadius NOTIFY shapeChanged)
+    Q_PROPERTY(qreal topRightRadius MEMBER m_topRight WRITE setTopRightRadius NOTIFY shapeChanged)
+    Q_PROPERTY(
+        qreal bottomLeftRadius MEMBER m_bottomLeft WRITE setBottomLeftRadius NOTIFY shapeChanged)
+    Q_PROPERTY(
+        qreal bottomRightRadius MEMBER m_bottomRight WRITE setBottomRightRadius NOTIFY shapeChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY shapeChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+
+public:
+    enum Status { Null, Loading, Ready, Error };
+    Q_ENUM(Status)
+
+    explicit RoundedImage(QQuickItem* parent = nullptr);
+    ~RoundedImage() override;
+
+    QUrl source() const { return m_source; }
+    void setSource(const QUrl& source);
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
+    void setTopLeftRadius(qreal radius);
+    void setTopRightRadius(qreal radius);
+    void setBottomLeftRadius(qreal radius);
+    void setBottomRightRadius(qreal radius);
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color);
+    Status status() const { return m_status; }
+
+    void paint(QPainter* painter) override;
+
+    // Drops the decoded image of `url`, so that the next view of it loads it anew (an avatar
+    // replaced under the same address).
+    static void evictCached(const QUrl& url);
+
+Q_SIGNALS:
+    void sourceChanged();
+    void shapeChanged();
+    void statusChanged();
+
+protected:
+    void componentComplete() override;
+
+private:
+    void load();
+    void abortReply();
+    void onReplyFinished();
+    void finish(const QImage& image);
+    void setStatus(Status status);
+    void setCorner(qreal& corner, qreal radius);
+    QPainterPath outline() const;
+
+    QUrl m_source;
+    qreal m_radius = 0;
+    qreal m_topLeft = -1;
+    qreal m_topRight = -1;
+    qreal m_bottomLeft = -1;
+    qreal m_bottomRight = -1;
+    QColor m_color = Qt::transparent;
+    Status m_status = Null;
+    QImage m_image;
+    QPointer<QNetworkReply> m_reply;
+};

@@ -1,0 +1,201 @@
+// The first-launch consent screen and the notification-permission prompt, loaded offscreen with
+// a web view that loads nothing.
+
+#include "core/constants/agreement_urls.h"
+#include "core/l10n/locale_notifier.h"
+#include "core/platform/platform_bridge_providers.h"
+#include "core/platform/process_exit.h"
+#include "core/state/provider_container.h"
+#include "features/privacy/presentation/widgets/notification_permission_dialog.h"
+#include "features/privacy/providers/privacy_gate_provider.h"
+#include "support/fake_web_view.h"
+#include "support/qml_host.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+namespace {
+
+const QUrl kConsentScreen(QStringLiteral("qrc:/Varmesh/Privacy/FirstLaunchPrivacyDialog.qml"));
+
+struct Host : QmlHost {
+    FakeWebView webView;
+
+    Host() { container().overrideWithValue<WebView>(webViewProvider, &webView); }
+
+    QQuickItem* overlayItem(const QString& name) { return findItem(window().contentItem(), name); }
+};
+
+QString textOf(QQuickItem* item)
+{
+    return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+} // namespace
+
+class TestPrivacyViews : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void consentTexts_data();
+    void consentTexts();
+    void agreeOpensTheGate();
+    void disagreeShowsTheNotice();
+    void linksOpenTheDocumentsInASheet();
+    void escapeDoesNotLeave();
+    void notificationPrompt_data();
+    void notificationPrompt();
+};
+
+void TestPrivacyViews::consentTexts_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("en") << "en"
+                        << QStringList{"Privacy Policy & Terms of Service", "Privacy Policy",
+                                       "Terms of Service", "Disagree", "Agree"};
+    QTest::newRow("zh") << "zh"
+                        << QStringList{"隐私政策与用户协议", "隐私政策", "用户协议", "不同意",
+                                       "同意"};
+    QTest::newRow("ru") << "ru"
+                        << QStringList{"Политика конфиденциальности", "Политика конфиденциальности",
+                                       "Условия использования", "Не согласен", "Принять"};
+}
+
+void TestPrivacyViews::consentTexts()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, texts);
+    Host host;
+    host.container().read(localeProvider).setLocale(QLocale(language));
+    QQuickItem* screen = host.load(kConsentScreen);
+    QVERIFY(screen);
+    QVERIFY(host.show());
+    QCOMPARE(textOf(findItem(screen, "consentTitle")), texts.at(0));
+    QCOMPARE(textOf(findItem(screen, "privacyPolicyLink")), texts.at(1));
+    QCOMPARE(textOf(findItem(screen, "termsOfServiceLink")), texts.at(2));
+    QCOMPARE(textOf(findItem(findItem(screen, "disagreeButton"), "buttonLabel")), texts.at(3));
+    QCOMPARE(textOf(findItem(findItem(screen, "agreeButton"), "buttonLabel")), texts.at(4));
+    QCOMPARE(findItem(screen, "disagreeButton")->height(), 36.0);
+    QCOMPARE(findItem(screen, "agreeButton")->height(), 48.0);
+    QCOMPARE(findItem(screen, "agreeButton")->width(), findItem(screen, "disagreeButton")->width());
+}
+
+void TestPrivacyViews::agreeOpensTheGate()
+{
+    Host host;
+    QQuickItem* screen = host.load(kConsentScreen);
+    QVERIFY(host.show());
+    const PrivacyGateNotifier& gate = host.container().read(privacyGateProvider);
+    QVERIFY(!gate.isAccepted());
+    clickItem(findItem(screen, "agreeButton"));
+    QTRY_VERIFY(gate.isAccepted());
+    QCOMPARE(host.preferences().getString("privacy_consent_version"), QStringLiteral("1.0.0"));
+}
+
+void TestPrivacyViews::disagreeShowsTheNotice()
+{
+    Host host;
+    host.container().read(localeProvider).setLocale(QLocale(QStringLiteral("zh")));
+    QQuickItem* screen = host.load(kConsentScreen);
+    QVERIFY(host.show());
+    std::optional<int> exitCode;
+    setProcessExitHandlerForTesting([&](int code) { exitCode = code; });
+
+    clickItem(findItem(screen, "disagreeButton"));
+    QTRY_VERIFY(host.overlayItem("reviewAgainButton"));
+    QCOMPARE(textOf(host.overlayItem("dialogTitle")), QStringLiteral("提示"));
+    QTRY_VERIFY(host.overlayItem("reviewAgainButton")->isVisible());
+    clickItem(host.overlayItem("reviewAgainButton"));
+    QTRY_VERIFY(!host.overlayItem("reviewAgainButton"));
+    QVERIFY(!exitCode);
+    QVERIFY(findItem(screen, "consentCard")->isVisible());
+
+    clickItem(findItem(screen, "disagreeButton"));
+    QTRY_VERIFY(host.overlayItem("exitAppButton") &&
+                host.overlayItem("exitAppButton")->isVisible());
+    clickItem(host.overlayItem("exitAppButton"));
+    QCOMPARE(exitCode, std::optional<int>(0));
+    QVERIFY(!host.container().read(privacyGateProvider).isAccepted());
+    setProcessExitHandlerForTesting({});
+}
+
+void TestPrivacyViews::linksOpenTheDocumentsInASheet()
+{
+    Host host;
+    host.container().read(localeProvider).setLocale(QLocale(QStringLiteral("ru")));
+    QQuickItem* screen = host.load(kConsentScreen);
+    QVERIFY(host.show());
+
+    clickItem(findItem(screen, "termsOfServiceLink"));
+    QTRY_VERIFY(host.overlayItem("sheetTitle"));
+    QCOMPARE(textOf(host.overlayItem("sheetTitle")), QStringLiteral("Условия использования"));
+    QQuickItem* webView = host.overlayItem("fakeWebView");
+    QVERIFY(webView);
+    QCOMPARE(webView->property("url").toString(), AgreementUrls::termsOfService("ru"));
+    QVERIFY(webView->property("scriptsEnabled").toBool());
+    QVERIFY(webView->property("zoomEnabled").toBool());
+    QTRY_COMPARE(qRound(host.overlayItem("sheetTitle")->parentItem()->parentItem()->height() + 0.0),
+                 qRound(560 * 0.85));
+
+    QTRY_VERIFY(host.overlayItem("closeButton")->isVisible());
+    clickItem(host.overlayItem("closeButton"));
+    QTRY_VERIFY(!host.overlayItem("sheetTitle"));
+
+    clickItem(findItem(screen, "privacyPolicyLink"));
+    QTRY_VERIFY(host.overlayItem("fakeWebView"));
+    QCOMPARE(host.overlayItem("fakeWebView")->property("url").toString(),
+             AgreementUrls::privacyPolicy("ru"));
+}
+
+void TestPrivacyViews::escapeDoesNotLeave()
+{
+    Host host;
+    QQuickItem* screen = host.load(kConsentScreen);
+    QVERIFY(host.show());
+    QTest::keyClick(&host.window(), Qt::Key_Escape);
+    QTest::keyClick(&host.window(), Qt::Key_Back);
+    QVERIFY(findItem(screen, "consentCard")->isVisible());
+    QVERIFY(!host.container().read(privacyGateProvider).isAccepted());
+}
+
+void TestPrivacyViews::notificationPrompt_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("result");
+    QTest::newRow("allow") << "allowButton" << true;
+    QTest::newRow("not now") << "notNowButton" << false;
+    QTest::newRow("escape") << "escape" << false;
+}
+
+void TestPrivacyViews::notificationPrompt()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, result);
+    Host host;
+    QQuickItem* page = host.loadQml("import QtQuick\nItem {}");
+    QVERIFY(host.show());
+    std::optional<bool> answered;
+    const auto ask = [&]() -> QCoro::Task<void> {
+        answered = co_await NotificationPermissionDialog::show(page);
+    };
+    ask();
+    QTRY_VERIFY(host.overlayItem("allowButton") && host.overlayItem("allowButton")->isVisible());
+    QCOMPARE(textOf(host.overlayItem("dialogTitle")), QStringLiteral("Enable Notifications"));
+
+    // A click outside does not dismiss it.
+    QTest::mouseClick(&host.window(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::qWait(50);
+    QVERIFY(!answered);
+
+    if (answer == "escape") {
+        QTest::keyClick(&host.window(), Qt::Key_Escape);
+    } else {
+        clickItem(host.overlayItem(answer));
+    }
+    QTRY_VERIFY(answered.has_value());
+    QCOMPARE(*answered, result);
+}
+
+QTEST_MAIN(TestPrivacyViews)
+#include "tst_privacy_views.moc"

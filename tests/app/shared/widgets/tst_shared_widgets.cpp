@@ -1,0 +1,458 @@
+// The shared components loaded offscreen: text styles, buttons and their loading state,
+// avatars and group avatars, the one toast, the content frame and the keyboard dismiss scope.
+
+#include "app/core/logger/captured_log.h"
+#include "shared/widgets/app_toast.h"
+#include "shared/widgets/avatar_initial.h"
+#include "support/qml_host.h"
+
+#include <QColor>
+#include <QFont>
+#include <QTest>
+
+namespace {
+
+const QByteArray kImports = "import QtQuick\nimport QtQuick.Controls.Material\n"
+                            "import Varmesh.Theme\nimport Varmesh.Widgets\n";
+
+QByteArray qml(const QByteArray& body)
+{
+    return kImports + body;
+}
+
+QFont fontOf(QQuickItem* item)
+{
+    return item->property("font").value<QFont>();
+}
+
+QColor colorOf(QQuickItem* item)
+{
+    return item->property("color").value<QColor>();
+}
+
+} // namespace
+
+class TestSharedWidgets : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void textVariants_data();
+    void textVariants();
+    void textColourAndStyleMerge();
+    void inheritedStyleInATextButton();
+    void buttonLoadingAndActions();
+    void expandingButtons();
+    void avatarInitial_data();
+    void avatarInitial();
+    void avatarFallsBackToTheInitial();
+    void groupAvatarTiles_data();
+    void groupAvatarTiles();
+    void oneToastAtATime();
+    void toastFadesOutAfterItsTime_data();
+    void toastFadesOutAfterItsTime();
+    void toastWithoutWindowShowsNothing();
+    void longToastEndsInAnEllipsis();
+    void contentFrameLimitsTheWidth();
+    void keyboardDismissScopeDropsTheFocus();
+};
+
+void TestSharedWidgets::initTestCase()
+{
+    CapturedLog::install();
+}
+
+void TestSharedWidgets::cleanup()
+{
+    // The toast is process-wide; it must not outlive a test's window.
+    QCoreApplication::processEvents();
+}
+
+void TestSharedWidgets::textVariants_data()
+{
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<QString>("colour");
+
+    QTest::newRow("titleLarge") << "TitleLarge" << 24 << 700 << "#18181c";
+    QTest::newRow("subtitle") << "Subtitle" << 15 << 400 << "#5c6370";
+    QTest::newRow("bodyLarge") << "BodyLarge" << 18 << 600 << "#18181c";
+    QTest::newRow("body") << "Body" << 16 << 400 << "#5c6370";
+    QTest::newRow("label") << "Label" << 14 << 500 << "#5c6370";
+    QTest::newRow("caption") << "Caption" << 13 << 400 << "#8b929e";
+    QTest::newRow("hint") << "Hint" << 14 << 400 << "#5c6370";
+    QTest::newRow("appBar") << "AppBar" << 18 << 600 << "#18181c";
+    QTest::newRow("brand") << "Brand" << 20 << 600 << "#18181c";
+}
+
+void TestSharedWidgets::textVariants()
+{
+    QFETCH(QString, variant);
+    QFETCH(int, pixelSize);
+    QFETCH(int, weight);
+    QFETCH(QString, colour);
+
+    QmlHost host;
+    QQuickItem* text = host.loadQml(
+        qml("AppText { text: \"Kestrivo\"; variant: AppTextVariant." + variant.toLatin1() + " }"));
+    QVERIFY(text);
+    QCOMPARE(fontOf(text).pixelSize(), pixelSize);
+    QCOMPARE(fontOf(text).weight(), weight);
+    QCOMPARE(colorOf(text).name(), colour);
+    QCOMPARE(fontOf(text).family(), QStringLiteral("myfont"));
+}
+
+void TestSharedWidgets::textColourAndStyleMerge()
+{
+    QmlHost host;
+    QQuickItem* item = host.loadQml(qml(R"(
+        Column {
+            AppText { objectName: "coloured"; text: "a"; variant: AppTextVariant.Label; textColor: "#ff0000" }
+            AppText { objectName: "styled"; text: "b"; variant: AppTextVariant.Label; textColor: "#ff0000"
+                      textStyle: ({ pixelSize: 30, color: "#00ff00" }) }
+            AppText { objectName: "rich"; span: "<b>bold</b> text"; variant: AppTextVariant.Body }
+            AppText { objectName: "built"; builder: texts => texts.text("trayQuit") }
+        })"));
+    QVERIFY(item);
+    QQuickItem* coloured = findItem(item, "coloured");
+    QCOMPARE(colorOf(coloured).name(), QStringLiteral("#ff0000"));
+    QCOMPARE(fontOf(coloured).pixelSize(), 14);
+
+    // The style's set fields win over the colour and the variant; the rest stays the variant's.
+    QQuickItem* styled = findItem(item, "styled");
+    QCOMPARE(colorOf(styled).name(), QStringLiteral("#00ff00"));
+    QCOMPARE(fontOf(styled).pixelSize(), 30);
+    QCOMPARE(fontOf(styled).weight(), 500);
+
+    QQuickItem* rich = findItem(item, "rich");
+    QCOMPARE(rich->property("textFormat").toInt(), 4 /* Text.StyledText */);
+    QCOMPARE(findItem(item, "built")->property("text").toString(), QStringLiteral("Quit"));
+}
+
+void TestSharedWidgets::inheritedStyleInATextButton()
+{
+    QmlHost host;
+    QQuickItem* button = host.loadQml(qml(R"(
+        AppButton {
+            variant: AppButtonVariant.Text
+            pressAction: () => {}
+            child: Component {
+                AppText { objectName: "inherited"; text: "Skip"; inheritStyle: true; textColor: "red" }
+            }
+        })"));
+    QVERIFY(button);
+    QQuickItem* text = findItem(button, "inherited");
+    QVERIFY(text);
+    QCOMPARE(fontOf(text).pixelSize(), 14);
+    QCOMPARE(fontOf(text).weight(), 600);
+    QCOMPARE(colorOf(text), QColor(Qt::red));
+}
+
+void TestSharedWidgets::buttonLoadingAndActions()
+{
+    QmlHost host;
+    QQuickItem* item = host.loadQml(qml(R"(
+        Column {
+            property int presses: 0
+            AppButton { objectName: "primary"; label: "Save"; loading: true; pressAction: () => parent.presses++ }
+            AppButton { objectName: "text"; variant: AppButtonVariant.Text; label: "More"; loading: true
+                        pressAction: () => parent.presses++ }
+            AppButton { objectName: "icon"; variant: AppButtonVariant.Icon; loading: true
+                        icon.source: "qrc:/assets/icons/common/close.svg"; pressAction: () => parent.presses += 10 }
+            AppButton { objectName: "disabled"; label: "Nothing" }
+        })"));
+    QVERIFY(item);
+    QVERIFY(host.show());
+
+    QQuickItem* primary = findItem(item, "primary");
+    QVERIFY(!primary->isEnabled());
+    QQuickItem* spinner = findItem(primary, "buttonSpinner");
+    QVERIFY(spinner->isVisible());
+    QCOMPARE(spinner->width(), 20.0);
+    QCOMPARE(spinner->property("strokeWidth").toReal(), 2.0);
+    QCOMPARE(colorOf(spinner), QColor(Qt::white));
+    QVERIFY(!findItem(primary, "buttonLabel")->isVisible());
+    clickItem(primary);
+
+    QQuickItem* text = findItem(item, "text");
+    QCOMPARE(findItem(text, "buttonSpinner")->width(), 16.0);
+    QVERIFY(colorOf(findItem(text, "buttonSpinner")) != QColor(Qt::white));
+    clickItem(text);
+    QCOMPARE(item->property("presses").toInt(), 0);
+
+    QQuickItem* icon = findItem(item, "icon");
+    QVERIFY(icon->isEnabled());
+    QVERIFY(!findItem(icon, "buttonSpinner")->isVisible());
+    clickItem(icon);
+    QCOMPARE(item->property("presses").toInt(), 10);
+
+    QVERIFY(!findItem(item, "disabled")->isEnabled());
+    QCOMPARE(primary->height(), 48.0);
+}
+
+void TestSharedWidgets::expandingButtons()
+{
+    QmlHost host(QSize(600, 400));
+    QQuickItem* item = host.loadQml(qml(R"(
+        Item {
+            Column {
+                width: 300
+                AppButton { objectName: "expanded"; label: "Agree"; expand: true; pressAction: () => {} }
+                AppButton { objectName: "compact"; label: "Agree"; pressAction: () => {} }
+                AppButton { objectName: "textExpand"; variant: AppButtonVariant.Text; label: "Agree"; expand: true }
+            }
+        })"));
+    QVERIFY(item);
+    QCOMPARE(findItem(item, "expanded")->width(), 300.0);
+    QQuickItem* compact = findItem(item, "compact");
+    QVERIFY(compact->width() < 300);
+    // A compact button is as wide as its label and its padding.
+    QQuickItem* label = findItem(compact, "buttonLabel");
+    QVERIFY(label->width() > 0);
+    QCOMPARE(label->width(), label->implicitWidth());
+    QCOMPARE(compact->width(), label->implicitWidth() + 32);
+    QCOMPARE(compact->property("leftPadding").toReal(), 16.0);
+    QCOMPARE(compact->property("topPadding").toReal(), 0.0);
+    QVERIFY(findItem(item, "textExpand")->width() < 300);
+}
+
+void TestSharedWidgets::avatarInitial_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("initial");
+    QTest::newRow("plain") << "anna"
+                           << "A";
+    QTest::newRow("leading blanks") << "   boris"
+                                    << "B";
+    QTest::newRow("empty") << ""
+                           << "?";
+    QTest::newRow("blanks only") << "  \t "
+                                 << "?";
+    QTest::newRow("chinese") << "王小明"
+                             << "王";
+    QTest::newRow("russian") << "ёлка"
+                             << "Ё";
+    QTest::newRow("outside the basic plane") << "😀 smile"
+                                             << "😀";
+}
+
+void TestSharedWidgets::avatarInitial()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, initial);
+    QCOMPARE(AvatarInitial::of(name), initial);
+}
+
+void TestSharedWidgets::avatarFallsBackToTheInitial()
+{
+    QmlHost host;
+    QQuickItem* item = host.loadQml(qml(R"(
+        Column {
+            AppAvatar { objectName: "blankUrl"; imageUrl: "   "; displayName: " anna"; size: 48; radius: 8 }
+            AppAvatar { objectName: "broken"; imageUrl: "file:///nonexistent/varmesh-avatar.png"; displayName: "Bo" }
+            AppAvatar { objectName: "image"; imageUrl: " qrc:/assets/icons/tray/tray_icon.png "; displayName: "Cy" }
+        })"));
+    QVERIFY(item);
+    QQuickItem* blank = findItem(item, "blankUrl");
+    QCOMPARE(blank->width(), 48.0);
+    QQuickItem* blankInitial = findItem(blank, "avatarInitial");
+    QVERIFY(blankInitial->isVisible());
+    QCOMPARE(blankInitial->property("text").toString(), QStringLiteral("A"));
+
+    QQuickItem* broken = findItem(item, "broken");
+    QTRY_VERIFY(findItem(broken, "avatarInitial")->isVisible());
+    QCOMPARE(findItem(broken, "avatarInitial")->property("text").toString(), QStringLiteral("B"));
+
+    QQuickItem* image = findItem(item, "image");
+    QTRY_COMPARE(image->property("showsInitial").toBool(), false);
+    QVERIFY(!findItem(image, "avatarInitial")->isVisible());
+}
+
+void TestSharedWidgets::groupAvatarTiles_data()
+{
+    QTest::addColumn<int>("members");
+    QTest::addColumn<QList<QRectF>>("tiles");
+    QTest::addColumn<QString>("singleInitial");
+
+    const qreal t = 19.5;
+    QTest::newRow("none") << 0 << QList<QRectF>{} << "T";
+    QTest::newRow("one") << 1 << QList<QRectF>{} << "A";
+    QTest::newRow("two") << 2 << QList<QRectF>{{0, 0, t, 40}, {20.5, 0, t, 40}} << "";
+    QTest::newRow("three") << 3
+                           << QList<QRectF>{{10.25, 0, t, t}, {0, 20.5, t, t}, {20.5, 20.5, t, t}}
+                           << "";
+    QTest::newRow("five")
+        << 5 << QList<QRectF>{{0, 0, t, t}, {20.5, 0, t, t}, {0, 20.5, t, t}, {20.5, 20.5, t, t}}
+        << "";
+}
+
+void TestSharedWidgets::groupAvatarTiles()
+{
+    QFETCH(int, members);
+    QFETCH(QList<QRectF>, tiles);
+    QFETCH(QString, singleInitial);
+
+    QByteArray list = "[";
+    const QStringList names{"anna", "boris", "chen", "dima", "eve"};
+    for (int i = 0; i < members; ++i) {
+        list += "{ displayName: \"" + names.at(i).toUtf8() + "\", faceUrl: \"\" },";
+    }
+    list += "]";
+    QmlHost host;
+    QQuickItem* avatar =
+        host.loadQml(qml("GroupCompositeAvatar { groupName: \"team\"; members: " + list + " }"));
+    QVERIFY(avatar);
+
+    const QList<QQuickItem*> shown = findItems(avatar, "memberTile");
+    QCOMPARE(shown.size(), tiles.size());
+    for (int i = 0; i < tiles.size(); ++i) {
+        QCOMPARE(
+            QRectF(shown.at(i)->x(), shown.at(i)->y(), shown.at(i)->width(), shown.at(i)->height()),
+            tiles.at(i));
+        QCOMPARE(findItem(shown.at(i), "tileInitial")->property("text").toString(),
+                 names.at(i).left(1).toUpper());
+    }
+    QQuickItem* single = findItem(avatar, "singleAvatar");
+    QCOMPARE(single->isVisible(), !singleInitial.isEmpty());
+    if (!singleInitial.isEmpty()) {
+        QCOMPARE(findItem(single, "avatarInitial")->property("text").toString(), singleInitial);
+        QCOMPARE(fontOf(findItem(single, "avatarInitial")).pixelSize(), 18);
+    }
+}
+
+void TestSharedWidgets::oneToastAtATime()
+{
+    QmlHost host;
+    QQuickItem* page = host.loadQml(qml("Item {}"));
+    QVERIFY(host.show());
+    AppToast& toast = AppToast::instance();
+
+    toast.success(page, QStringLiteral("Saved"));
+    QPointer<QQuickItem> first = toast.currentView();
+    QVERIFY(first);
+    toast.error(page, QStringLiteral("Failed"));
+    QQuickItem* second = toast.currentView();
+    QVERIFY(second && second != first.data());
+    QVERIFY(!first || !first->isVisible());
+    QCOMPARE(findItem(second, "toastMessage")->property("text").toString(),
+             QStringLiteral("Failed"));
+    QCOMPARE(toast.currentDurationMs(), 2500);
+
+    // The view sits centred, 48 from the sides at most and 280 wide at most.
+    QQuickItem* box = findItem(second, "toastBox");
+    QVERIFY(box->width() <= 280);
+    QCOMPARE(second->x() + second->width() / 2, page->window()->width() / 2.0);
+    QTRY_VERIFY(!first);
+}
+
+void TestSharedWidgets::toastFadesOutAfterItsTime_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("shownMs");
+    QTest::newRow("success") << int(AppToast::Success) << 1500;
+    QTest::newRow("info") << int(AppToast::Info) << 1500;
+    QTest::newRow("error") << int(AppToast::Error) << 2500;
+}
+
+void TestSharedWidgets::toastFadesOutAfterItsTime()
+{
+    QFETCH(int, kind);
+    QFETCH(int, shownMs);
+
+    QmlHost host;
+    QQuickItem* page = host.loadQml(qml("Item {}"));
+    QVERIFY(host.show());
+    AppToast& toast = AppToast::instance();
+    const QString message = QStringLiteral("Сохранено");
+    if (kind == AppToast::Success) {
+        toast.success(page, message);
+    } else if (kind == AppToast::Info) {
+        toast.info(page, message);
+    } else {
+        toast.error(page, message);
+    }
+    QCOMPARE(toast.currentDurationMs(), shownMs);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(shownMs - 300);
+    QVERIFY(toast.currentView());
+    QTRY_VERIFY_WITH_TIMEOUT(!toast.currentView(), shownMs + 2000);
+    // The fade-out runs on the scene graph's animation clock, which advances by frames rather
+    // than by wall time; only the hide timer gives a wall-time bound.
+    QVERIFY2(clock.elapsed() >= shownMs, QByteArray::number(clock.elapsed()));
+}
+
+void TestSharedWidgets::toastWithoutWindowShowsNothing()
+{
+    QmlHost host;
+    QQuickItem* page = host.loadQml(qml("Item {}"));
+    page->setParentItem(nullptr);
+    AppToast::instance().info(page, QStringLiteral("nowhere"));
+    QVERIFY(!AppToast::instance().currentView());
+    AppToast::instance().info(nullptr, QStringLiteral("nowhere"));
+    QVERIFY(!AppToast::instance().currentView());
+}
+
+void TestSharedWidgets::longToastEndsInAnEllipsis()
+{
+    QmlHost host;
+    QQuickItem* page = host.loadQml(qml("Item {}"));
+    QVERIFY(host.show());
+    AppToast::instance().info(page, QString(QStringLiteral("long message ")).repeated(40));
+    QQuickItem* text = findItem(AppToast::instance().currentView(), "toastMessage");
+    QVERIFY(text);
+    QTRY_VERIFY(text->property("truncated").toBool());
+    QCOMPARE(text->property("lineCount").toInt(), 3);
+    QVERIFY(text->width() <= 280 - 40 - 28);
+}
+
+void TestSharedWidgets::contentFrameLimitsTheWidth()
+{
+    QmlHost host(QSize(1280, 800));
+    QQuickItem* frame = host.loadQml(qml(R"(
+        DesktopContentFrame {
+            Rectangle { objectName: "form"; height: 200 }
+        })"));
+    QVERIFY(frame);
+    QQuickItem* form = findItem(frame, "form");
+    QCOMPARE(form->width(), 420.0);
+    QCOMPARE(form->x(), (1280 - 420) / 2.0);
+    QCOMPARE(form->y(), (800 - 200) / 2.0);
+
+    frame->setWidth(300);
+    QCOMPARE(form->width(), 300.0);
+}
+
+void TestSharedWidgets::keyboardDismissScopeDropsTheFocus()
+{
+    QmlHost host;
+    QQuickItem* scope = host.loadQml(qml(R"(
+        KeyboardDismissScope {
+            property int clicks: 0
+            TextField { objectName: "field"; width: 200 }
+            Button { objectName: "button"; y: 200; text: "Go"; onClicked: parent.clicks++ }
+        })"));
+    QVERIFY(scope);
+    QVERIFY(host.show());
+    QQuickItem* field = findItem(scope, "field");
+
+    field->forceActiveFocus();
+    QVERIFY(field->hasActiveFocus());
+    QTest::mouseClick(&host.window(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 400));
+    QVERIFY(!field->hasActiveFocus());
+
+    field->forceActiveFocus();
+    clickItem(findItem(scope, "button"));
+    QVERIFY(!field->hasActiveFocus());
+    QCOMPARE(scope->property("clicks").toInt(), 1);
+
+    // A tap on the field itself leaves it focused.
+    clickItem(field);
+    QVERIFY(field->hasActiveFocus());
+}
+
+QTEST_MAIN(TestSharedWidgets)
+#include "tst_shared_widgets.moc"
