@@ -1,0 +1,288 @@
+#include "core/router/app_router.h"
+#include "core/router/app_router_extra_codec.h"
+#include "core/router/app_router_redirect.h"
+#include "core/router/app_routes.h"
+#include "features/chat/models/chat_history_search_args.h"
+#include "features/chat/models/chat_page_args.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+QVariant map(const char* json)
+{
+    return QJsonDocument::fromJson(json).object().toVariantMap();
+}
+
+QStringList keysOf(const RouterNavigator& navigator)
+{
+    QStringList keys;
+    for (const RoutePage& page : navigator.pages()) {
+        keys.append(page.key);
+    }
+    return keys;
+}
+
+RouteDefinition plain(const char* path, const char* parent = "")
+{
+    return RouteDefinition{QLatin1String(path), -1, QLatin1String(parent),
+                           RouteDefinition::plainPage(QUrl(QStringLiteral("qrc:/Page.qml")))};
+}
+
+// A table with a branch, a child route of it, a nested child, a parameter and a route that needs
+// a ChatTarget extra.
+QList<RouteDefinition> testRoutes()
+{
+    QList<RouteDefinition> routes = appRoutes();
+    routes.append(plain("/profile/edit", "/profile"));
+    routes.append(plain("/profile/account-password", "/profile"));
+    routes.append(plain("/profile/account-password/change", "/profile/account-password"));
+    routes.append(RouteDefinition{
+        QStringLiteral("/learn/:scenarioId"), -1, QStringLiteral("/learn"),
+        [](const RouteMatch& match) {
+            return RoutePage{QUrl(QStringLiteral("qrc:/Scenario.qml")),
+                             {{QStringLiteral("scenarioId"),
+                               match.pathParameters.value(QStringLiteral("scenarioId"))}},
+                             match.location};
+        }});
+    routes.append(
+        RouteDefinition{QStringLiteral("/chat-info"), -1, {}, [](const RouteMatch& match) {
+                            if (match.extra.metaType() != QMetaType::fromType<ChatTarget>()) {
+                                return RouteDefinition::emptyPage(match.location);
+                            }
+                            return RoutePage{QUrl(QStringLiteral("qrc:/ChatInfo.qml")),
+                                             {{QStringLiteral("target"), match.extra}},
+                                             match.location};
+                        }});
+    return routes;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+// The redirect, the extra codec and navigation between the root navigator and the shell.
+class AppRouterTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void redirect_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<AuthStatus>("status");
+        QTest::addColumn<std::optional<QString>>("target");
+
+        const std::optional<QString> none;
+        const std::optional<QString> login = QStringLiteral("/login");
+        const std::optional<QString> home = QStringLiteral("/");
+        QTest::newRow("loading never redirects") << "/chat" << AuthStatus::loading << none;
+        QTest::newRow("loading on a public page") << "/login" << AuthStatus::loading << none;
+        QTest::newRow("signed out, private") << "/" << AuthStatus::unauthenticated << login;
+        QTest::newRow("signed out, nested")
+            << "/profile/edit" << AuthStatus::unauthenticated << login;
+        QTest::newRow("signed out, login") << "/login" << AuthStatus::unauthenticated << none;
+        QTest::newRow("signed out, register") << "/register" << AuthStatus::unauthenticated << none;
+        QTest::newRow("signed out, forgot")
+            << "/forgot-password" << AuthStatus::unauthenticated << none;
+        QTest::newRow("signed out, web view") << "/webview" << AuthStatus::unauthenticated << none;
+        QTest::newRow("signed out, look-alike")
+            << "/login/" << AuthStatus::unauthenticated << login;
+        QTest::newRow("signed in, login") << "/login" << AuthStatus::authenticated << home;
+        QTest::newRow("signed in, web view") << "/webview" << AuthStatus::authenticated << home;
+        QTest::newRow("signed in, private") << "/chat" << AuthStatus::authenticated << none;
+        QTest::newRow("signed in, home") << "/" << AuthStatus::authenticated << none;
+    }
+
+    void redirect()
+    {
+        QFETCH(QString, location);
+        QFETCH(AuthStatus, status);
+        QTEST(app_router_redirect::redirectFor(location, status), "target");
+    }
+
+    void encode()
+    {
+        const ChatTarget target{ChatKind::workGroup, QStringLiteral("g1"), QStringLiteral("Team")};
+        QCOMPARE(app_router_extra_codec::encode(QVariant::fromValue(target)),
+                 map(R"({"kind":"workGroup","id":"g1","title":"Team"})"));
+        QCOMPARE(app_router_extra_codec::encode(
+                     QVariant::fromValue(ChatPageArgs{target, QStringLiteral("m1")})),
+                 map(R"({"type":"chatPageArgs","target":{"kind":"workGroup","id":"g1",
+                          "title":"Team"},"locateMessageId":"m1"})"));
+        QCOMPARE(app_router_extra_codec::encode(QVariant::fromValue(
+                     ChatHistorySearchArgs{target, ChatHistorySearchCategory::cards})),
+                 map(R"({"target":{"kind":"workGroup","id":"g1","title":"Team"},
+                          "category":"cards"})"));
+        QCOMPARE(app_router_extra_codec::encode(QStringLiteral("text")), QVariant("text"));
+        QCOMPARE(app_router_extra_codec::encode(QVariantList{1, 2}), QVariant(QVariantList{1, 2}));
+    }
+
+    void decode_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("type");
+
+        QTest::newRow("one-to-one target") << map(R"({"kind":"c2c","id":"u1"})") << "ChatTarget";
+        QTest::newRow("work-group target") << map(R"({"kind":"workGroup"})") << "ChatTarget";
+        QTest::newRow("another kind stays a map")
+            << map(R"({"kind":"group","id":"g1"})") << "QVariantMap";
+        QTest::newRow("kind before type")
+            << map(R"({"kind":"c2c","type":"chatPageArgs"})") << "ChatTarget";
+        QTest::newRow("page args") << map(R"({"type":"chatPageArgs"})") << "ChatPageArgs";
+        QTest::newRow("search args")
+            << map(R"({"target":{"id":"u1"},"category":"x"})") << "ChatHistorySearchArgs";
+        QTest::newRow("target alone stays a map") << map(R"({"target":{}})") << "QVariantMap";
+        QTest::newRow("unreadable target stays a map")
+            << map(R"({"kind":"c2c","id":7})") << "QVariantMap";
+        QTest::newRow("unreadable page args stay a map")
+            << map(R"({"type":"chatPageArgs","locateMessageId":3})") << "QVariantMap";
+        QTest::newRow("text") << QVariant(QStringLiteral("c2c")) << "QString";
+        QTest::newRow("nothing") << QVariant() << "";
+    }
+
+    void decode()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, type);
+        const QVariant decoded = app_router_extra_codec::decode(stored);
+        QCOMPARE(QString::fromLatin1(decoded.metaType().name()), type);
+        if (type == QLatin1String("QVariantMap") || type == QLatin1String("QString")) {
+            QCOMPARE(decoded, stored);
+        }
+    }
+
+    void roundTripKeepsTheValues()
+    {
+        const ChatPageArgs args{ChatTarget{ChatKind::c2c, "u2", "Anna"}, QStringLiteral("m9")};
+        const QVariant decoded = app_router_extra_codec::decode(
+            app_router_extra_codec::encode(QVariant::fromValue(args)));
+        QCOMPARE(decoded.value<ChatPageArgs>(), args);
+        QCOMPARE(decoded.value<ChatPageArgs>().target.title, QStringLiteral("Anna"));
+    }
+
+    void startsAtHomeAndFollowsTheSession()
+    {
+        AppRouter router(testRoutes(), AuthStatus::loading);
+        QCOMPARE(router.location(), QStringLiteral("/"));
+        QCOMPARE(keysOf(*router.rootNavigator()), QStringList{AppRouter::kShellPageKey});
+
+        router.refresh(AuthStatus::unauthenticated);
+        QCOMPARE(router.location(), QStringLiteral("/login"));
+        QCOMPARE(keysOf(*router.rootNavigator()), QStringList{"/login"});
+
+        router.refresh(AuthStatus::authenticated);
+        QCOMPARE(router.location(), QStringLiteral("/"));
+        QCOMPARE(router.branchIndex(), 0);
+
+        router.go(QStringLiteral("/profile/account-password/change"));
+        QCOMPARE(router.branchIndex(), 3);
+        QCOMPARE(keysOf(*router.rootNavigator()),
+                 (QStringList{AppRouter::kShellPageKey, "/profile/account-password",
+                              "/profile/account-password/change"}));
+
+        router.refresh(AuthStatus::unauthenticated);
+        QCOMPARE(router.location(), QStringLiteral("/login"));
+    }
+
+    void signedInUsersStayOffPublicPages()
+    {
+        AppRouter router(testRoutes(), AuthStatus::authenticated);
+        router.go(QStringLiteral("/webview?url=https%3A%2F%2Fexample.com"));
+        QCOMPARE(router.location(), QStringLiteral("/"));
+
+        router.refresh(AuthStatus::unauthenticated);
+        router.go(QStringLiteral("/webview?url=https%3A%2F%2Fexample.com%2Fa&titleKey=terms"));
+        const RoutePage page = router.rootNavigator()->pages().last();
+        QCOMPARE(page.key, QStringLiteral("webview_https://example.com/a"));
+        QCOMPARE(page.properties.value("url").toString(), QStringLiteral("https://example.com/a"));
+        QCOMPARE(page.properties.value("titleKey").toString(), QStringLiteral("terms"));
+    }
+
+    void routesBuildTheirPagesFromTheirArguments()
+    {
+        AppRouter router(testRoutes(), AuthStatus::authenticated);
+        router.go(QStringLiteral("/learn/greetings%20one"));
+        QCOMPARE(router.branchIndex(), 1);
+        QCOMPARE(router.rootNavigator()->pages().last().properties.value("scenarioId"),
+                 QVariant(QStringLiteral("greetings one")));
+
+        const ChatTarget target{ChatKind::c2c, QStringLiteral("u2"), QStringLiteral("Anna")};
+        router.push(QStringLiteral("/chat-info"), QVariant::fromValue(target));
+        QCOMPARE(
+            router.rootNavigator()->pages().last().properties.value("target").value<ChatTarget>(),
+            target);
+
+        // The same extra written by QML as a plain object.
+        router.go(QStringLiteral("/chat-info"), map(R"({"kind":"c2c","id":"u3","title":"E"})"));
+        QCOMPARE(router.rootNavigator()
+                     ->pages()
+                     .last()
+                     .properties.value("target")
+                     .value<ChatTarget>()
+                     .id,
+                 QStringLiteral("u3"));
+
+        router.go(QStringLiteral("/chat-info"));
+        QCOMPARE(router.rootNavigator()->pages().last().source,
+                 QUrl(QStringLiteral("qrc:/Varmesh/Router/EmptyPage.qml")));
+    }
+
+    void pushAndPopHandBackTheResult()
+    {
+        AppRouter router(testRoutes(), AuthStatus::authenticated);
+        router.go(QStringLiteral("/profile"));
+        QVariant handedBack = QStringLiteral("nothing yet");
+        router.push(QStringLiteral("/profile/edit"), {},
+                    [&handedBack](const QVariant& result) { handedBack = result; });
+        QCOMPARE(router.location(), QStringLiteral("/profile/edit"));
+        QVERIFY(router.canPop());
+
+        router.pop(QStringLiteral("saved"));
+        QCOMPARE(handedBack, QVariant(QStringLiteral("saved")));
+        QCOMPARE(router.location(), QStringLiteral("/profile"));
+        QVERIFY(!router.canPop());
+        router.pop();
+        QCOMPARE(router.location(), QStringLiteral("/profile"));
+    }
+
+    void branchesKeepTheirHistory()
+    {
+        AppRouter router(testRoutes(), AuthStatus::authenticated);
+        router.go(QStringLiteral("/translate"));
+        router.goBranch(0);
+        QCOMPARE(router.location(), QStringLiteral("/"));
+        router.goBranch(1);
+        QCOMPARE(router.location(), QStringLiteral("/learn"));
+        router.goBranch(2);
+        QCOMPARE(router.location(), QStringLiteral("/translate"));
+        router.goBranch(7);
+        QCOMPARE(router.branchIndex(), 2);
+    }
+
+    void pagesFromOutsideAndPagesThatLeaveByThemselves()
+    {
+        AppRouter router(testRoutes(), AuthStatus::unauthenticated);
+        router.go(QStringLiteral("/login"));
+        router.pushPage(QUrl(QStringLiteral("qrc:/Agreement.qml")),
+                        {{QStringLiteral("url"), QStringLiteral("https://example.com")}});
+        QCOMPARE(router.rootNavigator()->depth(), 2);
+        QCOMPARE(router.location(), QStringLiteral("/login"));
+
+        // The agreement page's back button popped its view.
+        router.rootPoppedTo(1);
+        QCOMPARE(keysOf(*router.rootNavigator()), QStringList{"/login"});
+    }
+
+    void unknownLocationsChangeNothing()
+    {
+        AppRouter router(testRoutes(), AuthStatus::authenticated);
+        router.go(QStringLiteral("/profile"));
+        router.go(QStringLiteral("/no-such-page"));
+        QCOMPARE(router.location(), QStringLiteral("/profile"));
+    }
+};
+
+QTEST_GUILESS_MAIN(AppRouterTest)
+#include "tst_app_router.moc"

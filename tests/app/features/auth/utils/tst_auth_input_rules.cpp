@@ -1,0 +1,205 @@
+#include "core/l10n/app_localizations.h"
+#include "features/auth/utils/auth_input_rules.h"
+#include "features/auth/utils/phone_countries.h"
+#include "features/auth/utils/qr_login_link.h"
+#include "features/auth/utils/validate_phone_field.h"
+
+#include <QTest>
+#include <QUrlQuery>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+// The input rules of the sign-in forms: phone numbers, passwords and codes.
+class AuthInputRulesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void e164_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("7 digits") << "+1234567" << true;
+        QTest::newRow("15 digits") << "+123456789012345" << true;
+        QTest::newRow("no plus") << "8613800138001" << false;
+        QTest::newRow("6 digits") << "+123456" << false;
+        QTest::newRow("16 digits") << "+1234567890123456" << false;
+        QTest::newRow("space") << "+86 13800138001" << false;
+        QTest::newRow("dash") << "+7-9161234567" << false;
+        QTest::newRow("trailing newline") << "+8613800138001\n" << false;
+        QTest::newRow("other digits") << "+٨٦١٣٨٠٠١٣٨٠٠١" << false;
+    }
+
+    void e164()
+    {
+        QFETCH(QString, phone);
+        QTEST(auth_input_rules::isValidE164Phone(phone), "valid");
+    }
+
+    void passwordRules_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<std::optional<QString>>("violation");
+        const std::optional<QString> none;
+        QTest::newRow("eight with letter and digit") << "abcdefg1"
+                                                     << "abcdefg1" << none;
+        QTest::newRow("eight letters")
+            << "abcdefgh"
+            << "abcdefgh" << std::optional<QString>("errorPasswordFormatInvalid");
+        QTest::newRow("six characters")
+            << "abc123"
+            << "abc123" << std::optional<QString>("errorPasswordTooShort");
+        QTest::newRow("21 characters")
+            << "abcdefghij1234567890x"
+            << "abcdefghij1234567890x" << std::optional<QString>("errorPasswordFormatInvalid");
+        QTest::newRow("empty before anything")
+            << ""
+            << "x" << std::optional<QString>("errorPasswordRequired");
+        QTest::newRow("mismatch") << "abcdefg1"
+                                  << "abcdefg2" << std::optional<QString>("errorPasswordMismatch");
+        QTest::newRow("short wins over mismatch")
+            << "ab1"
+            << "" << std::optional<QString>("errorPasswordTooShort");
+        QTest::newRow("non-ASCII letters do not count")
+            << "пароль123"
+            << "пароль123" << std::optional<QString>("errorPasswordFormatInvalid");
+    }
+
+    void passwordRules()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, confirmation);
+        QTEST(auth_input_rules::passwordRuleViolation(password, confirmation), "violation");
+    }
+
+    void verificationCodeLength()
+    {
+        QVERIFY(auth_input_rules::isValidVerificationCode(QStringLiteral("abcdef")));
+        QVERIFY(!auth_input_rules::isValidVerificationCode(QStringLiteral("12345")));
+        QVERIFY(!auth_input_rules::isValidVerificationCode(QStringLiteral("1234567")));
+    }
+
+    void buildE164_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("phone");
+        QTest::newRow("+86 drops a leading 0") << "+86"
+                                               << "013800138001"
+                                               << "+8613800138001";
+        QTest::newRow("+86 spaces") << "+86"
+                                    << "138 0013 8001"
+                                    << "+8613800138001";
+        QTest::newRow("+7 eleven from 0") << "+7"
+                                          << "09161234567"
+                                          << "+79161234567";
+        QTest::newRow("+7 eleven from 8 stay") << "+7"
+                                               << "89161234567"
+                                               << "+789161234567";
+        QTest::newRow("+7 ten") << "+7"
+                                << "916-123-45-67"
+                                << "+79161234567";
+        QTest::newRow("no digits") << "+1"
+                                   << "phone"
+                                   << "+1";
+        QTest::newRow("+1 keeps a 0") << "+1"
+                                      << "0202555"
+                                      << "+10202555";
+    }
+
+    void buildE164()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, input);
+        QTEST(phone_countries::buildE164(code, input), "phone");
+    }
+
+    void localNumbers_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("+86 mobile") << "+86"
+                                    << "13800138001" << true;
+        QTest::newRow("+86 with 0") << "+86"
+                                    << "013800138001" << true;
+        QTest::newRow("+86 not from 1") << "+86"
+                                        << "23800138001" << false;
+        QTest::newRow("+7 ten") << "+7"
+                                << "9161234567" << true;
+        QTest::newRow("+7 eleven from 0") << "+7"
+                                          << "09161234567" << true;
+        QTest::newRow("+7 eleven from 8") << "+7"
+                                          << "89161234567" << false;
+        QTest::newRow("+1 five") << "+1"
+                                 << "12345" << false;
+        QTest::newRow("+1 six") << "+1"
+                                << "123456" << true;
+        QTest::newRow("+1 sixteen") << "+1"
+                                    << "1234567890123456" << false;
+        QTest::newRow("blank") << "+1"
+                               << "   " << false;
+    }
+
+    void localNumbers()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, input);
+        QTEST(phone_countries::isValidLocalNumber(code, input), "valid");
+    }
+
+    void defaultCountryCode_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("ru_RU") << "ru_RU"
+                               << "+7";
+        QTest::newRow("ru") << "ru"
+                            << "+7";
+        QTest::newRow("region only") << "en_RU"
+                                     << "+7";
+        QTest::newRow("en_US") << "en_US"
+                               << "+86";
+        QTest::newRow("zh_CN") << "zh_CN"
+                               << "+86";
+        QTest::newRow("C") << "C"
+                           << "+86";
+    }
+
+    void defaultCountryCode()
+    {
+        QFETCH(QString, locale);
+        QTEST(phone_countries::defaultCountryCode(locale), "code");
+    }
+
+    void phoneFieldMessages()
+    {
+        const AppLocalizations& en = AppLocalizations::of(AppLocalizations::Language::en);
+        QCOMPARE(validatePhoneField(en, "+86", "   "), QStringLiteral("Please enter phone number"));
+        QCOMPARE(validatePhoneField(en, "+1", "12345"),
+                 QStringLiteral("Please enter a valid phone number"));
+        QCOMPARE(validatePhoneField(en, "+1", "123456"), QString());
+        QCOMPARE(validatePhoneField(AppLocalizations::of(AppLocalizations::Language::ru), "+7", ""),
+                 QStringLiteral("Введите номер телефона"));
+    }
+
+    void countryLabels()
+    {
+        QCOMPARE(phone_countries::labelOf("+7", "zh"), QStringLiteral("俄罗斯 (+7)"));
+        QCOMPARE(phone_countries::labelOf("+7", "ru"), QStringLiteral("Russia (+7)"));
+        QCOMPARE(phone_countries::labelOf("+44", "en"), QStringLiteral("+44"));
+    }
+
+    void qrLoginLinkCarriesTheTicket()
+    {
+        const QUrl link = qr_login_link::build(QStringLiteral("Ab_c-1"));
+        QCOMPARE(link.toString(),
+                 QStringLiteral("https://app.kestrivo.example/qr-login?ticket=Ab_c-1"));
+        const QUrl odd = qr_login_link::build(QStringLiteral("a&b=c"));
+        QCOMPARE(QUrlQuery(odd).queryItemValue("ticket", QUrl::FullyDecoded),
+                 QStringLiteral("a&b=c"));
+    }
+};
+
+QTEST_GUILESS_MAIN(AuthInputRulesTest)
+#include "tst_auth_input_rules.moc"
