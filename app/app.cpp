@@ -1,0 +1,111 @@
+#include "app.h"
+
+#include "app_engine.h"
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/locale_notifier.h"
+#include "core/logger/app_logger.h"
+#include "core/platform/desktop_window_service.h"
+#include "features/auth/providers/auth_notifier.h"
+#include "features/privacy/providers/privacy_gate_provider.h"
+#include "tray_menu_labels.h"
+
+#include <QPointer>
+
+namespace {
+
+// Nothing counts unread messages yet: the tray menu shows no unread line.
+constexpr int kUnreadCount = 0;
+
+QCoro::Task<void> nothingToDo()
+{
+    co_return;
+}
+
+} // namespace
+
+VarmeshAppState::VarmeshAppState(QObject* parent)
+    : QObject(parent)
+{}
+
+void VarmeshAppState::componentComplete()
+{
+    AppEngine* engine = AppEngine::of(this);
+    if (!engine) {
+        AppLogger::e(QStringLiteral("The root view needs an engine that an AppEngine runs"));
+        return;
+    }
+    if (!m_windowService) {
+        m_windowService = &DesktopWindowService::instance();
+    }
+    m_container = &engine->container();
+    m_gateSubscription = m_container->listen(privacyGateProvider, [this]() { rebuild(); });
+    m_localeSubscription = m_container->listen(localeProvider, [this]() {
+        syncTrayMenu();
+        rebuild();
+    });
+    m_authSubscription = m_container->listen(authProvider, [this]() { authChanged(); });
+
+    // Every quit signs the user out first.
+    m_windowService->setOnBeforeQuit([self = QPointer(this)]() -> QCoro::Task<void> {
+        if (!self || !self->m_container) {
+            return nothingToDo();
+        }
+        return self->m_container->read(authProvider).signOut();
+    });
+
+    m_authStatus = m_container->read(authProvider).state().status();
+    rebuild();
+}
+
+void VarmeshAppState::authChanged()
+{
+    const AuthStatus status = m_container->read(authProvider).state().status();
+    const bool wasAuthenticated = authenticated();
+    m_authStatus = status;
+    if (authenticated() != wasAuthenticated) {
+        Q_EMIT authenticatedChanged();
+    }
+    syncWindowMode();
+    rebuild();
+}
+
+void VarmeshAppState::rebuild()
+{
+    const PrivacyGateNotifier& gate = m_container->read(privacyGateProvider);
+    // A consent that failed to load counts as not given.
+    const Content next = m_authStatus == AuthStatus::loading || gate.state().isLoading() ? Loading
+                         : gate.isAccepted() ? Application
+                                             : Consent;
+    m_syncPending = true;
+    if (next != m_content) {
+        m_content = next;
+        Q_EMIT contentChanged();
+    }
+}
+
+void VarmeshAppState::frameRendered()
+{
+    if (!m_syncPending || !m_container) {
+        return;
+    }
+    m_syncPending = false;
+    syncTrayMenu();
+    syncWindowMode();
+}
+
+void VarmeshAppState::syncWindowMode()
+{
+    if (m_windowService) {
+        m_windowService->syncWindowMode(authenticated());
+    }
+}
+
+void VarmeshAppState::syncTrayMenu()
+{
+    if (!m_container || !m_windowService) {
+        return;
+    }
+    const TrayMenuLabels labels = TrayMenuLabels::of(
+        lookupAppLocalizations(m_container->read(localeProvider).state()), kUnreadCount);
+    m_windowService->updateTrayMenu(labels.open, labels.quit, kUnreadCount, labels.unread);
+}
