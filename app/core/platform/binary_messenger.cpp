@@ -5,8 +5,7 @@
 
 BinaryMessenger::BinaryMessenger(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void BinaryMessenger::send(const QString& channel, const QByteArray& message, Reply onReply)
 {

@@ -3,8 +3,7 @@
 PluginRegistrar::PluginRegistrar(PluginRegistry* registry, QString key)
     : m_registry(registry)
     , m_key(std::move(key))
-{
-}
+{}
 
 BinaryMessenger& PluginRegistrar::messenger() const
 {
@@ -14,8 +13,7 @@ BinaryMessenger& PluginRegistrar::messenger() const
 PluginRegistry::PluginRegistry(BinaryMessenger* messenger, QObject* parent)
     : QObject(parent)
     , m_messenger(messenger)
-{
-}
+{}
 
 PluginRegistry::~PluginRegistry() = default;
 
@@ -23,7 +21,8 @@ PluginRegistrar& PluginRegistry::registrarForPlugin(const QString& key)
 {
     auto it = m_registrars.find(key);
     if (it == m_registrars.end()) {
-        it = m_registrars.emplace(key, std::unique_ptr<PluginRegistrar>(new PluginRegistrar(this, key)))
+        it = m_registrars
+                 .emplace(key, std::unique_ptr<PluginRegistrar>(new PluginRegistrar(this, key)))
                  .first;
         m_order.append(key);
     }

@@ -21,8 +21,7 @@ public:
 
     // Publishes `bridge` under its interface type; the registry owns it from now on. A later
     // publication under the same interface replaces the earlier one.
-    template <class Interface>
-    void publish(std::unique_ptr<Interface> bridge);
+    template <class Interface> void publish(std::unique_ptr<Interface> bridge);
 
 private:
     friend class PluginRegistry;
@@ -44,8 +43,7 @@ public:
     PluginRegistrar& registrarForPlugin(const QString& key);
 
     // The bridge published under `Interface`, or nullptr.
-    template <class Interface>
-    Interface* bridge() const;
+    template <class Interface> Interface* bridge() const;
 
     // The keys in the order their registrars were first requested.
     QStringList registrationOrder() const;
@@ -60,15 +58,13 @@ private:
     std::map<std::type_index, std::shared_ptr<void>> m_bridges;
 };
 
-template <class Interface>
-void PluginRegistrar::publish(std::unique_ptr<Interface> bridge)
+template <class Interface> void PluginRegistrar::publish(std::unique_ptr<Interface> bridge)
 {
     m_registry->m_bridges[std::type_index(typeid(Interface))] =
         std::shared_ptr<Interface>(std::move(bridge));
 }
 
-template <class Interface>
-Interface* PluginRegistry::bridge() const
+template <class Interface> Interface* PluginRegistry::bridge() const
 {
     const auto it = m_bridges.find(std::type_index(typeid(Interface)));
     return it == m_bridges.end() ? nullptr : static_cast<Interface*>(it->second.get());
