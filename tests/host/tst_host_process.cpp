@@ -2,6 +2,7 @@
 // window closed by the user, a second launch.
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -74,6 +75,30 @@ public:
     void signal(int signalNumber)
     {
         ::kill(static_cast<pid_t>(m_process.processId()), signalNumber);
+    }
+
+    // Waits until the process catches `signalNumber` (its SigCgt mask in /proc), so a signal sent
+    // next reaches the program's handler rather than the default action, however slowly the
+    // process loads its libraries.
+    bool waitUntilCatching(int signalNumber, int timeoutMs = 30000)
+    {
+        const QString statusPath = QStringLiteral("/proc/%1/status").arg(m_process.processId());
+        const quint64 bit = quint64(1) << (signalNumber - 1);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs && m_process.state() == QProcess::Running) {
+            QFile status(statusPath);
+            if (status.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& line : status.readAll().split('\n')) {
+                    if (line.startsWith("SigCgt:") &&
+                        (line.mid(7).trimmed().toULongLong(nullptr, 16) & bit)) {
+                        return true;
+                    }
+                }
+            }
+            QTest::qWait(20);
+        }
+        return false;
     }
 
     // Milliseconds until the process ends, or -1 when it is still running after `timeoutMs`.
@@ -219,9 +244,9 @@ void TestHostProcess::quitBeforeTheEngineExistsEndsAtOnce()
 {
     QTemporaryDir home;
     HostProcess host(home,
-                     {{QStringLiteral("VARMESH_HOST_SETUP_DELAY_MS"), QStringLiteral("4000")}});
+                     {{QStringLiteral("VARMESH_HOST_SETUP_DELAY_MS"), QStringLiteral("10000")}});
     QVERIFY(host.process().waitForStarted());
-    QTest::qWait(1000);
+    QVERIFY(host.waitUntilCatching(SIGTERM));
     host.signal(SIGTERM);
     const qint64 elapsed = host.msUntilFinished(5000);
     QVERIFY2(elapsed >= 0 && elapsed < 1500, QByteArray::number(elapsed));
