@@ -52,6 +52,9 @@ function(varmesh_add_test name)
     varmesh_target_defaults(${name})
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBRARIES})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    # Qt's default is the absolute build directory, which would tie the object to one checkout;
+    # the tests find their data through VARMESH_SOURCE_DIR instead.
+    set_target_properties(${name} PROPERTIES QT_TESTCASE_BUILDDIR ".")
     add_test(NAME ${name} COMMAND ${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
