@@ -20,8 +20,8 @@ void QrLoginEndpoints::registerRoutes(ApiRouter& router)
                });
     router.api(HttpMethod::Get, QStringLiteral("/auth/qr-login/tickets/{ticket}"),
                [this](const ApiRequest& request) {
-                   return ApiResponse::ok(
-                       m_services.qrLogin.status(request.pathArg(QStringLiteral("ticket"))));
+                   return ApiResponse::ok(m_services.qrLogin.status(
+                       request.pathArg(QStringLiteral("ticket")), request.commonParams().deviceId));
                });
     router.api(HttpMethod::Post, QStringLiteral("/auth/qr-login/tickets/{ticket}/scan"),
                [this](const ApiRequest& request) {

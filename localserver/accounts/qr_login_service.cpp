@@ -60,6 +60,9 @@ QrLoginService::QrLoginService(ServerContext& context, UserStore& users, Session
 QJsonObject QrLoginService::create(const QString& os, const QString& appVersion,
                                    const QString& deviceId)
 {
+    // Without a device id no poll could prove it comes from the desktop that shows the code.
+    if (deviceId.isEmpty())
+        throw ApiError::invalidRequest(QStringLiteral("deviceId is required"));
     deleteForgottenTickets();
     const qint64 lifeSeconds =
         m_context.settings().integer(QStringLiteral("qr_ticket_ttl_seconds"), 120);
@@ -131,19 +134,20 @@ QString QrLoginService::effectiveStatus(const Ticket& ticket) const
     return ticket.status;
 }
 
-QJsonObject QrLoginService::status(const QString& ticket)
+QJsonObject QrLoginService::status(const QString& ticket, const QString& deviceId)
 {
     const std::optional<Ticket> row = load(ticket);
     if (!row)
         notFound();
     const QString status = effectiveStatus(*row);
-    QJsonObject answer{{QStringLiteral("status"), status}};
-    if (status == kConfirmed) {
-        // Repeated on every poll until the ticket is deleted, so a lost answer does no harm.
-        const QJsonObject session = m_confirmedSessions.value(ticket);
-        for (auto it = session.begin(); it != session.end(); ++it)
-            answer.insert(it.key(), it.value());
-    }
+    if (status != kConfirmed)
+        return {{QStringLiteral("status"), status}};
+    if (row->deviceId.isEmpty() || deviceId != row->deviceId)
+        return {{QStringLiteral("status"), kExpired}};
+    // Taken out on delivery: a later poll reads the ticket as expired, and a desktop whose answer
+    // was lost starts over with a new code.
+    QJsonObject answer = m_confirmedSessions.take(ticket);
+    answer.insert(QStringLiteral("status"), kConfirmed);
     return answer;
 }
 

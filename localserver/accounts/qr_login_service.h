@@ -14,7 +14,8 @@ class SessionStore;
 class UserStore;
 
 // QR sign-in: the desktop creates a ticket and polls it; a signed-in phone scans it, then confirms
-// (a new session for the phone's user, handed to the desktop on its next polls) or cancels.
+// (a new session for the phone's user, handed once to the device that created the ticket) or
+// cancels.
 //
 //   pending --scan by U--> scanned --confirm by U--> confirmed
 //      |                      |
@@ -22,8 +23,10 @@ class UserStore;
 //
 // A pending or scanned ticket expires after its life (120 s); any ticket is deleted some minutes
 // after that. Tickets are URL-safe ([A-Za-z0-9_-]) because the client joins them into paths
-// unencoded. The session of a confirmed ticket is kept in memory only, so no clear token is
-// written to disk; after a restart such a ticket reads as expired.
+// unencoded. The code shows the ticket to anyone who sees the screen, so the session goes only to
+// a poll that names the creating device, and only once: any other poll of a confirmed ticket reads
+// it as expired. The session is kept in memory only until then, so no clear token is written to
+// disk; after a restart such a ticket reads as expired.
 class QrLoginService {
 public:
     struct TicketView {
@@ -38,11 +41,11 @@ public:
 
     QrLoginService(ServerContext& context, UserStore& users, SessionStore& sessions);
 
-    // Answers the ticket and its life in seconds.
+    // Answers the ticket and its life in seconds. Throws INVALID_REQUEST without a device id.
     QJsonObject create(const QString& os, const QString& appVersion, const QString& deviceId);
-    // The poll answer: {"status"}, with the session's keys when confirmed. Throws
-    // qrLoginTicketNotFound.
-    QJsonObject status(const QString& ticket);
+    // The poll answer of the device `deviceId`: {"status"}, with the session's keys when confirmed.
+    // Throws qrLoginTicketNotFound.
+    QJsonObject status(const QString& ticket, const QString& deviceId);
     // Each throws qrLoginTicketNotFound, qrLoginTicketExpired or qrLoginTicketInvalidState.
     QJsonObject scan(const QString& ticket, const QString& userId);
     QJsonObject confirm(const QString& ticket, const QString& userId);

@@ -15,7 +15,8 @@ private Q_SLOTS:
     void init();
     void stateMachine_data();
     void stateMachine();
-    void confirmedTicketCarriesTheSession();
+    void confirmedTicketGoesOnceToItsDesktop();
+    void ticketNeedsADeviceId();
     void ticketsAreUrlSafeAndUnique();
     void devSurfacePlaysThePhone();
     void confirmedTicketAfterARestartReadsExpired();
@@ -23,7 +24,11 @@ private Q_SLOTS:
 
 private:
     QString createTicket();
-    QString poll(const QString& ticket, QJsonObject* data = nullptr);
+    QString poll(const QString& ticket, QJsonObject* data = nullptr,
+                 const QString& deviceId = kDesktopDevice);
+
+    static inline const QString kDesktopDevice = QStringLiteral("desktop-42");
+    static inline const QString kStrangerDevice = QStringLiteral("stranger-9");
 
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<TestClient> m_client;
@@ -39,6 +44,7 @@ void QrLoginTest::initTestCase()
 void QrLoginTest::init()
 {
     QVERIFY(m_client->dev("POST", QStringLiteral("/__dev/reset")).isOk());
+    m_client->setDeviceId(kDesktopDevice);
 }
 
 QString QrLoginTest::createTicket()
@@ -49,20 +55,29 @@ QString QrLoginTest::createTicket()
         .toString();
 }
 
-// The status, or the failure code when the poll fails.
-QString QrLoginTest::poll(const QString& ticket, QJsonObject* data)
+// The status, or the failure code when the poll fails. Only a "confirmed" answer carries tokens.
+QString QrLoginTest::poll(const QString& ticket, QJsonObject* data, const QString& deviceId)
 {
+    m_client->setDeviceId(deviceId);
     const TestResponse response = m_client->get(QStringLiteral("/auth/qr-login/tickets/") + ticket);
+    m_client->setDeviceId(kDesktopDevice);
     if (data)
         *data = response.data();
-    return response.isOk() ? response.data().value(QStringLiteral("status")).toString()
-                           : response.code();
+    if (!response.isOk())
+        return response.code();
+    const QString status = response.data().value(QStringLiteral("status")).toString();
+    const bool hasTokens = response.data().contains(QStringLiteral("access_token")) ||
+                           response.data().contains(QStringLiteral("refresh_token"));
+    if (hasTokens != (status == QLatin1String("confirmed")))
+        return status + QLatin1String(hasTokens ? " with tokens" : " without tokens");
+    return status;
 }
 
 void QrLoginTest::stateMachine_data()
 {
-    // Steps: "poll=<status or code>", "<W|A|nobody>.<scan|confirm|cancel>=<OK or code>",
-    // "clock+<seconds>". W is Wang, A is Anna, nobody sends no token.
+    // Steps: "poll=<status or code>" (by the desktop that created the ticket), "stranger.poll=..."
+    // (by another device), "<W|A|nobody>.<scan|confirm|cancel>=<OK or code>", "clock+<seconds>".
+    // W is Wang, A is Anna, nobody sends no token.
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("scan, scan again, confirm") << QStringList{"poll=pending",
                                                               "W.scan=OK",
@@ -70,7 +85,7 @@ void QrLoginTest::stateMachine_data()
                                                               "W.scan=OK",
                                                               "W.confirm=OK",
                                                               "poll=confirmed",
-                                                              "poll=confirmed",
+                                                              "poll=expired",
                                                               "W.scan=qrLoginTicketInvalidState",
                                                               "W.cancel=qrLoginTicketInvalidState"};
     QTest::newRow("cancel while pending")
@@ -85,6 +100,12 @@ void QrLoginTest::stateMachine_data()
                        "poll=scanned",
                        "W.confirm=OK",
                        "poll=confirmed"};
+    QTest::newRow("another device never gets the session")
+        << QStringList{"stranger.poll=pending", "W.scan=OK",
+                       "stranger.poll=scanned", "W.confirm=OK",
+                       "stranger.poll=expired", "stranger.poll=expired",
+                       "poll=confirmed",        "stranger.poll=expired",
+                       "poll=expired"};
     QTest::newRow("confirm before scan")
         << QStringList{"W.confirm=qrLoginTicketInvalidState", "poll=pending"};
     QTest::newRow("pending expires") << QStringList{"clock+119",
@@ -125,6 +146,8 @@ void QrLoginTest::stateMachine()
         QString actual;
         if (action == QLatin1String("poll")) {
             actual = poll(ticket);
+        } else if (action == QLatin1String("stranger.poll")) {
+            actual = poll(ticket, nullptr, kStrangerDevice);
         } else {
             const QString actor = action.section(QLatin1Char('.'), 0, 0);
             const QString verb = action.section(QLatin1Char('.'), 1);
@@ -138,9 +161,8 @@ void QrLoginTest::stateMachine()
     }
 }
 
-void QrLoginTest::confirmedTicketCarriesTheSession()
+void QrLoginTest::confirmedTicketGoesOnceToItsDesktop()
 {
-    m_client->setDeviceId(QStringLiteral("desktop-42"));
     const QString ticket = createTicket();
     m_client->setDeviceId(QStringLiteral("phone-7"));
     const QString phoneToken = signIn(*m_client, kAnnaPhone).accessToken;
@@ -157,7 +179,11 @@ void QrLoginTest::confirmedTicketCarriesTheSession()
                    {}, phoneToken)
             .isOk());
 
+    // Whoever photographed the code polls it from elsewhere: no session.
     QJsonObject data;
+    QCOMPARE(poll(ticket, &data, QStringLiteral("phone-7")), QStringLiteral("expired"));
+    QCOMPARE(data, QJsonObject({{QStringLiteral("status"), QStringLiteral("expired")}}));
+
     QCOMPARE(poll(ticket, &data), QStringLiteral("confirmed"));
     QCOMPARE(data.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString(),
              kAnnaId);
@@ -171,12 +197,25 @@ void QrLoginTest::confirmedTicketCarriesTheSession()
                          data.value(QStringLiteral("refresh_token")).toString()}})
                 .isOk());
 
+    // Handed out once: the desktop's next poll, like any other, reads the ticket as expired.
+    QCOMPARE(poll(ticket, &data), QStringLiteral("expired"));
+    QCOMPARE(data, QJsonObject({{QStringLiteral("status"), QStringLiteral("expired")}}));
+
     // The session is the desktop's own.
     QSqlQuery device_ = m_server->context().database().exec(
         QStringLiteral("SELECT COUNT(*) FROM sessions WHERE user_id = ? AND device_id = ?"),
-        {kAnnaId, QStringLiteral("desktop-42")});
+        {kAnnaId, kDesktopDevice});
     QVERIFY(device_.next());
     QCOMPARE(device_.value(0).toInt(), 1);
+}
+
+void QrLoginTest::ticketNeedsADeviceId()
+{
+    m_client->setCommonParams(false);
+    const TestResponse created = m_client->post(QStringLiteral("/auth/qr-login/tickets"));
+    m_client->setCommonParams(true);
+    QCOMPARE(created.status, 400);
+    QCOMPARE(created.code(), QStringLiteral("INVALID_REQUEST"));
 }
 
 void QrLoginTest::ticketsAreUrlSafeAndUnique()
