@@ -61,6 +61,24 @@ void TranslationArea::start()
                       {groupId, userId})
                 .next();
         };
+        // Messages are the IM service's too: one-to-one ones name their receiver, group ones
+        // their group.
+        m_directory.sentMessage = [this](const QString& userId, const QString& messageId,
+                                         const QString& conversationId) {
+            static const QString kDirect = QStringLiteral("c2c_");
+            static const QString kGroup = QStringLiteral("group_");
+            const bool direct = conversationId.startsWith(kDirect);
+            if (!direct && !conversationId.startsWith(kGroup))
+                return false;
+            const QString target = conversationId.mid((direct ? kDirect : kGroup).size());
+            return m_context.database()
+                .exec(direct ? QStringLiteral("SELECT 1 FROM im_messages WHERE msg_id = ? AND "
+                                              "sender = ? AND receiver = ? AND group_id = ''")
+                             : QStringLiteral("SELECT 1 FROM im_messages WHERE msg_id = ? AND "
+                                              "sender = ? AND group_id = ?"),
+                      {messageId, userId, target})
+                .next();
+        };
     }
 }
 

@@ -59,7 +59,14 @@ QCoro::Task<> TranslationEndpoint::handle(const ApiRequest& request, StreamRespo
     const QString userId = m_context.authenticate(request);
     const QString sessionId = request.pathArg(QStringLiteral("sessionId"));
     const TranslationSession session = m_sessions.resolve(sessionId, userId);
-    const TranslationRequest body = TranslationRequest::fromJson(request.jsonBody());
+    TranslationRequest body = TranslationRequest::fromJson(request.jsonBody());
+    // The sender's result replaces what every receiver is served, so only the sender may set it:
+    // anyone else naming the message as their own gets a translation that is neither kept nor
+    // makes the receivers wait.
+    if (body.messageId && !body.isIncoming() &&
+        !m_sessions.isSender(session, userId, *body.messageId)) {
+        body.messageId.reset();
+    }
     if (!body.stream) {
         stream.respond(answerPlain(session, body));
         co_return;

@@ -31,7 +31,7 @@ TranslationSession TranslationSessionRules::resolve(const QString& sessionId,
         if (sessionId.mid(kToolPrefix.size()) != userId) {
             throw ApiError::forbidden(QStringLiteral("not owner"));
         }
-        return TranslationSession{TranslationSession::Kind::Tool, u"tool:" + userId};
+        return TranslationSession{TranslationSession::Kind::Tool, u"tool:" + userId, {}};
     }
     if (sessionId.startsWith(kDirectPrefix)) {
         const QString peerId = sessionId.mid(kDirectPrefix.size());
@@ -39,8 +39,8 @@ TranslationSession TranslationSessionRules::resolve(const QString& sessionId,
             throw sessionNotFound();
         }
         const auto [first, second] = std::minmax(userId, peerId);
-        return TranslationSession{TranslationSession::Kind::Direct,
-                                  u"c2c:" + first + u'|' + second};
+        return TranslationSession{TranslationSession::Kind::Direct, u"c2c:" + first + u'|' + second,
+                                  sessionId};
     }
     if (sessionId.startsWith(kGroupPrefix)) {
         const QString groupId = sessionId.mid(kGroupPrefix.size());
@@ -50,9 +50,16 @@ TranslationSession TranslationSessionRules::resolve(const QString& sessionId,
         if (!m_directory.hasMember(groupId, userId)) {
             throw ApiError::forbidden(QStringLiteral("forbidden: not a member of this group"));
         }
-        return TranslationSession{TranslationSession::Kind::Group, u"group:" + groupId};
+        return TranslationSession{TranslationSession::Kind::Group, u"group:" + groupId, sessionId};
     }
     throw sessionNotFound();
+}
+
+bool TranslationSessionRules::isSender(const TranslationSession& session, const QString& userId,
+                                       const QString& messageId) const
+{
+    return session.kind != TranslationSession::Kind::Tool &&
+           m_directory.hasSent(userId, messageId, session.conversationId);
 }
 
 } // namespace localserver

@@ -13,6 +13,9 @@ struct TranslationSession {
 
     Kind kind = Kind::Tool;
     QString conversationKey;
+    // The IM conversation from the caller's side ("c2c_" + peer, "group_" + group); empty for the
+    // tool.
+    QString conversationId;
 };
 
 // Which sessions a user may translate in: "tool_translate_" + the caller's own id, "c2c_" + an
@@ -23,6 +26,9 @@ public:
 
     // Throws ApiError: FORBIDDEN ("not owner", "forbidden: ...") or SESSION_NOT_FOUND.
     TranslationSession resolve(const QString& sessionId, const QString& userId) const;
+    // Whether the user sent that IM message in the session's conversation.
+    bool isSender(const TranslationSession& session, const QString& userId,
+                  const QString& messageId) const;
 
 private:
     const TranslationDirectory& m_directory;

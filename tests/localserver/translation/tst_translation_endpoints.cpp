@@ -1,6 +1,7 @@
 #include "localserver/im/im_admin.h"
 #include "localserver/testing/test_client.h"
 #include "localserver/testing/test_server.h"
+#include "localserver/translation/im_chat_user.h"
 #include "localserver/translation/sse_reader.h"
 
 #include <QJsonArray>
@@ -14,6 +15,9 @@ namespace {
 const QString kZhUser = QStringLiteral("u1000001");
 const QString kRuUser = QStringLiteral("u1000002");
 const QString kEnUser = QStringLiteral("u1000003");
+const QString kZhPhone = QStringLiteral("+8613800138001");
+const QString kRuPhone = QStringLiteral("+79161234567");
+const QString kEnPhone = QStringLiteral("+12025550123");
 
 QString messagesPath(const QString& sessionId)
 {
@@ -54,6 +58,39 @@ private:
         return response.data().value("access_token").toString();
     }
 
+    std::unique_ptr<ImChatUser> chatUser(const QString& phone)
+    {
+        return ImChatUser::signIn(*m_server, *m_client, phone);
+    }
+
+    // The three demo users signed in to the IM service too, as their desktops would be.
+    QHash<QString, std::shared_ptr<ImChatUser>> chatUsers()
+    {
+        QHash<QString, std::shared_ptr<ImChatUser>> users;
+        for (const QString& phone : {kZhPhone, kRuPhone, kEnPhone}) {
+            std::shared_ptr<ImChatUser> user = chatUser(phone);
+            if (!user) {
+                return {};
+            }
+            users.insert(user->id(), user);
+        }
+        return users;
+    }
+
+    // The answer to the user's plain request (about a message when `messageId` is given): the
+    // translation, or the code of a failure.
+    QString askAbout(const QString& user, const QString& sessionId, const QString& direction,
+                     const QString& messageId, const QString& text, const QString& target)
+    {
+        QJsonObject json = body(text, target, false, {{"translate_all_supported", true}});
+        json.insert("direction", direction);
+        if (!messageId.isEmpty()) {
+            json.insert("message_id", messageId);
+        }
+        const TestResponse response = m_client->post(messagesPath(sessionId), json, token(user));
+        return response.isOk() ? response.data().value("translation").toString() : response.code();
+    }
+
     QString token(const QString& user) const { return m_tokens.value(user); }
 
     std::unique_ptr<SseReader> stream(const QString& user, const QString& sessionId,
@@ -74,9 +111,8 @@ private Q_SLOTS:
         m_server = std::make_unique<TestServer>(QJsonObject{{"translation_stream_pause_ms", 0}});
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
         m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
-        m_tokens = {{kZhUser, signIn("+8613800138001")},
-                    {kRuUser, signIn("+79161234567")},
-                    {kEnUser, signIn("+12025550123")}};
+        m_tokens = {
+            {kZhUser, signIn(kZhPhone)}, {kRuUser, signIn(kRuPhone)}, {kEnUser, signIn(kEnPhone)}};
         QVERIFY(!token(kEnUser).isEmpty());
     }
 
@@ -335,13 +371,17 @@ private Q_SLOTS:
     // sender's own request is still streaming.
     void receiverWaitsForTheSendersResult()
     {
+        const auto users = chatUsers();
+        QVERIFY(!users.isEmpty());
+        const QString msgId = users[kEnUser]->sendText(kRuUser, "See you tomorrow");
+        QVERIFY(!msgId.isEmpty());
         script({{"pause_ms", 150}, {"session_id", QString(u"c2c_" + kRuUser)}});
-        const QJsonObject messageId{{"message_id", "msg-1"}, {"translate_all_supported", true}};
+        const QJsonObject messageId{{"message_id", msgId}, {"translate_all_supported", true}};
         const auto sender =
             stream(kEnUser, u"c2c_" + kRuUser, body("See you tomorrow", "ru", true, messageId));
         QVERIFY(sender->waitForEvents(1));
 
-        QJsonObject incoming = body("See you tomorrow", "zh", true, {{"message_id", "msg-1"}});
+        QJsonObject incoming = body("See you tomorrow", "zh", true, {{"message_id", msgId}});
         incoming.insert("direction", "incoming");
         const auto early = stream(kRuUser, u"c2c_" + kEnUser, incoming);
         QVERIFY(early->waitForEnd());
@@ -373,21 +413,94 @@ private Q_SLOTS:
 
     void aDroppedSenderStreamIsNotPending()
     {
+        const auto users = chatUsers();
+        QVERIFY(!users.isEmpty());
+        const QString msgId = users[kEnUser]->sendText(kRuUser, "Have a nice weekend");
+        QVERIFY(!msgId.isEmpty());
         script({{"pause_ms", 200}});
         const auto sender =
             stream(kEnUser, u"c2c_" + kRuUser,
-                   body("Have a nice weekend", "ru", true, {{"message_id", "m-2"}}));
+                   body("Have a nice weekend", "ru", true, {{"message_id", msgId}}));
         QVERIFY(sender->waitForEvents(1));
         sender->abort();
         QTest::qWait(300);
 
-        QJsonObject incoming = body("Have a nice weekend", "ru", true, {{"message_id", "m-2"}});
+        QJsonObject incoming = body("Have a nice weekend", "ru", true, {{"message_id", msgId}});
         incoming.insert("direction", "incoming");
         const auto receiver = stream(kRuUser, u"c2c_" + kEnUser, incoming);
         QVERIFY(receiver->waitForEnd());
         QCOMPARE(receiver->types().last(), QStringLiteral("done"));
         QCOMPARE(receiver->events().last().json.value("translation").toString(),
                  QStringLiteral("Хороших выходных"));
+    }
+
+    // What the receivers of a message are served comes from its sender only: anyone else who names
+    // the message as their own outgoing one gets a translation, but it is neither kept nor makes
+    // the receivers wait.
+    void onlyTheSenderSetsTheResult_data()
+    {
+        QTest::addColumn<bool>("inGroup");
+        QTest::addColumn<QString>("forger");
+        QTest::addColumn<QString>("forgerSession");
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("readerSession");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("senderResult");
+        QTest::newRow("the receiver of a one-to-one message")
+            << false << kRuUser << u"c2c_" + kEnUser << kRuUser << u"c2c_" + kEnUser << "ru"
+            << "До завтра";
+        QTest::newRow("another member of the group")
+            << true << kZhUser << "group" << kRuUser << "group"
+            << "ru"
+            << "До завтра";
+        QTest::newRow("the sender, naming it in another chat")
+            << false << kEnUser << u"c2c_" + kZhUser << kZhUser << u"c2c_" + kEnUser << "zh"
+            << "明天见";
+    }
+    void onlyTheSenderSetsTheResult()
+    {
+        QFETCH(bool, inGroup);
+        QFETCH(QString, forger);
+        QFETCH(QString, forgerSession);
+        QFETCH(QString, reader);
+        QFETCH(QString, readerSession);
+        QFETCH(QString, target);
+        QFETCH(QString, senderResult);
+        const auto users = chatUsers();
+        QVERIFY(!users.isEmpty());
+        ImChatUser& emily = *users[kEnUser];
+        const QString sent = "See you tomorrow";
+        const QString forged = "Good night";
+        QString senderSession = u"c2c_" + kRuUser;
+        QString msgId;
+        if (inGroup) {
+            const QString groupId = emily.createGroup("Trip", {kZhUser, kRuUser});
+            QVERIFY(!groupId.isEmpty());
+            senderSession = forgerSession = readerSession = u"group_" + groupId;
+            msgId = emily.sendGroupText(groupId, sent);
+        } else {
+            msgId = emily.sendText(kRuUser, sent);
+        }
+        QVERIFY(!msgId.isEmpty());
+        const QString forgedResult =
+            askAbout(reader, readerSession, "incoming", {}, forged, target);
+        QVERIFY(forgedResult != senderResult);
+
+        // Before the sender: a slow forged stream makes no one wait and leaves nothing behind.
+        script({{"pause_ms", 150}});
+        const auto forging = stream(
+            forger, forgerSession,
+            body(forged, target, true, {{"message_id", msgId}, {"translate_all_supported", true}}));
+        QVERIFY(forging->waitForEvents(1));
+        QCOMPARE(askAbout(reader, readerSession, "incoming", msgId, sent, target), senderResult);
+        QVERIFY(forging->waitForEnd());
+        QCOMPARE(forging->types().last(), QStringLiteral("done"));
+        QCOMPARE(askAbout(reader, readerSession, "incoming", msgId, sent, target), senderResult);
+
+        // After the sender: the sender's result stays.
+        QCOMPARE(askAbout(kEnUser, senderSession, "outgoing", msgId, sent, target), senderResult);
+        QCOMPARE(askAbout(forger, forgerSession, "outgoing", msgId, forged, target), forgedResult);
+        QCOMPARE(askAbout(reader, readerSession, "incoming", msgId, forged, target), senderResult);
     }
 
     void translationPreferences()
