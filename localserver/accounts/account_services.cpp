@@ -13,6 +13,7 @@ AccountServices::AccountServices(ServerContext& serverContext)
     , codes(serverContext)
     , captcha(serverContext)
     , qrLogin(serverContext, users, sessions)
+    , signInThrottle(serverContext)
 {}
 
 QJsonObject AccountServices::sessionAnswer(const UserRecord& user, const IssuedTokens& tokens)

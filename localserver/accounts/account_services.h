@@ -5,6 +5,7 @@
 #include "localserver/accounts/phone_code_service.h"
 #include "localserver/accounts/qr_login_service.h"
 #include "localserver/accounts/session_store.h"
+#include "localserver/accounts/sign_in_throttle.h"
 #include "localserver/accounts/user_store.h"
 
 namespace localserver {
@@ -22,6 +23,7 @@ struct AccountServices {
     PhoneCodeService codes;
     CaptchaChecker captcha;
     QrLoginService qrLogin;
+    SignInThrottle signInThrottle;
 
     // The Session answer of sign-in, registration, refresh: the user and the token keys.
     QJsonObject sessionAnswer(const UserRecord& user, const IssuedTokens& tokens);

@@ -98,6 +98,7 @@ void AccountsArea::resetState()
     m_services.qrLogin.resetState();
     m_services.codes.clearOutbox();
     m_services.captcha.reset();
+    m_services.signInThrottle.reset();
 }
 
 } // namespace localserver

@@ -91,12 +91,16 @@ ApiResponse SignInEndpoints::login(const ApiRequest& request)
             JsonFields::optionalString(body, QStringLiteral("password")).value_or(QString());
         if (password.isEmpty())
             throw ApiError::invalidRequest(QStringLiteral("password is required"));
+        m_services.signInThrottle.check(phone, request.remoteAddress());
         user = m_services.users.findByPhone(phone);
         if (!user)
             userNotFound();
-        if (!m_services.hasher.verify(password, user->passwordHash))
+        if (!m_services.hasher.verify(password, user->passwordHash)) {
+            m_services.signInThrottle.recordFailure(phone, request.remoteAddress());
             throw ApiError(400, QStringLiteral("INVALID_CREDENTIAL"),
                            QStringLiteral("wrong password"));
+        }
+        m_services.signInThrottle.recordSuccess(phone, request.remoteAddress());
     } else if (loginType == QLatin1String("sms_code")) {
         const QString code = requireCode(body);
         user = m_services.users.findByPhone(phone);
