@@ -11,18 +11,25 @@ namespace {
 
 const QSet<QString>& secretKeys()
 {
-    // The client's list, plus the new password of the reset and change calls.
+    // The client's list: account secrets, captcha proofs, tokens and the object-storage temporary
+    // credentials.
     static const QSet<QString> keys{
-        QStringLiteral("password"),      QStringLiteral("confirm_password"),
-        QStringLiteral("new_password"),  QStringLiteral("verification_code"),
-        QStringLiteral("captcha_token"), QStringLiteral("captcha"),
-        QStringLiteral("pass_token"),    QStringLiteral("captcha_output"),
-        QStringLiteral("lot_number"),    QStringLiteral("access_token"),
-        QStringLiteral("refresh_token"), QStringLiteral("authorization"),
-        QStringLiteral("user_sig"),
+        QStringLiteral("password"),       QStringLiteral("confirm_password"),
+        QStringLiteral("new_password"),   QStringLiteral("verification_code"),
+        QStringLiteral("captcha_token"),  QStringLiteral("captcha"),
+        QStringLiteral("pass_token"),     QStringLiteral("captcha_output"),
+        QStringLiteral("lot_number"),     QStringLiteral("access_token"),
+        QStringLiteral("refresh_token"),  QStringLiteral("authorization"),
+        QStringLiteral("user_sig"),       QStringLiteral("tmp_secret_id"),
+        QStringLiteral("tmp_secret_key"), QStringLiteral("session_token"),
     };
     return keys;
 }
+
+// The client's rule: passwords (at most 20 characters), codes and other short secrets are hidden
+// whole; a longer value keeps 4 characters at each end, at most a third of it.
+constexpr qsizetype kFullyMaskedMaxLength = 23;
+constexpr qsizetype kVisibleEndLength = 4;
 
 QString textOf(const QJsonValue& value)
 {
@@ -56,9 +63,9 @@ QString SecretMasker::maskValue(const QJsonValue& value)
     if (value.isNull() || value.isUndefined())
         return QStringLiteral("***");
     const QString text = textOf(value);
-    if (text.size() <= 8)
+    if (text.size() <= kFullyMaskedMaxLength)
         return QStringLiteral("***");
-    return text.left(4) + QStringLiteral("...") + text.right(4);
+    return text.left(kVisibleEndLength) + QStringLiteral("...") + text.right(kVisibleEndLength);
 }
 
 QJsonValue SecretMasker::mask(const QJsonValue& value)

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void maskingHidesSecrets_data();
     void maskingHidesSecrets();
     void maskingReachesNestedValues();
+    void maskingShowsAtMostAThird();
     void settingsFileUnderCommandLine();
     void badSettingsAreRefused_data();
     void badSettingsAreRefused();
@@ -177,34 +178,40 @@ void CoreTest::maskingHidesSecrets_data()
     QTest::addColumn<QJsonValue>("value");
     QTest::addColumn<QJsonValue>("logged");
 
-    QTest::newRow("short password") << "password" << QJsonValue(QStringLiteral("abc12345"))
-                                    << QJsonValue(QStringLiteral("***"));
-    QTest::newRow("nine characters") << "password" << QJsonValue(QStringLiteral("abc123456"))
-                                     << QJsonValue(QStringLiteral("abc1...3456"));
-    QTest::newRow("key in another case")
-        << "Password" << QJsonValue(QStringLiteral("secret-pass-1"))
-        << QJsonValue(QStringLiteral("secr...ss-1"));
-    QTest::newRow("new password") << "NEW_PASSWORD" << QJsonValue(QStringLiteral("x"))
-                                  << QJsonValue(QStringLiteral("***"));
-    QTest::newRow("refresh token")
-        << "refresh_token" << QJsonValue(QStringLiteral("rt-0123456789abcdef"))
-        << QJsonValue(QStringLiteral("rt-0...cdef"));
+    const auto text = [](const char* value) { return QJsonValue(QLatin1String(value)); };
+    QTest::newRow("eight characters") << "password" << text("abc12345") << text("***");
+    QTest::newRow("nine characters") << "password" << text("abc123456") << text("***");
+    QTest::newRow("longest password")
+        << "new_password" << text("Abcdefghij0123456789") << text("***");
+    QTest::newRow("23 characters")
+        << "access_token" << text("at-0123456789abcdefghij") << text("***");
+    QTest::newRow("24 characters")
+        << "access_token" << text("at-0123456789abcdefghijk") << text("at-0...hijk");
+    QTest::newRow("a long token") << "refresh_token"
+                                  << text("q3Zk8Vb1Xw0Yh7Tn2Lp5Rm9Cs4Df6Ga8Je1Ku3Qo0")
+                                  << text("q3Zk...3Qo0");
+    QTest::newRow("key in another case") << "Password" << text("secret-pass-1") << text("***");
+    QTest::newRow("one character") << "NEW_PASSWORD" << text("x") << text("***");
+    QTest::newRow("empty") << "confirm_password" << text("") << text("***");
     QTest::newRow("user signature")
-        << "user_sig" << QJsonValue(QStringLiteral("v1.eyJhcHBJZCI6MX0.sig"))
-        << QJsonValue(QStringLiteral("v1.e....sig"));
-    QTest::newRow("code as a number")
-        << "verification_code" << QJsonValue(123456) << QJsonValue(QStringLiteral("***"));
-    QTest::newRow("null secret") << "access_token" << QJsonValue(QJsonValue::Null)
-                                 << QJsonValue(QStringLiteral("***"));
-    QTest::newRow("captcha object")
+        << "user_sig" << text("v1.eyJhcHBJZCI6MX0.c2lnbmF0dXJl") << text("v1.e...dXJl");
+    QTest::newRow("storage secret key")
+        << "tmp_secret_key" << text("sk-0123456789abcdefghijklmn") << text("sk-0...klmn");
+    QTest::newRow("storage session token") << "session_token" << text("short") << text("***");
+    QTest::newRow("code as a number") << "verification_code" << QJsonValue(123456) << text("***");
+    QTest::newRow("null secret") << "access_token" << QJsonValue(QJsonValue::Null) << text("***");
+    QTest::newRow("small captcha object")
         << "captcha"
         << QJsonValue(QJsonObject{{QStringLiteral("lot_number"), QStringLiteral("abc")}})
-        << QJsonValue(QStringLiteral("{\"lo...bc\"}"));
-    QTest::newRow("not a secret") << "phone" << QJsonValue(QStringLiteral("+8613800000000"))
-                                  << QJsonValue(QStringLiteral("+8613800000000"));
+        << text("***");
+    QTest::newRow("captcha object")
+        << "captcha"
+        << QJsonValue(QJsonObject{{QStringLiteral("lot_number"), QStringLiteral("lot-1")},
+                                  {QStringLiteral("pass_token"), QStringLiteral("pass-1")}})
+        << text("{\"lo...-1\"}");
+    QTest::newRow("not a secret") << "phone" << text("+8613800000000") << text("+8613800000000");
     QTest::newRow("envelope code stays")
-        << "code" << QJsonValue(QStringLiteral("INVALID_CREDENTIAL"))
-        << QJsonValue(QStringLiteral("INVALID_CREDENTIAL"));
+        << "code" << text("INVALID_CREDENTIAL") << text("INVALID_CREDENTIAL");
 }
 
 void CoreTest::maskingHidesSecrets()
@@ -218,16 +225,31 @@ void CoreTest::maskingHidesSecrets()
 
 void CoreTest::maskingReachesNestedValues()
 {
-    const QByteArray body = R"({"data":{"user":{"id":"u1"},"access_token":"at-123456789",
+    const QByteArray body =
+        R"({"data":{"user":{"id":"u1"},"access_token":"at-0123456789abcdefghijklmn",
         "sessions":[{"refresh_token":"rt-987654321"},{"note":"plain"}]},"password":"pw"})";
     const QString logged = SecretMasker::maskedBodyText(body);
-    QVERIFY(!logged.contains(QStringLiteral("at-123456789")));
-    QVERIFY(!logged.contains(QStringLiteral("rt-987654321")));
-    QVERIFY(!logged.contains(QStringLiteral("\"pw\"")));
-    QVERIFY(logged.contains(QStringLiteral("at-1...6789")));
+    QVERIFY(logged.contains(QStringLiteral("\"access_token\":\"at-0...klmn\"")));
+    QVERIFY(logged.contains(QStringLiteral("\"refresh_token\":\"***\"")));
+    QVERIFY(logged.contains(QStringLiteral("\"password\":\"***\"")));
     QVERIFY(logged.contains(QStringLiteral("plain")));
     QCOMPARE(SecretMasker::maskedBodyText("not json password=x"),
              QStringLiteral("not json password=x"));
+}
+
+// Whatever its length, a logged secret shows at most a third of its characters and at most 8.
+void CoreTest::maskingShowsAtMostAThird()
+{
+    for (int length = 0; length <= 64; ++length) {
+        QString secret;
+        for (int i = 0; i < length; ++i)
+            secret.append(QChar(u'a' + i % 26));
+        const QString logged = SecretMasker::maskValue(secret);
+        const qsizetype shown =
+            logged == QLatin1String("***") ? 0 : logged.size() - qsizetype(strlen("..."));
+        QVERIFY2(shown * 3 <= length && shown <= 8,
+                 qPrintable(QStringLiteral("%1 characters logged as %2").arg(length).arg(logged)));
+    }
 }
 
 void CoreTest::settingsFileUnderCommandLine()
