@@ -375,7 +375,11 @@ private Q_SLOTS:
         QVERIFY(!users.isEmpty());
         const QString msgId = users[kEnUser]->sendText(kRuUser, "See you tomorrow");
         QVERIFY(!msgId.isEmpty());
-        script({{"pause_ms", 150}, {"session_id", QString(u"c2c_" + kRuUser)}});
+        // A stream of eight slow deltas keeps the sender's request running for seconds, long
+        // enough for the receivers' requests below even on a loaded machine.
+        script({{"pause_ms", 500},
+                {"session_id", QString(u"c2c_" + kRuUser)},
+                {"deltas", QJsonArray{"До", " ", "з", "а", "в", "т", "р", "а"}}});
         const QJsonObject messageId{{"message_id", msgId}, {"translate_all_supported", true}};
         const auto sender =
             stream(kEnUser, u"c2c_" + kRuUser, body("See you tomorrow", "ru", true, messageId));
@@ -423,10 +427,15 @@ private Q_SLOTS:
                    body("Have a nice weekend", "ru", true, {{"message_id", msgId}}));
         QVERIFY(sender->waitForEvents(1));
         sender->abort();
-        QTest::qWait(300);
 
-        QJsonObject incoming = body("Have a nice weekend", "ru", true, {{"message_id", msgId}});
+        QJsonObject incoming = body("Have a nice weekend", "ru", false, {{"message_id", msgId}});
         incoming.insert("direction", "incoming");
+        // The server notices the broken connection at the stream's next step; the receivers then
+        // no longer wait.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_client->post(messagesPath(u"c2c_" + kEnUser), incoming, token(kRuUser)).code(),
+            QStringLiteral("OK"), 10000);
+        incoming.insert("stream", true);
         const auto receiver = stream(kRuUser, u"c2c_" + kEnUser, incoming);
         QVERIFY(receiver->waitForEnd());
         QCOMPARE(receiver->types().last(), QStringLiteral("done"));
