@@ -45,6 +45,8 @@ void QrLoginTest::init()
 {
     QVERIFY(m_client->dev("POST", QStringLiteral("/__dev/reset")).isOk());
     m_client->setDeviceId(kDesktopDevice);
+    // Time moves only by the steps, however slow the machine.
+    m_server->clock().freeze();
 }
 
 QString QrLoginTest::createTicket()
