@@ -43,9 +43,19 @@ ConversationRecord* FakeImState::conversation(const QString& conversationID)
 
 MessageRecord* FakeImState::findMessage(const QString& id)
 {
+    if (id.isEmpty()) {
+        return nullptr;
+    }
     for (auto& list : history) {
         for (auto& message : list) {
-            if ((!message.msgID.isEmpty() && message.msgID == id) || message.id == id) {
+            if (message.msgID == id) {
+                return &message;
+            }
+        }
+    }
+    for (auto& list : history) {
+        for (auto& message : list) {
+            if (message.isSelf && message.id == id) {
                 return &message;
             }
         }

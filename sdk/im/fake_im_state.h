@@ -89,6 +89,7 @@ struct FakeImState {
     std::optional<ImResult<void>> enter(const QString& op, bool needsLogin = true);
 
     ConversationRecord* conversation(const QString& conversationID);
+    // The message with this server id, else the own send with this client id.
     MessageRecord* findMessage(const QString& id);
 };
 

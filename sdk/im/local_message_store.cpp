@@ -183,22 +183,48 @@ ImResult<void> LocalMessageStore::remove(const MessageRecord& message)
 QList<MessageRecord> LocalMessageStore::find(const QStringList& ids) const
 {
     QList<MessageRecord> found;
-    if (m_connection.isEmpty()) {
-        return found;
-    }
-    QSqlQuery query(QSqlDatabase::database(m_connection));
-    query.prepare(QStringLiteral("SELECT json FROM messages WHERE key = ? OR key = ? OR id = ? "
-                                 "ORDER BY key DESC LIMIT 1"));
     for (const auto& id : ids) {
-        query.addBindValue(QString(QStringLiteral("S:") + id));
-        query.addBindValue(QString(QStringLiteral("L:") + id));
-        query.addBindValue(id);
-        if (query.exec() && query.next()) {
-            found.append(decodeRow(query.value(0).toByteArray()));
+        if (auto record = findByServerId(id)) {
+            found.append(*record);
+        } else if (auto own = ownSend(id)) {
+            found.append(*own);
         }
-        query.finish();
     }
     return found;
+}
+
+std::optional<MessageRecord> LocalMessageStore::findByServerId(const QString& msgID) const
+{
+    if (m_connection.isEmpty() || msgID.isEmpty()) {
+        return std::nullopt;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.prepare(QStringLiteral("SELECT json FROM messages WHERE key = ?"));
+    query.addBindValue(QString(QStringLiteral("S:") + msgID));
+    if (query.exec() && query.next()) {
+        return decodeRow(query.value(0).toByteArray());
+    }
+    return std::nullopt;
+}
+
+std::optional<MessageRecord> LocalMessageStore::ownSend(const QString& clientId) const
+{
+    if (m_connection.isEmpty() || clientId.isEmpty()) {
+        return std::nullopt;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    // Stored rows ("S:") sort before the local copy ("L:"); peers' rows with this id are skipped.
+    query.prepare(QStringLiteral("SELECT json FROM messages WHERE id = ? ORDER BY key DESC"));
+    query.addBindValue(clientId);
+    if (query.exec()) {
+        while (query.next()) {
+            MessageRecord record = decodeRow(query.value(0).toByteArray());
+            if (record.isSelf) {
+                return record;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 bool LocalMessageStore::hasServerId(const QString& msgID) const
@@ -239,18 +265,18 @@ QList<MessageRecord> LocalMessageStore::failedSends(const QString& conversationI
 void LocalMessageStore::markRecalled(const QString& msgID,
                                      const std::optional<UserProfile>& revoker)
 {
-    for (MessageRecord record : find({msgID})) {
-        record.status = MessageStatus::Recalled;
-        record.revoker = revoker;
-        put(record);
+    if (auto record = findByServerId(msgID)) {
+        record->status = MessageStatus::Recalled;
+        record->revoker = revoker;
+        put(*record);
     }
 }
 
 void LocalMessageStore::markPeerRead(const QString& msgID)
 {
-    for (MessageRecord record : find({msgID})) {
-        record.isPeerRead = true;
-        put(record);
+    if (auto record = findByServerId(msgID)) {
+        record->isPeerRead = true;
+        put(*record);
     }
 }
 

@@ -29,8 +29,13 @@ public:
     ImResult<void> put(const MessageRecord& message);
     ImResult<void> putAll(const QList<MessageRecord>& messages);
     ImResult<void> remove(const MessageRecord& message);
-    // By client id or server id, in the order asked; unknown ids are left out.
+    // In the order asked; unknown ids are left out. An id names the message with that server id
+    // when there is one, else the user's own send with that client id: a client id is chosen by
+    // the sender, so a peer's message is never found by it.
     QList<MessageRecord> find(const QStringList& ids) const;
+    std::optional<MessageRecord> findByServerId(const QString& msgID) const;
+    // The user's own send with this client id: stored when the service has it, else the local copy.
+    std::optional<MessageRecord> ownSend(const QString& clientId) const;
     bool hasServerId(const QString& msgID) const;
     // Failed local sends of a conversation with timestamps in [from, to] (either end optional).
     QList<MessageRecord> failedSends(const QString& conversationId, std::optional<qint64> from,

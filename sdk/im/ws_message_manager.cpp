@@ -289,7 +289,7 @@ QCoro::Task<> WsMessageManager::runFind(ImPromise<QList<MessageRecord>> promise,
         m_connection.store().putAll(*remote.data);
         for (const auto& record : std::as_const(*remote.data)) {
             for (const auto& id : std::as_const(missing)) {
-                if (id == record.msgID || id == record.id) {
+                if (id == record.msgID || (id == record.id && record.isSelf)) {
                     found.insert(id, record);
                 }
             }

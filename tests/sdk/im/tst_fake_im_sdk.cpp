@@ -110,6 +110,32 @@ private Q_SLOTS:
         QCOMPARE(seen.last(), QStringLiteral("m45"));
     }
 
+    void findsServerIdsFirstAndOwnSendsByClientId()
+    {
+        FakeImSdk sdk;
+        sdk.signIn(QStringLiteral("u1"));
+        const auto record = [](const QString& id, const QString& msgID, bool own) {
+            MessageRecord message;
+            message.id = id;
+            message.msgID = msgID;
+            message.isSelf = own;
+            message.userID = QStringLiteral("u2");
+            return message;
+        };
+        // Peers' messages whose client ids imitate another message come first in the history.
+        sdk.seedMessages({record(QStringLiteral("m1"), QStringLiteral("m9"), false),
+                          record(QStringLiteral("c1"), QStringLiteral("m8"), false),
+                          record(QStringLiteral("p1"), QStringLiteral("m1"), false),
+                          record(QStringLiteral("c1"), QString(), true)});
+        const auto found = testing::await(sdk.messageManager().findMessagesByIds(
+            {QStringLiteral("m1"), QStringLiteral("c1"), QStringLiteral("p1")}));
+        QVERIFY(found.ok());
+        QCOMPARE(found.data->size(), 2);
+        QCOMPARE(found.data->at(0).msgID, QStringLiteral("m1"));
+        QVERIFY(found.data->at(1).isSelf);
+        QVERIFY(found.data->at(1).msgID.isEmpty());
+    }
+
     void raisedEventsReachListenersFromTheLoop()
     {
         FakeImSdk sdk;
