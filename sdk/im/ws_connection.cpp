@@ -76,6 +76,7 @@ void WsConnection::uninitialize()
         return;
     }
     endSession(code::kCancelled, QStringLiteral("the SDK was un-initialised"));
+    closeStore();
     m_appId = 0;
     m_listener = nullptr;
 }
@@ -121,9 +122,19 @@ QFuture<ImResult<void>> WsConnection::login(const QString& userId, const QString
     if (m_phase != Phase::Idle) {
         endSession(code::kCancelled, QStringLiteral("another user logs in"));
     }
+    if (m_storeUserId != userId) {
+        closeStore();
+    }
     m_userId = userId;
     m_userSig = userSig;
     m_phase = Phase::Connecting;
+    // The store is still open only when the service ended this user's last session: what
+    // happened since then waits in the user's inbox, after the marks that session left.
+    m_resuming = m_store.isOpen();
+    if (m_resuming) {
+        m_inboxSeq = m_store.mark(kInboxMark);
+        m_conversationVersion = m_store.mark(kConversationMark);
+    }
     m_loginPromise = ImPromise<void>();
     auto future = m_loginPromise->future();
     startAttempt();
@@ -133,17 +144,20 @@ QFuture<ImResult<void>> WsConnection::login(const QString& userId, const QString
 QFuture<ImResult<void>> WsConnection::logout()
 {
     if (m_phase == Phase::Idle) {
+        closeStore();
         return ImPromise<void>::answered(ImResult<void>::success());
     }
     ImPromise<void> promise;
     if (m_phase != Phase::Online) {
         endSession(code::kCancelled, QStringLiteral("logged out"));
+        closeStore();
         promise.finish(ImResult<void>::success());
         return promise.future();
     }
     // Tell the service, then close whatever it answers: being logged out is what counts.
     auto answer = m_transport->request(QStringLiteral("logout"), {});
     m_phase = Phase::Idle;
+    closeStore();
     onAnswer(answer, this, [this, promise](const ImResult<QJsonValue>&) {
         if (m_phase == Phase::Idle) {
             endSession(code::kCancelled, QStringLiteral("logged out"));
@@ -189,9 +203,15 @@ void WsConnection::noteConversationVersion(qint64 version)
 void WsConnection::startAttempt()
 {
     ++m_attempt;
-    if (m_listener != nullptr) {
-        m_listener->onConnecting();
-    }
+    // From the event loop: login() itself never calls back into the application.
+    QMetaObject::invokeMethod(
+        this,
+        [this, attempt = m_attempt] {
+            if (attempt == m_attempt && m_listener != nullptr) {
+                m_listener->onConnecting();
+            }
+        },
+        Qt::QueuedConnection);
     m_transport->open(m_options.serviceUrl);
 }
 
@@ -201,7 +221,7 @@ void WsConnection::onOpened()
                        {QStringLiteral("userId"), m_userId},
                        {QStringLiteral("userSig"), m_userSig},
                        {QStringLiteral("platform"), m_options.platform}};
-    if (m_phase == Phase::Reconnecting) {
+    if (m_phase == Phase::Reconnecting || m_resuming) {
         params.insert(QStringLiteral("resumeInboxSeq"), m_inboxSeq);
     }
     const int attempt = m_attempt;
@@ -215,10 +235,11 @@ void WsConnection::onOpened()
 
 void WsConnection::onLoginAnswer(const ImResult<QJsonValue>& answer)
 {
-    const bool resumed = m_phase == Phase::Reconnecting;
+    const bool reconnecting = m_phase == Phase::Reconnecting;
+    const bool resumed = reconnecting || m_resuming;
     if (!answer.ok()) {
         const bool transient = answer.code == code::kNoConnection || answer.code == code::kTimeout;
-        if (resumed && transient) {
+        if (reconnecting && transient) {
             m_transport->shutDown(code::kNoConnection, answer.desc);
             scheduleReconnect();
             return;
@@ -232,22 +253,27 @@ void WsConnection::onLoginAnswer(const ImResult<QJsonValue>& answer)
         if (listener == nullptr) {
             return;
         }
-        if (resumed && answer.code == code::kUserSigExpired) {
+        listener->onConnectFailed(answer.code, answer.desc);
+        if (reconnecting) {
+            // The service will not take the dropped session back, and the application still
+            // thinks it is connected. Its connection holder answers an expired signature with a
+            // fresh sign-in record and a new login, which resumes where this session stopped or
+            // fails with its own code.
             listener->onUserSigExpired();
-        } else {
-            listener->onConnectFailed(answer.code, answer.desc);
         }
         return;
     }
     const QJsonObject data = answer.data->toObject();
     m_phase = Phase::Online;
     m_reconnectAttempts = 0;
+    m_resuming = false;
     if (!resumed) {
         if (auto opened = m_store.open(m_options.localStoreDir, m_appId, m_userId); !opened.ok()) {
             qWarning("IM local store unavailable (%d %s); keeping it in memory", opened.code,
                      qUtf8Printable(opened.desc));
             m_store.open(QString(), m_appId, m_userId);
         }
+        m_storeUserId = m_userId;
         // A fresh login gets only new events; the application loads its list itself.
         m_inboxSeq = data.value(QLatin1StringView("inboxSeq")).toInteger();
         m_conversationVersion = data.value(QLatin1StringView("conversationVersion")).toInteger();
@@ -331,17 +357,26 @@ void WsConnection::endSession(int code, const QString& desc)
     m_reconnectAttempts = 0;
     ++m_attempt;
     m_phase = Phase::Idle;
+    m_resuming = false;
     m_transport->shutDown(code, desc);
     if (auto promise = std::exchange(m_loginPromise, std::nullopt)) {
         promise->finish(ImResult<void>::failure(code, desc));
     }
+    saveMarks();
+    m_markTimer.stop();
+    m_userId.clear();
+    m_userSig.clear();
+    Q_EMIT sessionEnded(code, desc);
+}
+
+void WsConnection::closeStore()
+{
     if (m_store.isOpen()) {
         saveMarks();
         m_store.close();
     }
     m_markTimer.stop();
-    m_userId.clear();
-    m_userSig.clear();
+    m_storeUserId.clear();
 }
 
 void WsConnection::saveMarks()

@@ -20,7 +20,9 @@ class WsTransport;
 
 // The logged-in session of the WebSocket SDK: initialisation, login and logout, the automatic
 // reconnection with back-off and resume, the gate every call passes, the connection listener,
-// the inbox mark and the local store of the logged-in user.
+// the inbox mark and the local store of the logged-in user. When the service ends a session
+// (kicked, signature expired, resume refused), the store and its marks stay open for that user,
+// so that the next login of the same user resumes where the session stopped.
 class WsConnection : public QObject {
     Q_OBJECT
 
@@ -46,6 +48,7 @@ public:
 
     LocalMessageStore& store() { return m_store; }
 
+    int requestTimeoutMs() const { return m_options.requestTimeoutMs; }
     qint64 conversationVersion() const { return m_conversationVersion; }
     void noteConversationVersion(qint64 version);
 
@@ -55,6 +58,8 @@ public:
 Q_SIGNALS:
     // A login or an automatic reconnection succeeded; `resumed` for the latter.
     void sessionStarted(bool resumed);
+    // The session ended for good (logout, another login, kicked, refused); `code` says why.
+    void sessionEnded(int code, const QString& desc);
     void eventReceived(const QString& event, const QJsonObject& data);
 
 private:
@@ -67,6 +72,7 @@ private:
     void onEvent(const QString& event, qint64 inboxSeq, const QJsonObject& data);
     void scheduleReconnect();
     void endSession(int code, const QString& desc);
+    void closeStore();
     void saveMarks();
 
     WsTransport* m_transport = nullptr;
@@ -76,6 +82,8 @@ private:
     Phase m_phase = Phase::Idle;
     QString m_userId;
     QString m_userSig;
+    // This login continues a session of the same user that the service ended.
+    bool m_resuming = false;
     std::optional<ImPromise<void>> m_loginPromise;
     int m_attempt = 0;
     int m_reconnectAttempts = 0;
@@ -84,6 +92,7 @@ private:
     qint64 m_inboxSeq = 0;
     qint64 m_conversationVersion = 0;
     LocalMessageStore m_store;
+    QString m_storeUserId;
 };
 
 } // namespace im

@@ -5,8 +5,9 @@
 ImTestUser::ImTestUser(const QString& userId, const QUrl& serviceUrl, QObject* parent)
     : QObject(parent)
     , m_userId(userId)
-    , m_serviceUrl(serviceUrl)
 {
+    options.serviceUrl = serviceUrl;
+    options.requestTimeoutMs = 20000;
     m_sdk.messageManager().addMessageListener(this);
     m_sdk.conversationManager().addConversationListener(this);
     m_sdk.groupManager().addGroupListener(this);
@@ -20,15 +21,31 @@ ImTestUser::~ImTestUser()
 
 int ImTestUser::login(const QString& userSig, const QString& platform)
 {
-    im::InitOptions options;
-    options.serviceUrl = m_serviceUrl;
     options.platform = platform;
-    options.requestTimeoutMs = 20000;
     const auto initialized = im::testing::await(m_sdk.initialize(1, this, options));
     if (!initialized.ok()) {
         return initialized.code;
     }
     return im::testing::await(m_sdk.login(m_userId, userSig)).code;
+}
+
+int ImTestUser::loginAs(const QString& userId, const QString& userSig)
+{
+    m_userId = userId;
+    return im::testing::await(m_sdk.login(userId, userSig)).code;
+}
+
+im::MessageRecord ImTestUser::sendTextTo(const QString& userId, const QString& text)
+{
+    im::SendOptions options;
+    options.receiverUserId = userId;
+    const auto sent = im::testing::await(m_sdk.messageManager().postMessage(
+        *m_sdk.messageManager().makeTextMessage(text).data, options));
+    if (!sent.ok()) {
+        qWarning("send failed: %d %s", sent.code, qPrintable(sent.desc));
+        return {};
+    }
+    return *sent.data;
 }
 
 std::optional<im::ConversationRecord> ImTestUser::lastRow(const QString& conversationId) const
@@ -44,6 +61,11 @@ std::optional<im::ConversationRecord> ImTestUser::lastRow(const QString& convers
 void ImTestUser::onConnected()
 {
     log.append(QStringLiteral("connected"));
+}
+
+void ImTestUser::onConnectFailed(int code, const QString&)
+{
+    log.append(QStringLiteral("failed:") + QString::number(code));
 }
 
 void ImTestUser::onKickedOffline()

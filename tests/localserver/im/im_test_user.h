@@ -11,7 +11,7 @@
 // One real SDK client of the IM service as a test drives it: every event it gets is kept, in
 // order, in `log` ("conv+:<id>", "conv~:<id>", "conv-:<id>", "msg:<msgID>", "recall:<msgID>",
 // "receipt:<msgID>", "group:<groupId>", "friend:<userId>", "kicked", "expired", "connected",
-// "sync-started", "sync-finished").
+// "failed:<code>", "sync-started", "sync-finished").
 class ImTestUser : public QObject,
                    public im::ConnectionListener,
                    public im::MessageListener,
@@ -24,8 +24,15 @@ public:
     ImTestUser(const QString& userId, const QUrl& serviceUrl, QObject* parent = nullptr);
     ~ImTestUser() override;
 
-    // Initialises the SDK and logs in with the signature; answers the login's code.
+    // Initialises the SDK with `options` and logs in with the signature; answers the login's
+    // code.
     int login(const QString& userSig, const QString& platform = QStringLiteral("desktop"));
+    // Logs in as another user (or again) on the initialised SDK; answers the login's code.
+    int loginAs(const QString& userId, const QString& userSig);
+
+    // A text to `userId`, waited for: the sent record, or an empty one (with a warning) when the
+    // send failed.
+    im::MessageRecord sendTextTo(const QString& userId, const QString& text);
 
     im::WsImSdk& sdk() { return m_sdk; }
     im::MessageManager& messages() { return m_sdk.messageManager(); }
@@ -43,8 +50,12 @@ public:
     QList<im::ReadReceipt> receipts;
     QList<im::GroupChangeInfo> groupChanges;
     QList<im::FriendRecord> friendChanges;
+    // The service's address and a request time-out that a loaded machine keeps to; tests change
+    // them before login().
+    im::InitOptions options;
 
     void onConnected() override;
+    void onConnectFailed(int code, const QString& text) override;
     void onKickedOffline() override;
     void onUserSigExpired() override;
     void onNewMessage(const im::MessageRecord& message) override;
@@ -62,6 +73,5 @@ public:
 
 private:
     QString m_userId;
-    QUrl m_serviceUrl;
     im::WsImSdk m_sdk;
 };
