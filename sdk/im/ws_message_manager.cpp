@@ -7,6 +7,7 @@
 #include "im/wire_json.h"
 #include "im/ws_answer.h"
 #include "im/ws_connection.h"
+#include "im/ws_message_sender.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -46,6 +47,7 @@ QList<MessageRecord> ordered(const QStringList& ids, const QHash<QString, Messag
 WsMessageManager::WsMessageManager(WsConnection& connection, QObject* parent)
     : QObject(parent)
     , m_connection(connection)
+    , m_sender(new WsMessageSender(connection, this))
 {
     connect(&m_connection, &WsConnection::eventReceived, this, &WsMessageManager::onEvent);
 }
@@ -90,80 +92,7 @@ ImResult<MessageRecord> WsMessageManager::makeMergedMessage(const QList<MessageR
 QFuture<ImResult<MessageRecord>> WsMessageManager::postMessage(const MessageRecord& message,
                                                                const SendOptions& options)
 {
-    if (const auto ready = m_connection.readiness();
-        ready.code == code::kNotInitialized || ready.code == code::kNotLoggedIn) {
-        return answered(ImResult<MessageRecord>::failureOf(ready));
-    }
-    if (message.status != MessageStatus::Sending && message.status != MessageStatus::SendFailed) {
-        return answered(ImResult<MessageRecord>::failure(
-            code::kInvalidMessageState, QStringLiteral("only a new or failed message is sent")));
-    }
-    if (options.receiverUserId.isEmpty() == options.groupId.isEmpty()) {
-        return answered(ImResult<MessageRecord>::failure(
-            code::kInvalidParameter,
-            QStringLiteral("exactly one of the receiver and the group must be given")));
-    }
-    if (message.id.isEmpty()) {
-        return answered(ImResult<MessageRecord>::failure(
-            code::kInvalidParameter, QStringLiteral("the message has no client id")));
-    }
-    MessageRecord record = message;
-    record.userID = options.receiverUserId;
-    record.groupID = options.groupId;
-    if (options.cloudCustomData) {
-        record.cloudCustomData = *options.cloudCustomData;
-    }
-    record.offlinePushInfo = options.offlinePushInfo;
-    record.onlineUserOnly = options.onlineUserOnly;
-    record.excludedFromUnreadCount = options.excludedFromUnreadCount;
-    record.excludedFromLastMessage = options.excludedFromLastMessage;
-    record.needReadReceipt = options.needReadReceipt;
-    record.sender = m_connection.userId();
-    record.isSelf = true;
-    record.status = MessageStatus::Sending;
-    if (!record.onlineUserOnly) {
-        m_connection.store().put(record);
-    }
-    ImPromise<MessageRecord> promise;
-    runPost(promise, record,
-            m_connection.request(QStringLiteral("postMessage"),
-                                 {{QStringLiteral("message"), messageToJson(record)}}));
-    return promise.future();
-}
-
-// Coroutine bodies stay free of QStringLiteral: GCC 12 miscompiles its static data there.
-QCoro::Task<> WsMessageManager::runPost(ImPromise<MessageRecord> promise, MessageRecord record,
-                                        QFuture<ImResult<QJsonValue>> request)
-{
-    QPointer self(this);
-    const auto answer = co_await request;
-    if (!self) {
-        co_return;
-    }
-    auto sent = readAnswer<MessageRecord>(answer, [](JsonReader& reader) {
-        JsonReader inner =
-            reader.child(reader.object(QLatin1StringView("message")).value_or(QJsonObject{}));
-        return readMessage(inner);
-    });
-    if (!sent.ok()) {
-        if (!record.onlineUserOnly) {
-            record.status = MessageStatus::SendFailed;
-            m_connection.store().put(record);
-        }
-        promise.finish(ImResult<MessageRecord>::failureOf(sent));
-        co_return;
-    }
-    MessageRecord result = std::move(*sent.data);
-    result.id = record.id;
-    const auto* localMerger = record.elem<MergerElem>();
-    if (auto* sentMerger = std::get_if<MergerElem>(&result.element);
-        localMerger != nullptr && sentMerger != nullptr && sentMerger->messageList.isEmpty()) {
-        sentMerger->messageList = localMerger->messageList;
-    }
-    if (!result.onlineUserOnly) {
-        m_connection.store().put(result);
-    }
-    promise.finish(ImResult<MessageRecord>::success(std::move(result)));
+    return m_sender->post(message, options);
 }
 
 QFuture<ImResult<QList<MessageRecord>>> WsMessageManager::loadHistory(const HistoryQuery& query)
@@ -463,8 +392,10 @@ void WsMessageManager::onEvent(const QString& event, const QJsonObject& data)
             qWarning("IM: dropped an unreadable new message (%s)", qUtf8Printable(message.desc));
             return;
         }
-        // A replay after a reconnection may repeat what this device already has.
-        if (m_connection.store().hasServerId(message.data->msgID)) {
+        // A replay after a reconnection may repeat what this device already has, or bring back
+        // a send of this device whose answer was lost.
+        if (m_connection.store().hasServerId(message.data->msgID) ||
+            m_sender->adoptReturningSend(*message.data)) {
             return;
         }
         if (!message.data->onlineUserOnly) {

@@ -12,6 +12,7 @@
 namespace im {
 
 class WsConnection;
+class WsMessageSender;
 
 // Messages over the WebSocket session, with the local store for finds, failed sends and the
 // local search.
@@ -50,8 +51,6 @@ public:
 
 private:
     // Each finishes an operation whose request is already out.
-    QCoro::Task<> runPost(ImPromise<MessageRecord> promise, MessageRecord record,
-                          QFuture<ImResult<QJsonValue>> request);
     QCoro::Task<> runHistory(ImPromise<QList<MessageRecord>> promise, HistoryQuery query,
                              QFuture<ImResult<QJsonValue>> request);
     QCoro::Task<> runFind(ImPromise<QList<MessageRecord>> promise, QStringList ids,
@@ -62,6 +61,7 @@ private:
     void onEvent(const QString& event, const QJsonObject& data);
 
     WsConnection& m_connection;
+    WsMessageSender* m_sender;
     ListenerSet<MessageListener> m_listeners;
 };
 

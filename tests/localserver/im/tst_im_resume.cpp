@@ -1,4 +1,5 @@
 #include "im/im_codes.h"
+#include "im/message_factory.h"
 #include "im_test_bench.h"
 #include "loopback_proxy.h"
 #include "sdk/im/future_wait.h"
@@ -165,6 +166,13 @@ private Q_SLOTS:
             QVERIFY(other->isRunning());
             proxy.setTarget(other->imUrl());
         }
+        proxy.silence();
+        const auto pending = alice->messages().postMessage(
+            *MessageFactory::text(QStringLiteral("in flight")).data, [] {
+                SendOptions options;
+                options.receiverUserId = QStringLiteral("bob");
+                return options;
+            }());
         proxy.cut();
         if (sameService) {
             bench->server().clock().advanceMs(61 * 1000);
@@ -178,6 +186,7 @@ private Q_SLOTS:
         const auto refusal = alice->log.indexOf(QStringLiteral("failed:") + QString::number(code));
         QVERIFY2(refusal >= 0, qPrintable(alice->log.join(QLatin1Char(' '))));
         QCOMPARE(alice->log.at(refusal + 1), QStringLiteral("expired"));
+        QCOMPARE(await(pending).code, code);
 
         // The application answers with a fresh signature and a new login, which resumes.
         proxy.setTarget(bench->imUrl());
