@@ -4,7 +4,6 @@
 #include "core/storage/platform_store_providers.h"
 #include "core/storage/token_storage.h"
 #include "support/in_memory_secure_store.h"
-#include "support/temp_preference_store.h"
 
 #include <QTest>
 
@@ -67,10 +66,7 @@ private Q_SLOTS:
     {
         ProviderContainer container;
         InMemorySecureStore secrets;
-        TempPreferenceStore preferences;
         container.overrideWithValue(secureStoreProvider, static_cast<SecureStore*>(&secrets));
-        container.overrideWithValue(preferenceStoreProvider,
-                                    static_cast<PreferenceStore*>(&preferences.store()));
         TokenStorage& tokens = container.read(tokenStorageProvider);
 
         waitForTask(tokens.saveTokens(QStringLiteral("secret-access-token-value"),
@@ -84,8 +80,15 @@ private Q_SLOTS:
         secrets.setFailing(false);
         QCOMPARE(waitForTask(tokens.readAccessToken()),
                  QStringLiteral("secret-access-token-value"));
+        QCOMPARE(waitForTask(tokens.readRefreshToken()),
+                 QStringLiteral("secret-refresh-token-value"));
 
-        QVERIFY(preferences.store().keys().isEmpty());
+        // The secure store holds the two entries of the session and nothing else: no copy under
+        // another name, nothing half-written by the failed calls.
+        const QHash<QString, QString> expected{
+            {QStringLiteral("access_token"), QStringLiteral("secret-access-token-value")},
+            {QStringLiteral("refresh_token"), QStringLiteral("secret-refresh-token-value")}};
+        QCOMPARE(secrets.entries(), expected);
         QVERIFY(!CapturedLog::install().contains(QStringLiteral("token-value")));
         QVERIFY(!CapturedLog::install().contains(QStringLiteral("next-access-token")));
     }
