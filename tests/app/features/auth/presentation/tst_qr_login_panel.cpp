@@ -62,6 +62,50 @@ private:
 
     bool faultsUsedUp() { return m_server->context().faults().faults().isEmpty(); }
 
+    // Holds the next status request of any ticket for `delayMs` before the server answers it:
+    // with a 503 when `fails`, else with the ticket's state at that time.
+    void holdNextStatusPoll(int delayMs, bool fails)
+    {
+        localserver::Fault slow;
+        slow.method = QStringLiteral("GET");
+        slow.path = kStatusPath;
+        slow.delayMs = delayMs;
+        if (fails) {
+            slow.status = 503;
+            slow.code = QStringLiteral("INTERNAL_ERROR");
+        }
+        m_server->context().faults().add(slow);
+    }
+
+    // Counts the status requests that reach the server for `path` from now on (each is held for
+    // 1 ms); read the count with requestsCounted.
+    int countRequests(const QString& method, const QString& path)
+    {
+        localserver::Fault counter;
+        counter.method = method;
+        counter.path = path;
+        counter.delayMs = 1;
+        counter.remaining = kCounterStart;
+        return m_server->context().faults().add(counter);
+    }
+
+    int requestsCounted(int counterId)
+    {
+        for (const localserver::Fault& fault : m_server->context().faults().faults()) {
+            if (fault.id == counterId) {
+                return kCounterStart - fault.remaining;
+            }
+        }
+        return kCounterStart;
+    }
+
+    bool faultTaken(int faultsBefore)
+    {
+        return m_server->context().faults().faults().size() < faultsBefore;
+    }
+
+    static constexpr int kCounterStart = 100000;
+
 private Q_SLOTS:
     void initTestCase() { CapturedLog::install(); }
 
@@ -197,11 +241,85 @@ private Q_SLOTS:
         slow.path = QStringLiteral("/api/app/v1/auth/qr-login/tickets");
         slow.delayMs = 300;
         m_server->context().faults().add(slow);
+        const int statusPolls = countRequests(QStringLiteral("GET"), kStatusPath);
         QVERIFY(m_app->settle());
         m_panel = std::make_unique<QrLoginPanelState>();
         m_panel->attach(m_app->container);
+        // The ticket request has reached the server and waits there.
+        QVERIFY(QTest::qWaitFor([this] { return faultTaken(2); }, 5000));
         m_panel.reset();
-        QTest::qWait(600);
+
+        // The ticket arrives after the panel has gone: nobody polls it, nobody signs in.
+        QTest::qWait(300 + 2 * QrLoginPanelState::kPollIntervalMs + 500);
+        QCOMPARE(requestsCounted(statusPolls), 0);
+        QCOMPARE(m_app->status(), AuthStatus::unauthenticated);
+    }
+
+    void slowStatusRequestsDoNotOverlap()
+    {
+        showPanel();
+        // Longer than two poll periods: the timer fires at least twice meanwhile.
+        const int held = 2 * QrLoginPanelState::kPollIntervalMs + 1500;
+        holdNextStatusPoll(held, true);
+        const int later = countRequests(QStringLiteral("GET"), kStatusPath);
+        QVERIFY(QTest::qWaitFor([this] { return faultTaken(2); }, kPollWaitMs));
+
+        // The held request fails; no other request went out while it was outstanding.
+        QVERIFY(QTest::qWaitFor([this] { return panel().failures() == 1; }, held + kPollWaitMs));
+        QCOMPARE(requestsCounted(later), 0);
+
+        // Then polling goes on, one request at a time.
+        QVERIFY(QTest::qWaitFor([&] { return requestsCounted(later) >= 1; }, kPollWaitMs));
+        QVERIFY(QTest::qWaitFor([this] { return panel().failures() == 0; }, kPollWaitMs));
+        QVERIFY(!panel().expired());
+    }
+
+    void lateAnswerForAReplacedTicketIsDropped()
+    {
+        showPanel();
+        const QString replaced = panel().ticket();
+        const int held = 2 * QrLoginPanelState::kPollIntervalMs + 1500;
+        holdNextStatusPoll(held, false);
+        QVERIFY(QTest::qWaitFor([this] { return faultTaken(1); }, kPollWaitMs));
+
+        // While the old ticket's status is on its way, the user asks for a new code, and the
+        // phone then scans and confirms the old one: the late answer says confirmed, with a
+        // session.
+        panel().refresh();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !panel().ticket().isEmpty() && panel().ticket() != replaced; }, 5000));
+        const QString current = panel().ticket();
+        const int currentPolls =
+            countRequests(QStringLiteral("GET"),
+                          QStringLiteral("/api/app/v1/auth/qr-login/tickets/") + current);
+        QVERIFY(m_phone
+                    ->dev("POST", "/__dev/qr-login/tickets/" + replaced + "/scan",
+                          {{"user", kAnnaPhone}})
+                    .isOk());
+        QVERIFY(m_phone
+                    ->dev("POST", "/__dev/qr-login/tickets/" + replaced + "/confirm",
+                          {{"user", kAnnaPhone}})
+                    .isOk());
+
+        // The new ticket is polled only after the late answer came back (unless that answer
+        // wrongly ended the polling).
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return requestsCounted(currentPolls) >= 1 || panel().confirmed() ||
+                       panel().scanned() || panel().expired();
+            },
+            held + kPollWaitMs));
+        QTest::qWait(200);
+        QCOMPARE(panel().ticket(), current);
+        QVERIFY(!panel().scanned());
+        QVERIFY(!panel().confirmed());
+        QVERIFY(!panel().expired());
+        QVERIFY(panel().polling());
+        QCOMPARE(m_app->status(), AuthStatus::unauthenticated);
+
+        // The new ticket still works.
+        QVERIFY(phoneDoes("scan"));
+        QVERIFY(QTest::qWaitFor([this] { return panel().scanned(); }, kPollWaitMs));
     }
 };
 
