@@ -289,9 +289,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] { return !panel().ticket().isEmpty() && panel().ticket() != replaced; }, 5000));
         const QString current = panel().ticket();
-        const int currentPolls =
-            countRequests(QStringLiteral("GET"),
-                          QStringLiteral("/api/app/v1/auth/qr-login/tickets/") + current);
+        const int currentPolls = countRequests(
+            QStringLiteral("GET"), QStringLiteral("/api/app/v1/auth/qr-login/tickets/") + current);
         QVERIFY(m_phone
                     ->dev("POST", "/__dev/qr-login/tickets/" + replaced + "/scan",
                           {{"user", kAnnaPhone}})
