@@ -2,9 +2,8 @@
 
 #include <QString>
 
-// A country code the phone fields offer, with its labels.
+// A country code the phone fields offer, with the key of its label in the interface texts.
 struct PhoneCountry {
     QString code;
-    QString label;
-    QString chineseLabel;
+    QString labelKey;
 };

@@ -1,5 +1,6 @@
 #include "features/auth/utils/phone_countries.h"
 
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/system_locale.h"
 
 namespace phone_countries {
@@ -22,10 +23,9 @@ QString digitsOf(const QString& input)
 const QList<PhoneCountry>& all()
 {
     static const QList<PhoneCountry> countries{
-        {QStringLiteral("+86"), QStringLiteral("China (+86)"), QStringLiteral("中国 (+86)")},
-        {QStringLiteral("+7"), QStringLiteral("Russia (+7)"), QStringLiteral("俄罗斯 (+7)")},
-        {QStringLiteral("+1"), QStringLiteral("US/Canada (+1)"),
-         QStringLiteral("美国/加拿大 (+1)")},
+        {QStringLiteral("+86"), QStringLiteral("authCountryChina")},
+        {QStringLiteral("+7"), QStringLiteral("authCountryRussia")},
+        {QStringLiteral("+1"), QStringLiteral("authCountryUsCanada")},
     };
     return countries;
 }
@@ -79,11 +79,11 @@ bool isValidLocalNumber(const QString& countryCode, const QString& input)
     return digits.size() >= 6 && digits.size() <= 15;
 }
 
-QString labelOf(const QString& countryCode, const QString& languageCode)
+QString labelOf(const QString& countryCode, const AppLocalizations& texts)
 {
     for (const PhoneCountry& country : all()) {
         if (country.code == countryCode) {
-            return languageCode == QLatin1String("zh") ? country.chineseLabel : country.label;
+            return texts.text(country.labelKey);
         }
     }
     return countryCode;

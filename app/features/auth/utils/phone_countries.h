@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+class AppLocalizations;
+
 // The phone-number rules of the sign-in, registration and reset pages: the offered country codes
 // and how typed input becomes an E.164 number.
 namespace phone_countries {
@@ -26,8 +28,7 @@ QString buildE164(const QString& countryCode, const QString& input);
 // 15 digits.
 bool isValidLocalNumber(const QString& countryCode, const QString& input);
 
-// The label of a code in the interface language: Chinese for "zh", else English; an unknown code
-// is itself.
-QString labelOf(const QString& countryCode, const QString& languageCode);
+// The label of a code in the language of `texts`; an unknown code is itself.
+QString labelOf(const QString& countryCode, const AppLocalizations& texts);
 
 } // namespace phone_countries

@@ -121,7 +121,7 @@ QString LoginPageState::languageName() const
 
 QString LoginPageState::countryLabel() const
 {
-    return phone_countries::labelOf(m_countryCode, languageCode());
+    return phone_countries::labelOf(m_countryCode, texts());
 }
 
 QStringList LoginPageState::countryCodes() const

@@ -72,6 +72,7 @@ ColumnLayout {
     }
 
     AppText {
+        objectName: "countryCaption"
         text: root.countryLabel
         textStyle: AuthStyles.fieldCaption
         Layout.fillWidth: true

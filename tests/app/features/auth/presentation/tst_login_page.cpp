@@ -176,6 +176,31 @@ private Q_SLOTS:
                                                  ? QStringLiteral("俄罗斯 (+7)")
                                                  : QStringLiteral("中国 (+86)"));
     }
+
+    void countryCaptionIsInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("zh") << "zh" << QStringList{"中国 (+86)", "俄罗斯 (+7)", "美国/加拿大 (+1)"};
+        QTest::newRow("ru") << "ru" << QStringList{"Китай (+86)", "Россия (+7)", "США/Канада (+1)"};
+        QTest::newRow("en") << "en" << QStringList{"China (+86)", "Russia (+7)", "US/Canada (+1)"};
+    }
+
+    void countryCaptionIsInTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, captions);
+        pageState().setLanguage(language);
+        pageState().selectMode(LoginPageState::Password);
+        QQuickItem* caption = child("countryCaption");
+        QVERIFY(caption);
+        const QStringList codes = pageState().countryCodes();
+        QCOMPARE(codes, (QStringList{"+86", "+7", "+1"}));
+        for (qsizetype i = 0; i < codes.size(); ++i) {
+            pageState().setCountryCode(codes.at(i));
+            QCOMPARE(caption->property("text").toString(), captions.at(i));
+        }
+    }
 };
 
 QTEST_MAIN(LoginPageTest)

@@ -8,6 +8,7 @@
 #include <QUrlQuery>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(AppLocalizations::Language)
 
 // The input rules of the sign-in forms: phone numbers, passwords and codes.
 class AuthInputRulesTest : public QObject {
@@ -183,11 +184,40 @@ private Q_SLOTS:
                  QStringLiteral("Введите номер телефона"));
     }
 
+    void countryLabels_data()
+    {
+        QTest::addColumn<AppLocalizations::Language>("language");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("label");
+        using Language = AppLocalizations::Language;
+        QTest::newRow("zh +86") << Language::zh << "+86"
+                                << "中国 (+86)";
+        QTest::newRow("zh +7") << Language::zh << "+7"
+                               << "俄罗斯 (+7)";
+        QTest::newRow("zh +1") << Language::zh << "+1"
+                               << "美国/加拿大 (+1)";
+        QTest::newRow("ru +86") << Language::ru << "+86"
+                                << "Китай (+86)";
+        QTest::newRow("ru +7") << Language::ru << "+7"
+                               << "Россия (+7)";
+        QTest::newRow("ru +1") << Language::ru << "+1"
+                               << "США/Канада (+1)";
+        QTest::newRow("en +86") << Language::en << "+86"
+                                << "China (+86)";
+        QTest::newRow("en +7") << Language::en << "+7"
+                               << "Russia (+7)";
+        QTest::newRow("en +1") << Language::en << "+1"
+                               << "US/Canada (+1)";
+        QTest::newRow("unknown code") << Language::ru << "+44"
+                                      << "+44";
+    }
+
     void countryLabels()
     {
-        QCOMPARE(phone_countries::labelOf("+7", "zh"), QStringLiteral("俄罗斯 (+7)"));
-        QCOMPARE(phone_countries::labelOf("+7", "ru"), QStringLiteral("Russia (+7)"));
-        QCOMPARE(phone_countries::labelOf("+44", "en"), QStringLiteral("+44"));
+        QFETCH(AppLocalizations::Language, language);
+        QFETCH(QString, code);
+        QFETCH(QString, label);
+        QCOMPARE(phone_countries::labelOf(code, AppLocalizations::of(language)), label);
     }
 
     void qrLoginLinkCarriesTheTicket()
