@@ -17,6 +17,9 @@ constexpr LocalizedText kTexts[] = {
     {u"privacyConsentTermsOfService", u"用户协议", u"Условия использования", u"Terms of Service"},
     {u"privacyConsentDisagree", u"不同意", u"Не согласен", u"Disagree"},
     {u"privacyConsentAgree", u"同意", u"Принять", u"Agree"},
+    {u"privacyConsentSaveFailed", u"保存失败，请重试",
+     u"Не удалось сохранить согласие. Попробуйте снова",
+     u"Could not save your consent. Please try again"},
     {u"privacyNoticeTitle", u"提示", u"Уведомление", u"Notice"},
     {u"privacyNoticeText",
      u"如果您不同意隐私政策和用户协议，将无法使用本应用的服务。您可以重新阅读协议内容，或选择退出"

@@ -7,94 +7,12 @@
 #include "core/storage/platform_store_providers.h"
 #include "features/privacy/data/notification_permission_prefs.h"
 #include "features/privacy/providers/privacy_gate_provider.h"
+#include "support/breakable_preference_store.h"
 #include "support/temp_preference_store.h"
 #include "support/wait_for_task.h"
 
 #include <QRegularExpression>
 #include <QTest>
-
-namespace {
-
-// The real store whose reads or writes can be made to fail.
-class BreakableStore final : public PreferenceStore {
-public:
-    explicit BreakableStore(PreferenceStore& inner)
-        : m_inner(inner)
-    {}
-
-    bool failReads = false;
-    bool failWrites = false;
-
-    std::optional<QString> getString(const QString& key) const override
-    {
-        read();
-        return m_inner.getString(key);
-    }
-    std::optional<bool> getBool(const QString& key) const override
-    {
-        read();
-        return m_inner.getBool(key);
-    }
-    std::optional<qint64> getInt(const QString& key) const override { return m_inner.getInt(key); }
-    std::optional<double> getDouble(const QString& key) const override
-    {
-        return m_inner.getDouble(key);
-    }
-    std::optional<QStringList> getStringList(const QString& key) const override
-    {
-        return m_inner.getStringList(key);
-    }
-    bool contains(const QString& key) const override { return m_inner.contains(key); }
-    QStringList keys() const override { return m_inner.keys(); }
-    void setString(const QString& key, const QString& value) override
-    {
-        write();
-        m_inner.setString(key, value);
-    }
-    void setBool(const QString& key, bool value) override
-    {
-        write();
-        m_inner.setBool(key, value);
-    }
-    void setInt(const QString& key, qint64 value) override
-    {
-        write();
-        m_inner.setInt(key, value);
-    }
-    void setDouble(const QString& key, double value) override
-    {
-        write();
-        m_inner.setDouble(key, value);
-    }
-    void setStringList(const QString& key, const QStringList& value) override
-    {
-        write();
-        m_inner.setStringList(key, value);
-    }
-    void remove(const QString& key) override
-    {
-        write();
-        m_inner.remove(key);
-    }
-
-private:
-    void read() const
-    {
-        if (failReads) {
-            throw std::runtime_error("the preference store cannot be read");
-        }
-    }
-    void write() const
-    {
-        if (failWrites) {
-            throw PreferenceStoreError("disk full");
-        }
-    }
-
-    PreferenceStore& m_inner;
-};
-
-} // namespace
 
 class TestPrivacyConsent : public QObject {
     Q_OBJECT
@@ -183,7 +101,7 @@ void TestPrivacyConsent::acceptingStoresAndOpensTheGate()
 void TestPrivacyConsent::failedWriteKeepsTheGateClosed()
 {
     TempPreferenceStore store;
-    BreakableStore breakable(store.store());
+    BreakablePreferenceStore breakable(store.store());
     ProviderContainer container;
     container.overrideWithValue<PreferenceStore>(preferenceStoreProvider, &breakable);
     PrivacyGateNotifier& gate = container.read(privacyGateProvider);
@@ -200,7 +118,7 @@ void TestPrivacyConsent::failedReadCountsAsNotAccepted()
     TempPreferenceStore store;
     store->setBool("privacy_consent_accepted", true);
     store->setString("privacy_consent_version", "1.0.0");
-    BreakableStore breakable(store.store());
+    BreakablePreferenceStore breakable(store.store());
     breakable.failReads = true;
     ProviderContainer container;
     container.overrideWithValue<PreferenceStore>(preferenceStoreProvider, &breakable);

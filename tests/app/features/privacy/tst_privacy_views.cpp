@@ -6,8 +6,11 @@
 #include "core/platform/platform_bridge_providers.h"
 #include "core/platform/process_exit.h"
 #include "core/state/provider_container.h"
+#include "core/storage/platform_store_providers.h"
 #include "features/privacy/presentation/widgets/notification_permission_dialog.h"
 #include "features/privacy/providers/privacy_gate_provider.h"
+#include "shared/widgets/app_toast.h"
+#include "support/breakable_preference_store.h"
 #include "support/fake_web_view.h"
 #include "support/qml_host.h"
 
@@ -40,6 +43,8 @@ private Q_SLOTS:
     void consentTexts_data();
     void consentTexts();
     void agreeOpensTheGate();
+    void failedAgreeIsToldAndCanBeTriedAgain_data();
+    void failedAgreeIsToldAndCanBeTriedAgain();
     void disagreeShowsTheNotice();
     void linksOpenTheDocumentsInASheet();
     void escapeDoesNotLeave();
@@ -88,6 +93,47 @@ void TestPrivacyViews::agreeOpensTheGate()
     QVERIFY(host.show());
     const PrivacyGateNotifier& gate = host.container().read(privacyGateProvider);
     QVERIFY(!gate.isAccepted());
+    clickItem(findItem(screen, "agreeButton"));
+    QTRY_VERIFY(gate.isAccepted());
+    QCOMPARE(host.preferences().getString("privacy_consent_version"), QStringLiteral("1.0.0"));
+}
+
+void TestPrivacyViews::failedAgreeIsToldAndCanBeTriedAgain_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("zh") << "zh"
+                        << "保存失败，请重试";
+    QTest::newRow("ru") << "ru"
+                        << "Не удалось сохранить согласие. Попробуйте снова";
+    QTest::newRow("en") << "en"
+                        << "Could not save your consent. Please try again";
+}
+
+void TestPrivacyViews::failedAgreeIsToldAndCanBeTriedAgain()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, message);
+    Host host;
+    BreakablePreferenceStore breakable(host.preferences());
+    host.container().overrideWithValue<PreferenceStore>(preferenceStoreProvider, &breakable);
+    host.container().read(localeProvider).setLocale(QLocale(language));
+    QQuickItem* screen = host.load(kConsentScreen);
+    QVERIFY(host.show());
+    const PrivacyGateNotifier& gate = host.container().read(privacyGateProvider);
+    QTRY_VERIFY(!gate.state().isLoading());
+
+    breakable.failWrites = true;
+    clickItem(findItem(screen, "agreeButton"));
+    QTRY_VERIFY(AppToast::instance().currentView());
+    QCOMPARE(AppToast::instance().currentView()->property("message").toString(), message);
+    QCOMPARE(AppToast::instance().currentView()->property("toastType").toInt(),
+             int(AppToast::Error));
+    QVERIFY(!gate.isAccepted());
+    QVERIFY(findItem(screen, "consentCard")->isVisible());
+
+    breakable.failWrites = false;
+    QVERIFY(findItem(screen, "agreeButton")->isEnabled());
     clickItem(findItem(screen, "agreeButton"));
     QTRY_VERIFY(gate.isAccepted());
     QCOMPARE(host.preferences().getString("privacy_consent_version"), QStringLiteral("1.0.0"));
@@ -153,10 +199,28 @@ void TestPrivacyViews::escapeDoesNotLeave()
     Host host;
     QQuickItem* screen = host.load(kConsentScreen);
     QVERIFY(host.show());
-    QTest::keyClick(&host.window(), Qt::Key_Escape);
-    QTest::keyClick(&host.window(), Qt::Key_Back);
-    QVERIFY(findItem(screen, "consentCard")->isVisible());
+    std::optional<int> exitCode;
+    setProcessExitHandlerForTesting([&](int code) { exitCode = code; });
+
+    // The keys go to a control of the screen, so anything on the way up to the screen sees them.
+    QQuickItem* agree = findItem(screen, "agreeButton");
+    agree->forceActiveFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(host.window().activeFocusItem(), agree);
+    QVERIFY(screen->isAncestorOf(host.window().activeFocusItem()));
+
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Back}) {
+        QTest::keyClick(&host.window(), key);
+        QTest::qWait(50);
+        QVERIFY(screen->isVisible());
+        QVERIFY(findItem(screen, "consentCard")->isVisible());
+        QCOMPARE(host.window().activeFocusItem(), agree);
+        QVERIFY(!host.overlayItem("dialogTitle"));
+        QVERIFY(!host.overlayItem("sheetTitle"));
+        QVERIFY(!exitCode);
+    }
     QVERIFY(!host.container().read(privacyGateProvider).isAccepted());
+    QVERIFY(!host.preferences().contains("privacy_consent_accepted"));
+    setProcessExitHandlerForTesting({});
 }
 
 void TestPrivacyViews::notificationPrompt_data()

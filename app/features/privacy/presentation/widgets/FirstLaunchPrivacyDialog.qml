@@ -16,6 +16,8 @@ Rectangle {
 
     FirstLaunchPrivacyState {
         id: consent
+
+        onAgreeFailed: message => AppToast.error(screen, message)
     }
 
     function openSheet(url, title) {

@@ -12,22 +12,6 @@
 #include <QCoroTask>
 #include <QPointer>
 
-namespace {
-
-QCoro::Task<void> acceptPolicy(QPointer<PrivacyGateNotifier> gate)
-{
-    if (!gate) {
-        co_return;
-    }
-    try {
-        co_await gate->acceptPolicy();
-    } catch (const std::exception& error) {
-        AppLogger::w(QStringLiteral("Accept privacy policy failed"), error);
-    }
-}
-
-} // namespace
-
 FirstLaunchPrivacyState::FirstLaunchPrivacyState(QObject* parent)
     : QObject(parent)
 {}
@@ -60,7 +44,23 @@ QString FirstLaunchPrivacyState::termsOfServiceUrl() const
 void FirstLaunchPrivacyState::agree()
 {
     if (ProviderContainer* states = container()) {
-        acceptPolicy(&states->read(privacyGateProvider));
+        acceptPolicy(*states);
+    }
+}
+
+QCoro::Task<void> FirstLaunchPrivacyState::acceptPolicy(ProviderContainer& states)
+{
+    const QPointer self(this);
+    const QPointer<PrivacyGateNotifier> gate(&states.read(privacyGateProvider));
+    try {
+        co_await gate->acceptPolicy();
+    } catch (const std::exception& error) {
+        AppLogger::w(QStringLiteral("Accept privacy policy failed"), error);
+        if (self && gate) {
+            const AppLocalizations& texts =
+                lookupAppLocalizations(states.read(localeProvider).state());
+            Q_EMIT agreeFailed(texts.text(QStringLiteral("privacyConsentSaveFailed")));
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -19,13 +20,19 @@ public:
     Q_INVOKABLE QString privacyPolicyUrl() const;
     Q_INVOKABLE QString termsOfServiceUrl() const;
 
-    // Stores the consent; not waited for. A failed write leaves the screen as it is.
+    // Stores the consent; not waited for. A failed write leaves the screen as it is and says so
+    // through agreeFailed, so the user can agree again.
     Q_INVOKABLE void agree();
 
     // Ends the process at once with status 0, without the quit sequence.
     Q_INVOKABLE void exitApp();
 
+Q_SIGNALS:
+    // The consent could not be stored; `message` tells the user in the interface language.
+    void agreeFailed(const QString& message);
+
 private:
+    QCoro::Task<void> acceptPolicy(ProviderContainer& states);
     ProviderContainer* container() const;
     QString languageCode() const;
 };
