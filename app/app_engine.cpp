@@ -3,6 +3,7 @@
 #include "core/platform/binary_messenger.h"
 #include "core/platform/plugin_registry.h"
 #include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -20,6 +21,7 @@ AppEngine::AppEngine(QObject* parent)
     , m_messenger(new BinaryMessenger(this))
     , m_registry(new PluginRegistry(m_messenger, this))
 {
+    AppTheme::installFonts();
     // Every QML module of the program is compiled in with resource prefix "/".
     m_qmlEngine->addImportPath(QStringLiteral("qrc:/"));
     m_qmlEngine->setProperty(kEngineProperty, QVariant::fromValue(static_cast<QObject*>(this)));

@@ -11,7 +11,6 @@
 #include "core/platform/window_manager.h"
 #include "core/state/provider_container.h"
 #include "core/storage/platform_store_providers.h"
-#include "core/theme/app_theme.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -64,7 +63,6 @@ QCoro::Task<void> start(AppEngine& engine)
 
 void runVarmeshApp(AppEngine& engine)
 {
-    AppTheme::installFonts();
     bindPlatformBridges(engine);
     // The start-up steps read local files and the preference store, so the root view is
     // normally shown before this returns.

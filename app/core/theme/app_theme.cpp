@@ -5,12 +5,11 @@
 #include "core/theme/app_text_styles.h"
 
 #include <QFont>
+#include <QGuiApplication>
 
 AppTheme::AppTheme(QObject* parent)
     : QObject(parent)
-{
-    installFonts();
-}
+{}
 
 void AppTheme::installFonts()
 {
@@ -18,6 +17,11 @@ void AppTheme::installFonts()
         QFont::insertSubstitutions(kFontFamily,
                                    {QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans CJK SC"),
                                     QStringLiteral("Noto Sans CJK JP")});
+        // The toolkit's controls and plain texts take the application font unless they set
+        // their own; the Material style reads it once, when it is first imported.
+        QFont font = QGuiApplication::font();
+        font.setFamily(kFontFamily);
+        QGuiApplication::setFont(font);
         return true;
     }();
     Q_UNUSED(installed);

@@ -78,7 +78,9 @@ public:
 
     explicit AppTheme(QObject* parent = nullptr);
 
-    // Makes kFontFamily resolve to installed fonts; runs once, before the first view.
+    // Makes kFontFamily resolve to installed fonts and the application's default font, so that
+    // every text, the toolkit's controls included, is set in it. Runs once, before the first
+    // view is built and before the controls' style is first imported (AppEngine does it).
     static void installFonts();
 
     Q_INVOKABLE AppTextStyle textStyle(int variant) const;

@@ -1,11 +1,13 @@
 import QtQuick
 import QtQuick.Shapes
+import Varmesh.Theme
 
-// An indeterminate circular progress indicator: a turning arc of `strokeWidth` in `color`.
+// An indeterminate circular progress indicator: a turning arc of `strokeWidth` in `color`, the
+// theme's brand colour unless the user of the spinner says otherwise.
 Item {
     id: root
 
-    property color color: "#0D9488"
+    property color color: AppTheme.brand
     property real strokeWidth: 2
     property int size: 20
 

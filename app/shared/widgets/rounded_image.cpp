@@ -1,37 +1,41 @@
 #include "shared/widgets/rounded_image.h"
 
+#include "shared/widgets/image_decoding.h"
+
 #include <QCache>
-#include <QFile>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QtMath>
 
 namespace {
 
 constexpr qsizetype kCacheBytes = 32 * 1024 * 1024;
 
-QCache<QUrl, QImage>& imageCache()
+QCache<QString, QImage>& imageCache()
 {
-    static QCache<QUrl, QImage> cache(kCacheBytes);
+    static QCache<QString, QImage> cache(kCacheBytes);
     return cache;
 }
 
-void remember(const QUrl& url, const QImage& image)
+// One entry per URL and decoded size: a view of another size decodes its own.
+QString cacheKey(const QUrl& url, const QSize& size)
 {
-    imageCache().insert(url, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
+    return QStringLiteral("%1x%2 ").arg(size.width()).arg(size.height()) + url.toString();
 }
 
-QImage readLocal(const QUrl& url)
+void remember(const QString& key, const QImage& image)
 {
-    const QString path =
-        url.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + url.path() : url.toLocalFile();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QImage::fromData(file.readAll());
+    imageCache().insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
+}
+
+QString localPath(const QUrl& url)
+{
+    return url.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + url.path() : url.toLocalFile();
 }
 
 } // namespace
@@ -44,12 +48,19 @@ RoundedImage::RoundedImage(QQuickItem* parent)
 
 void RoundedImage::evictCached(const QUrl& url)
 {
-    imageCache().remove(url);
+    const QString suffix = QLatin1Char(' ') + url.toString();
+    const QList<QString> keys = imageCache().keys();
+    for (const QString& key : keys) {
+        if (key.endsWith(suffix)) {
+            imageCache().remove(key);
+        }
+    }
 }
 
 RoundedImage::~RoundedImage()
 {
     abortReply();
+    abortDecoding();
 }
 
 void RoundedImage::setSource(const QUrl& source)
@@ -141,30 +152,57 @@ void RoundedImage::componentComplete()
     load();
 }
 
+void RoundedImage::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (!isComponentComplete() || newGeometry.size() == oldGeometry.size() ||
+        (m_status != Loading && m_status != Ready)) {
+        return;
+    }
+    // A smaller item keeps the larger image; a larger one, or a first size, needs a new one.
+    const QSize target = targetPixelSize();
+    if (!target.isEmpty() && (m_target.isEmpty() || target.width() > m_target.width() ||
+                              target.height() > m_target.height())) {
+        load();
+    }
+}
+
+QSize RoundedImage::targetPixelSize() const
+{
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : qApp->devicePixelRatio();
+    const QSize target(qCeil(width() * ratio), qCeil(height() * ratio));
+    return target.isEmpty() ? QSize() : target;
+}
+
 void RoundedImage::load()
 {
     abortReply();
+    abortDecoding();
     m_image = QImage();
+    m_target = QSize();
     update();
     if (m_source.isEmpty() || !m_source.isValid()) {
         setStatus(m_source.isEmpty() ? Null : Error);
         return;
     }
-    if (const QImage* cached = imageCache().object(m_source)) {
+    const QString scheme = m_source.scheme();
+    const bool local = scheme == QLatin1String("file") || scheme == QLatin1String("qrc");
+    if (!local && scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        setStatus(Error);
+        return;
+    }
+    // Without a size there is nothing to decode for yet; the first size starts the load.
+    setStatus(Loading);
+    m_target = targetPixelSize();
+    if (m_target.isEmpty()) {
+        return;
+    }
+    if (const QImage* cached = imageCache().object(cacheKey(m_source, m_target))) {
         finish(*cached);
         return;
     }
-    const QString scheme = m_source.scheme();
-    if (scheme == QLatin1String("file") || scheme == QLatin1String("qrc")) {
-        const QImage image = readLocal(m_source);
-        if (!image.isNull()) {
-            remember(m_source, image);
-        }
-        finish(image);
-        return;
-    }
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        setStatus(Error);
+    if (local) {
+        decode(image_decoding::decodeFile(localPath(m_source), m_target));
         return;
     }
     QQmlEngine* engine = qmlEngine(this);
@@ -173,7 +211,6 @@ void RoundedImage::load()
         setStatus(Error);
         return;
     }
-    setStatus(Loading);
     QNetworkRequest request(m_source);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -191,6 +228,16 @@ void RoundedImage::abortReply()
     }
 }
 
+void RoundedImage::abortDecoding()
+{
+    // The decoder runs to its end on the pool; its result is dropped with the watcher.
+    if (QFutureWatcher<QImage>* watcher = m_decoding) {
+        m_decoding = nullptr;
+        disconnect(watcher, nullptr, this, nullptr);
+        watcher->deleteLater();
+    }
+}
+
 void RoundedImage::onReplyFinished()
 {
     QNetworkReply* reply = m_reply;
@@ -199,12 +246,33 @@ void RoundedImage::onReplyFinished()
         return;
     }
     reply->deleteLater();
-    QImage image;
-    if (reply->error() == QNetworkReply::NoError) {
-        image = QImage::fromData(reply->readAll());
+    if (reply->error() != QNetworkReply::NoError) {
+        finish(QImage());
+        return;
     }
+    decode(image_decoding::decodeData(reply->readAll(), m_target));
+}
+
+void RoundedImage::decode(QFuture<QImage> decoding)
+{
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    m_decoding = watcher;
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, &RoundedImage::onDecoded);
+    watcher->setFuture(std::move(decoding));
+}
+
+void RoundedImage::onDecoded()
+{
+    QFutureWatcher<QImage>* watcher = m_decoding;
+    m_decoding = nullptr;
+    if (!watcher) {
+        return;
+    }
+    watcher->deleteLater();
+    const QFuture<QImage> decoded = watcher->future();
+    const QImage image = decoded.resultCount() > 0 ? decoded.result() : QImage();
     if (!image.isNull()) {
-        remember(reply->request().url(), image);
+        remember(cacheKey(m_source, m_target), image);
     }
     finish(image);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QPainterPath>
 #include <QPointer>
@@ -13,8 +15,9 @@ class QNetworkReply;
 // A rounded rectangle filled with `color` and, over it, an image from a URL scaled to cover the
 // item, both clipped to the rounded corners. Each corner takes `radius` unless its own radius is
 // set (not negative). No image is drawn while it loads or after it failed; `status` tells the
-// view when to draw a fallback. Decoded images are shared through a small process-wide cache
-// keyed by URL.
+// view when to draw a fallback. Images are decoded off the interface thread, at the smallest size
+// that covers the item in device pixels (again when the item grows past it), and shared through
+// a small process-wide cache keyed by URL and that size.
 class RoundedImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
@@ -47,6 +50,8 @@ public:
     QColor color() const { return m_color; }
     void setColor(const QColor& color);
     Status status() const { return m_status; }
+    // The size the image was decoded at; empty while there is none.
+    QSize decodedSize() const { return m_image.size(); }
 
     void paint(QPainter* painter) override;
 
@@ -61,12 +66,18 @@ Q_SIGNALS:
 
 protected:
     void componentComplete() override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
     void load();
     void abortReply();
+    void abortDecoding();
     void onReplyFinished();
+    void decode(QFuture<QImage> decoding);
+    void onDecoded();
     void finish(const QImage& image);
+    // The item's size in device pixels, rounded up; empty while the item has no size.
+    QSize targetPixelSize() const;
     void setStatus(Status status);
     void setCorner(qreal& corner, qreal radius);
     QPainterPath outline() const;
@@ -80,5 +91,8 @@ private:
     QColor m_color = Qt::transparent;
     Status m_status = Null;
     QImage m_image;
+    // The device-pixel size the current load decodes for; empty while it waits for a size.
+    QSize m_target;
     QPointer<QNetworkReply> m_reply;
+    QPointer<QFutureWatcher<QImage>> m_decoding;
 };

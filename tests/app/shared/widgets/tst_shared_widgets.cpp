@@ -2,13 +2,18 @@
 // avatars and group avatars, the one toast, the content frame and the keyboard dismiss scope.
 
 #include "app/core/logger/captured_log.h"
+#include "core/theme/app_theme.h"
 #include "shared/widgets/app_toast.h"
 #include "shared/widgets/avatar_initial.h"
+#include "shared/widgets/rounded_image.h"
 #include "support/qml_host.h"
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QtMath>
 
 namespace {
 
@@ -43,11 +48,14 @@ private Q_SLOTS:
     void textVariants();
     void textColourAndStyleMerge();
     void inheritedStyleInATextButton();
+    void toolkitTextTakesTheThemeFont();
+    void spinnerTakesTheThemeColour();
     void buttonLoadingAndActions();
     void expandingButtons();
     void avatarInitial_data();
     void avatarInitial();
     void avatarFallsBackToTheInitial();
+    void imagesAreDecodedOffTheInterfaceThreadAtTheirShownSize();
     void groupAvatarTiles_data();
     void groupAvatarTiles();
     void oneToastAtATime();
@@ -149,6 +157,44 @@ void TestSharedWidgets::inheritedStyleInATextButton()
     QCOMPARE(fontOf(text).pixelSize(), 14);
     QCOMPARE(fontOf(text).weight(), 600);
     QCOMPARE(colorOf(text), QColor(Qt::red));
+}
+
+void TestSharedWidgets::toolkitTextTakesTheThemeFont()
+{
+    QmlHost host;
+    QQuickItem* item = host.loadQml(qml(R"(
+        Column {
+            property alias dialog: dialog
+            TextField { objectName: "field" }
+            ComboBox { objectName: "picker"; model: ["+86", "+7"] }
+            Label { objectName: "label"; text: "Label" }
+            Text { objectName: "text"; text: "Text" }
+            CheckBox { objectName: "check"; text: "Check" }
+            Dialog {
+                id: dialog
+                TextField { objectName: "dialogField" }
+            }
+        })"));
+    QVERIFY(item);
+    QVERIFY(host.show());
+    QQuickItem* dialogField =
+        item->property("dialog").value<QObject*>()->findChild<QQuickItem*>("dialogField");
+    QVERIFY(dialogField);
+    const QString family = AppTheme::kFontFamily;
+    for (QQuickItem* control :
+         {findItem(item, "field"), findItem(item, "picker"), findItem(item, "label"),
+          findItem(item, "text"), findItem(item, "check"), dialogField}) {
+        QVERIFY(control);
+        QCOMPARE(fontOf(control).family(), family);
+    }
+}
+
+void TestSharedWidgets::spinnerTakesTheThemeColour()
+{
+    QmlHost host;
+    QQuickItem* spinner = host.loadQml(qml("AppSpinner {}"));
+    QVERIFY(spinner);
+    QCOMPARE(colorOf(spinner), AppTheme::brand());
 }
 
 void TestSharedWidgets::buttonLoadingAndActions()
@@ -269,6 +315,56 @@ void TestSharedWidgets::avatarFallsBackToTheInitial()
     QQuickItem* image = findItem(item, "image");
     QTRY_COMPARE(image->property("showsInitial").toBool(), false);
     QVERIFY(!findItem(image, "avatarInitial")->isVisible());
+}
+
+void TestSharedWidgets::imagesAreDecodedOffTheInterfaceThreadAtTheirShownSize()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("wide.png"));
+    QImage wide(1600, 800, QImage::Format_RGB32);
+    wide.fill(Qt::darkCyan);
+    QVERIFY(wide.save(path));
+
+    QmlHost host;
+    QQuickItem* item = host.loadQml(qml(QByteArray(R"(
+        Column {
+            RoundedImage { objectName: "avatar"; width: 40; height: 40; radius: 6; source: "%1" }
+        })")
+                                            .replace("%1", QUrl::fromLocalFile(path).toEncoded())));
+    QVERIFY(item);
+    auto* image = qobject_cast<RoundedImage*>(findItem(item, "avatar"));
+    QVERIFY(image);
+    // Nothing is decoded while the view is being built.
+    QCOMPARE(image->status(), RoundedImage::Loading);
+    QTRY_COMPARE(image->status(), RoundedImage::Ready);
+
+    // Just large enough to cover the 40 × 40 square at the window's pixel ratio.
+    const qreal ratio = host.window().effectiveDevicePixelRatio();
+    QCOMPARE(image->decodedSize(), QSize(qCeil(80 * ratio), qCeil(40 * ratio)));
+
+    // Grown past that size, it is decoded again for the new one; shrunk, it keeps what it has.
+    image->setSize(QSizeF(100, 100));
+    QTRY_COMPARE(image->decodedSize(), QSize(qCeil(200 * ratio), qCeil(100 * ratio)));
+    QCOMPARE(image->status(), RoundedImage::Ready);
+    image->setSize(QSizeF(20, 20));
+    QTest::qWait(50);
+    QCOMPARE(image->decodedSize(), QSize(qCeil(200 * ratio), qCeil(100 * ratio)));
+
+    // Another view of the same address and size takes the decoded image from the cache, until
+    // the address is evicted.
+    const QByteArray another =
+        QByteArray(
+            R"(Item { RoundedImage { objectName: "copy"; width: 40; height: 40; source: "%1" } })")
+            .replace("%1", QUrl::fromLocalFile(path).toEncoded());
+    auto* cached = qobject_cast<RoundedImage*>(findItem(host.loadQml(qml(another)), "copy"));
+    QVERIFY(cached);
+    QCOMPARE(cached->status(), RoundedImage::Ready);
+    RoundedImage::evictCached(QUrl::fromLocalFile(path));
+    auto* evicted = qobject_cast<RoundedImage*>(findItem(host.loadQml(qml(another)), "copy"));
+    QVERIFY(evicted);
+    QCOMPARE(evicted->status(), RoundedImage::Loading);
+    QTRY_COMPARE(evicted->status(), RoundedImage::Ready);
 }
 
 void TestSharedWidgets::groupAvatarTiles_data()
