@@ -11,8 +11,30 @@
 #include <QQuickWindow>
 
 namespace {
+
 constexpr auto kEngineProperty = "varmeshAppEngine";
+
+// Deletes what `engine` created below `parent`, outermost first, and looks inside the rest (the
+// popups' overlay, for one).
+void deleteCreatedBy(QObject* parent, const QQmlEngine* engine)
+{
+    QList<QPointer<QObject>> children;
+    for (QObject* child : parent->children()) {
+        children.append(child);
+    }
+    for (const QPointer<QObject>& child : children) {
+        if (!child) {
+            continue;
+        }
+        if (qmlEngine(child) == engine) {
+            delete child.data();
+        } else {
+            deleteCreatedBy(child, engine);
+        }
+    }
 }
+
+} // namespace
 
 AppEngine::AppEngine(QObject* parent)
     : QObject(parent)
@@ -30,6 +52,11 @@ AppEngine::AppEngine(QObject* parent)
 AppEngine::~AppEngine()
 {
     delete m_rootItem;
+    // Dialogs and toasts shown over the window are not part of the root view; they must go
+    // while their engine still runs, not later with the window.
+    if (m_window) {
+        deleteCreatedBy(m_window->contentItem(), m_qmlEngine.get());
+    }
 }
 
 void AppEngine::attachWindow(QQuickWindow* window)

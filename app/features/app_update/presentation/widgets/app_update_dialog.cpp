@@ -13,9 +13,13 @@
 QCoro::Task<void> AppUpdateDialog::show(QQuickItem* context, AppUpdateCheck check,
                                         ProviderContainer& container)
 {
-    const auto state = std::make_unique<AppUpdateDialogState>(
-        std::move(check), &container.read(appUpdateServiceProvider),
-        &container.read(appUpdateInstallerProvider));
+    // The dialog is deleted on a later turn of the event loop and reads its state until then;
+    // the state goes after it.
+    const auto deleteLater = [](QObject* object) { object->deleteLater(); };
+    const std::unique_ptr<AppUpdateDialogState, decltype(deleteLater)> state(
+        new AppUpdateDialogState(std::move(check), &container.read(appUpdateServiceProvider),
+                                 &container.read(appUpdateInstallerProvider)),
+        deleteLater);
     QQmlEngine::setObjectOwnership(state.get(), QQmlEngine::CppOwnership);
     QVariantMap properties;
     properties.insert(QStringLiteral("dialogState"), QVariant::fromValue<QObject*>(state.get()));
