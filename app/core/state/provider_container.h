@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/state/async_retry_policy.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 
@@ -147,10 +146,6 @@ public:
 
     bool exists(const ProviderBase& provider) const;
 
-    // How asynchronous holders retry a failed computation.
-    const AsyncRetryPolicy& asyncRetryPolicy() const { return m_retryPolicy; }
-    void setAsyncRetryPolicy(AsyncRetryPolicy policy) { m_retryPolicy = std::move(policy); }
-
 private:
     friend class Ref;
     friend class NotifierBase;
@@ -213,7 +208,6 @@ private:
     QSet<Element*> m_stale;
     QSet<Element*> m_disposeChecks;
     std::vector<RetiredHolder> m_retired;
-    AsyncRetryPolicy m_retryPolicy;
     quint64 m_sequence = 0;
     bool m_flushQueued = false;
     bool m_flushing = false;

@@ -25,8 +25,9 @@ Q_SIGNALS:
 // Fails its first `failures` attempts, each after a short real wait.
 class FlakyLoader final : public AsyncNotifier<int> {
 public:
-    explicit FlakyLoader(int failures)
-        : m_failures(failures)
+    explicit FlakyLoader(int failures, AsyncRetryPolicy retryPolicy = {})
+        : AsyncNotifier<int>(std::move(retryPolicy))
+        , m_failures(failures)
     {}
 
     int attempts = 0;
@@ -684,7 +685,7 @@ void TstStateContainer::standardRetryDelays()
 {
     QFETCH(int, retry);
     QFETCH(int, delayMs);
-    const AsyncRetryPolicy policy;
+    const AsyncRetryPolicy policy = AsyncRetryPolicy::standard();
     QCOMPARE(policy.maxRetries, 10);
     QCOMPARE(policy.delayBefore(retry).count(), delayMs);
 }
@@ -694,8 +695,10 @@ void TstStateContainer::asyncRetriesFailedComputation_data()
     QTest::addColumn<int>("failures");
     QTest::addColumn<int>("attempts");
     QTest::addColumn<bool>("succeeds");
-    QTest::newRow("succeeds on third attempt") << 2 << 3 << true;
-    QTest::newRow("fails every attempt") << 100 << 11 << false;
+    QTest::addColumn<int>("maxRetries");
+    QTest::newRow("succeeds on third attempt") << 2 << 3 << true << 10;
+    QTest::newRow("fails every attempt") << 100 << 11 << false << 10;
+    QTest::newRow("no retries by default") << 1 << 1 << false << -1;
 }
 
 void TstStateContainer::asyncRetriesFailedComputation()
@@ -703,14 +706,19 @@ void TstStateContainer::asyncRetriesFailedComputation()
     QFETCH(int, failures);
     QFETCH(int, attempts);
     QFETCH(bool, succeeds);
+    QFETCH(int, maxRetries);
     ProviderContainer container;
     QList<int> requestedRetries;
-    container.setAsyncRetryPolicy({.maxRetries = 10, .delayBefore = [&](int retry) {
-                                       requestedRetries.append(retry);
-                                       return 1ms;
-                                   }});
-    Provider<FlakyLoader> loader(
-        "loader", [failures](Ref&) { return std::make_unique<FlakyLoader>(failures); });
+    AsyncRetryPolicy policy;
+    if (maxRetries >= 0) {
+        policy = {.maxRetries = maxRetries, .delayBefore = [&](int retry) {
+                      requestedRetries.append(retry);
+                      return 1ms;
+                  }};
+    }
+    Provider<FlakyLoader> loader("loader", [failures, policy](Ref&) {
+        return std::make_unique<FlakyLoader>(failures, policy);
+    });
     QList<AsyncValue<int>::Status> seen;
     ProviderSubscription subscription =
         container.listen(loader, [&](const AsyncValue<int>&, const AsyncValue<int>& next) {
@@ -742,11 +750,12 @@ void TstStateContainer::asyncRebuildCancelsRetry()
 {
     ProviderContainer container;
     int retriesDue = 0;
-    container.setAsyncRetryPolicy({.maxRetries = 10, .delayBefore = [&](int) {
-                                       ++retriesDue;
-                                       return 300ms;
-                                   }});
-    Provider<FlakyLoader> loader("loader", [](Ref&) { return std::make_unique<FlakyLoader>(1); });
+    const AsyncRetryPolicy policy{.maxRetries = 10, .delayBefore = [&](int) {
+                                      ++retriesDue;
+                                      return 300ms;
+                                  }};
+    Provider<FlakyLoader> loader(
+        "loader", [&policy](Ref&) { return std::make_unique<FlakyLoader>(1, policy); });
     ProviderSubscription subscription = container.listen(loader, [] {});
     FlakyLoader& holder = container.read(loader);
     QTRY_COMPARE(retriesDue, 1);
