@@ -5,6 +5,7 @@
 #include "core/logger/app_logger.h"
 
 #include <QFile>
+#include <QUrl>
 
 #include <optional>
 #include <stdexcept>
@@ -28,6 +29,8 @@ struct ConfigState {
     QString geetestCaptchaId;
     QString pushAppKey;
     int pushApnsCertificateId = 0;
+    QString agreementsBaseUrl;
+    QString qrLoginBaseUrl;
     std::optional<EnvironmentOverride> override;
 };
 
@@ -57,6 +60,16 @@ std::optional<QHash<QString, QString>> loadEnvFile(const QString& assetRoot)
     }
 }
 
+// A bare path is a page on the API's host.
+QString onApiHost(const QString& url, const QString& apiBaseUrl)
+{
+    const QUrl parsed(url);
+    if (url.isEmpty() || !parsed.isRelative()) {
+        return url;
+    }
+    return QUrl(apiBaseUrl).resolved(parsed).toString();
+}
+
 } // namespace
 
 void AppConfig::load(const AppConfigSources& sources)
@@ -80,6 +93,12 @@ void AppConfig::load(const AppConfigSources& sources)
     config.geetestCaptchaId =
         resolver.resolve(QStringLiteral("GEETEST_CAPTCHA_ID"), file.geetestCaptchaId);
     config.pushAppKey = resolver.resolve(QStringLiteral("PUSH_APP_KEY"), QString());
+    config.agreementsBaseUrl =
+        onApiHost(resolver.resolve(QStringLiteral("AGREEMENTS_BASE_URL"), file.agreementsBaseUrl),
+                  config.apiBaseUrl);
+    config.qrLoginBaseUrl =
+        onApiHost(resolver.resolve(QStringLiteral("QR_LOGIN_BASE_URL"), file.qrLoginBaseUrl),
+                  config.apiBaseUrl);
     config.pushApnsCertificateId = sources.pushApnsCertificateId;
 
     AppLogger::i(
@@ -124,6 +143,16 @@ QString AppConfig::pushAppKey()
 int AppConfig::pushApnsCertificateId()
 {
     return state().pushApnsCertificateId;
+}
+
+QString AppConfig::agreementsBaseUrl()
+{
+    return state().agreementsBaseUrl;
+}
+
+QString AppConfig::qrLoginBaseUrl()
+{
+    return state().qrLoginBaseUrl;
 }
 
 bool AppConfig::isEnvironmentOverridden()

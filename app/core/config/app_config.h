@@ -11,9 +11,11 @@
 //
 // The keys, each read first from the build (CMake VARMESH_<KEY>), then from the process
 // environment, then from "assets/env/.env": APP_ENV, API_BASE_URL, COS_PUBLIC_BASE_URL,
-// GEETEST_CAPTCHA_ID, PUSH_APP_KEY. A developer build leaves them to the environment, so a run
-// against the local server exports APP_ENV=local and API_BASE_URL (and COS_PUBLIC_BASE_URL) with
-// the server's addresses, as scripts/run does; a release build pins -DVARMESH_APP_ENV=prod.
+// GEETEST_CAPTCHA_ID, PUSH_APP_KEY, AGREEMENTS_BASE_URL, QR_LOGIN_BASE_URL. Every build fixes
+// APP_ENV ("prod" unless it names another), so no process environment can move a release build
+// to another backend environment; scripts/run builds with APP_ENV=local and exports the local
+// server's API_BASE_URL, on whose host the local configuration puts the agreement and QR-login
+// pages.
 struct AppConfigSources {
     QString assetRoot = QStringLiteral(":/");
     QHash<QString, QString> buildValues = build_config::values();
@@ -39,6 +41,10 @@ public:
     static QString geetestCaptchaId();
     static QString pushAppKey();
     static int pushApnsCertificateId();
+    // The agreement documents' base URL (its path ends in "/agreements").
+    static QString agreementsBaseUrl();
+    // The product's web address that the QR-login link is built on.
+    static QString qrLoginBaseUrl();
     static bool isEnvironmentOverridden();
 
     // `apiBaseUrl` of that environment's configuration file (its default when missing).

@@ -12,6 +12,8 @@ QHash<QString, QString> values()
         {"COS_PUBLIC_BASE_URL", kCosPublicBaseUrl},
         {"GEETEST_CAPTCHA_ID", kGeetestCaptchaId},
         {"PUSH_APP_KEY", kPushAppKey},
+        {"AGREEMENTS_BASE_URL", kAgreementsBaseUrl},
+        {"QR_LOGIN_BASE_URL", kQrLoginBaseUrl},
         {"PUSH_APNS_CERT_ID_DEBUG", kPushApnsCertIdDebug},
         {"PUSH_APNS_CERT_ID_RELEASE", kPushApnsCertIdRelease},
     };

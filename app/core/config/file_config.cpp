@@ -13,6 +13,8 @@
 namespace {
 
 const QString kDevelopmentApiBaseUrl = QStringLiteral("http://localhost:8080");
+const QString kAgreementsOnApiHost = QStringLiteral("/agreements");
+const QString kWebOnApiHost = QStringLiteral("/");
 
 QString textMember(const QJsonObject& json, const QString& key, const QString& fallback)
 {
@@ -32,7 +34,8 @@ FileConfig FileConfig::defaults(const QString& environmentName)
 {
     const bool production =
         app_environment::fromConfigName(environmentName) == AppEnvironment::prod;
-    return FileConfig{production ? QString() : kDevelopmentApiBaseUrl, QString(), QString()};
+    return FileConfig{production ? QString() : kDevelopmentApiBaseUrl, QString(), QString(),
+                      kAgreementsOnApiHost, kWebOnApiHost};
 }
 
 FileConfig FileConfig::decode(const QByteArray& json, const QString& environmentName)
@@ -51,6 +54,8 @@ FileConfig FileConfig::decode(const QByteArray& json, const QString& environment
         textMember(object, QStringLiteral("apiBaseUrl"), fallback.apiBaseUrl),
         textMember(object, QStringLiteral("cosPublicBaseUrl"), fallback.cosPublicBaseUrl),
         textMember(object, QStringLiteral("geetestCaptchaId"), fallback.geetestCaptchaId),
+        textMember(object, QStringLiteral("agreementsBaseUrl"), fallback.agreementsBaseUrl),
+        textMember(object, QStringLiteral("qrLoginBaseUrl"), fallback.qrLoginBaseUrl),
     };
 }
 

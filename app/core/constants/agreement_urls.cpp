@@ -1,19 +1,10 @@
 #include "core/constants/agreement_urls.h"
 
-namespace {
-
-const QString kDefaultBaseUrl = QStringLiteral("https://www.kestrivo.example/agreements");
-
-} // namespace
+#include "core/config/app_config.h"
 
 QString AgreementUrls::baseUrl()
 {
-    const QString built = QStringLiteral(VARMESH_AGREEMENTS_BASE_URL);
-    if (!built.isEmpty()) {
-        return built;
-    }
-    const QString fromEnvironment = qEnvironmentVariable("AGREEMENTS_BASE_URL");
-    return fromEnvironment.isEmpty() ? kDefaultBaseUrl : fromEnvironment;
+    return AppConfig::agreementsBaseUrl();
 }
 
 QString AgreementUrls::normalizeLanguage(const QString& languageCode)

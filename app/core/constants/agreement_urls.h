@@ -5,9 +5,9 @@
 // The addresses of the agreement documents: the agreements base URL, "/", the language ("zh",
 // "ru" or "en"), then the document's file name.
 //
-// The base URL (its path ends in "/agreements", no trailing "/") is the build's
-// VARMESH_AGREEMENTS_BASE_URL when set, else the process environment's AGREEMENTS_BASE_URL
-// (scripts/run points it at the local server), else the product's web host.
+// The base URL (its path ends in "/agreements", no trailing "/") is a configuration value
+// (AppConfig::agreementsBaseUrl): the product's web host in a release build, the local server's
+// pages in a local run.
 class AgreementUrls final {
 public:
     AgreementUrls() = delete;

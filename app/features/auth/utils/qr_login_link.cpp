@@ -1,12 +1,23 @@
 #include "features/auth/utils/qr_login_link.h"
 
+#include <QUrlQuery>
+
 namespace qr_login_link {
 
-QUrl build(const QString& ticket)
+QUrl build(const QUrl& webBaseUrl, const QString& ticket)
 {
-    return QUrl(QStringLiteral("https://") + kWebHost + QStringLiteral("/qr-login?ticket=") +
-                    QString::fromLatin1(QUrl::toPercentEncoding(ticket)),
-                QUrl::StrictMode);
+    QUrl link = webBaseUrl;
+    QString path = webBaseUrl.path();
+    while (path.endsWith(u'/')) {
+        path.chop(1);
+    }
+    link.setPath(path + QStringLiteral("/qr-login"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("ticket"),
+                       QString::fromLatin1(QUrl::toPercentEncoding(ticket)));
+    link.setQuery(query);
+    link.setFragment(QString());
+    return link;
 }
 
 } // namespace qr_login_link

@@ -1,6 +1,7 @@
 #include "app/core/logger/captured_log.h"
 #include "core/config/app_config.h"
 #include "core/config/app_environment.h"
+#include "core/config/build_config_values.h"
 #include "core/config/dotenv_parser.h"
 
 #include <QDir>
@@ -215,27 +216,37 @@ private Q_SLOTS:
                  warned);
     }
 
-    // The program's own assets: production unless the process environment names another
-    // backend, as scripts/run does with the local server's port.
+    // The program's own assets: production unless the build names another backend, as the
+    // build of scripts/run does, which also exports the local server's address.
     void shippedAssets_data()
     {
         QTest::addColumn<Values>("build");
         QTest::addColumn<Values>("environment");
         QTest::addColumn<QString>("expectedEnvironment");
         QTest::addColumn<QString>("expectedApi");
+        QTest::addColumn<QString>("expectedAgreements");
+        QTest::addColumn<QString>("expectedQrLogin");
 
         QTest::newRow("nothing set") << Values{} << Values{} << "prod"
-                                     << "https://api.kestrivo.example";
+                                     << "https://api.kestrivo.example"
+                                     << "https://www.kestrivo.example/agreements"
+                                     << "https://app.kestrivo.example";
         QTest::newRow("scripts/run")
-            << Values{} << Values{{"APP_ENV", "local"}, {"API_BASE_URL", "http://127.0.0.1:41234"}}
+            << Values{{"APP_ENV", "local"}} << Values{{"API_BASE_URL", "http://127.0.0.1:41234"}}
             << "local"
-            << "http://127.0.0.1:41234";
-        QTest::newRow("local without a port") << Values{} << Values{{"APP_ENV", "local"}} << "local"
-                                              << "http://127.0.0.1:8080";
+            << "http://127.0.0.1:41234"
+            << "http://127.0.0.1:41234/agreements"
+            << "http://127.0.0.1:41234/";
+        QTest::newRow("local without a port") << Values{{"APP_ENV", "local"}} << Values{} << "local"
+                                              << "http://127.0.0.1:8080"
+                                              << "http://127.0.0.1:8080/agreements"
+                                              << "http://127.0.0.1:8080/";
         QTest::newRow("release build pins the name, not the address")
             << Values{{"APP_ENV", "prod"}}
             << Values{{"APP_ENV", "local"}, {"API_BASE_URL", "http://127.0.0.1:41234"}} << "prod"
-            << "http://127.0.0.1:41234";
+            << "http://127.0.0.1:41234"
+            << "https://www.kestrivo.example/agreements"
+            << "https://app.kestrivo.example";
     }
 
     void shippedAssets()
@@ -251,7 +262,77 @@ private Q_SLOTS:
         AppConfig::load(sources);
         QTEST(AppConfig::environment(), "expectedEnvironment");
         QTEST(AppConfig::apiBaseUrl(), "expectedApi");
+        QTEST(AppConfig::agreementsBaseUrl(), "expectedAgreements");
+        QTEST(AppConfig::qrLoginBaseUrl(), "expectedQrLogin");
         QVERIFY(!CapturedLog::install().contains(QStringLiteral("Skip assets/env/.env")));
+    }
+
+    // The values this build was made with: whatever else they leave open, they name the backend
+    // environment, and the process environment cannot name another.
+    void thisBuildFixesTheEnvironment()
+    {
+        const QString built = build_config::values().value(QStringLiteral("APP_ENV"));
+        QVERIFY(!built.isEmpty());
+        AppConfig::resetForTesting();
+        AppConfigSources sources;
+        sources.processEnvironment = [](const QString& name) {
+            return name == QLatin1String("APP_ENV") ? QStringLiteral("staging") : QString();
+        };
+        AppConfig::load(sources);
+        QCOMPARE(AppConfig::environment(), built);
+    }
+
+    void pagesOnTheApiHost_data()
+    {
+        QTest::addColumn<Values>("build");
+        QTest::addColumn<Values>("environment");
+        QTest::addColumn<QByteArray>("file"); // null: no file
+        QTest::addColumn<QString>("expectedAgreements");
+        QTest::addColumn<QString>("expectedQrLogin");
+
+        const QByteArray paths(
+            R"({"apiBaseUrl":"http://127.0.0.1:5000/api","agreementsBaseUrl":"/agreements",)"
+            R"("qrLoginBaseUrl":"/"})");
+        QTest::newRow("paths take the API's host")
+            << Values{} << Values{} << paths << "http://127.0.0.1:5000/agreements"
+            << "http://127.0.0.1:5000/";
+        QTest::newRow("absolute addresses stay")
+            << Values{} << Values{}
+            << QByteArray(R"({"agreementsBaseUrl":"https://w.test/agreements",)"
+                          R"("qrLoginBaseUrl":"https://app.test"})")
+            << "https://w.test/agreements"
+            << "https://app.test";
+        QTest::newRow("no file: the API's host")
+            << Values{} << Values{} << QByteArray() << "http://localhost:8080/agreements"
+            << "http://localhost:8080/";
+        QTest::newRow("process environment over the file")
+            << Values{}
+            << Values{{"AGREEMENTS_BASE_URL", "https://env.test/agreements"},
+                      {"QR_LOGIN_BASE_URL", "/web"}}
+            << paths << "https://env.test/agreements"
+            << "http://127.0.0.1:5000/web";
+        QTest::newRow("build over the process environment")
+            << Values{{"AGREEMENTS_BASE_URL", "https://build.test/agreements"},
+                      {"QR_LOGIN_BASE_URL", "https://app.build.test"}}
+            << Values{{"AGREEMENTS_BASE_URL", "https://env.test/agreements"},
+                      {"QR_LOGIN_BASE_URL", "https://app.env.test"}}
+            << paths << "https://build.test/agreements"
+            << "https://app.build.test";
+    }
+
+    void pagesOnTheApiHost()
+    {
+        QFETCH(Values, build);
+        QFETCH(Values, environment);
+        QFETCH(QByteArray, file);
+        AssetDir assets;
+        if (!file.isNull()) {
+            assets.writeConfig(QStringLiteral("staging"), file);
+        }
+        build.insert(QStringLiteral("APP_ENV"), QStringLiteral("staging"));
+        load(assets, build, environment);
+        QTEST(AppConfig::agreementsBaseUrl(), "expectedAgreements");
+        QTEST(AppConfig::qrLoginBaseUrl(), "expectedQrLogin");
     }
 
     void environmentNameNamesTheFileUntrimmed()

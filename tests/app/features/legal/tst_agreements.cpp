@@ -1,16 +1,20 @@
 // The agreement addresses, their navigation onto the root navigator and the web view page, with
-// a web view that loads nothing.
+// a web view that loads nothing; the addresses of a local run fetched from the local server.
 
 #include "app/core/logger/captured_log.h"
+#include "core/config/app_config.h"
 #include "core/constants/agreement_urls.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/platform/platform_bridge_providers.h"
 #include "core/router/root_navigator.h"
 #include "core/state/provider_container.h"
 #include "features/legal/utils/agreement_navigation.h"
+#include "localserver/testing/test_server.h"
 #include "support/fake_web_view.h"
 #include "support/qml_host.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 namespace {
@@ -51,7 +55,8 @@ private Q_SLOTS:
     void initTestCase();
     void languageOfTheAddress_data();
     void languageOfTheAddress();
-    void addressesFollowTheBaseUrl();
+    void localRunOpensTheLocalServersPages_data();
+    void localRunOpensTheLocalServersPages();
     void openingPushesThePageInTheInterfaceLanguage();
     void pageTitle_data();
     void pageTitle();
@@ -95,15 +100,56 @@ void TestAgreements::languageOfTheAddress()
              AgreementUrls::baseUrl() + "/" + segment + "/terms-of-service.html");
 }
 
-void TestAgreements::addressesFollowTheBaseUrl()
+void TestAgreements::localRunOpensTheLocalServersPages_data()
 {
-    qunsetenv("AGREEMENTS_BASE_URL");
-    QVERIFY(AgreementUrls::baseUrl().endsWith("/agreements"));
-    QVERIFY(AgreementUrls::baseUrl().startsWith("https://"));
-    qputenv("AGREEMENTS_BASE_URL", "http://127.0.0.1:8787/agreements");
-    QCOMPARE(AgreementUrls::privacyPolicy("ru"),
-             QStringLiteral("http://127.0.0.1:8787/agreements/ru/privacy-policy.html"));
-    qunsetenv("AGREEMENTS_BASE_URL");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("privacy");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("privacy, ru") << "ru" << true << "<title>Политика конфиденциальности";
+    QTest::newRow("terms, zh") << "zh" << false << "<title>用户协议";
+    QTest::newRow("terms, fr") << "fr" << false << "<title>Terms of Service";
+}
+
+// The program's own configuration chain as scripts/run sets it up: a build made for the local
+// environment, the local server's address in the process environment, the shipped assets.
+void TestAgreements::localRunOpensTheLocalServersPages()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, privacy);
+    QFETCH(QString, title);
+    localserver::TestServer server;
+    QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
+    const QString apiBaseUrl = server.baseUrl().toString();
+    AppConfig::resetForTesting();
+    AppConfigSources sources;
+    sources.buildValues = {{QStringLiteral("APP_ENV"), QStringLiteral("local")}};
+    sources.processEnvironment = [apiBaseUrl](const QString& name) {
+        return name == QLatin1String("API_BASE_URL") ? apiBaseUrl : QString();
+    };
+    AppConfig::load(sources);
+
+    Host host;
+    QQuickItem* stack = host.navigator();
+    QVERIFY(host.show());
+    host.container().read(localeProvider).setLocale(QLocale(language));
+    if (privacy) {
+        AgreementNavigation::openPrivacyPolicy(host.container());
+    } else {
+        AgreementNavigation::openTermsOfService(host.container());
+    }
+    QTRY_COMPARE(stack->property("depth").toInt(), 2);
+    const QUrl address(findItem(currentPage(stack), "fakeWebView")->property("url").toString());
+    RootNavigator::instance().setNavigator(nullptr);
+    QCOMPARE(address.host(), server.baseUrl().host());
+    QCOMPARE(address.port(), server.baseUrl().port());
+
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(address)));
+    QVERIFY(QTest::qWaitFor([&] { return reply->isFinished(); }, 10000));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QVERIFY(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith("text/html"));
+    QVERIFY(QString::fromUtf8(reply->readAll()).contains(title));
+    AppConfig::resetForTesting();
 }
 
 void TestAgreements::openingPushesThePageInTheInterfaceLanguage()

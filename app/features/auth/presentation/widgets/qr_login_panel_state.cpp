@@ -1,6 +1,7 @@
 #include "features/auth/presentation/widgets/qr_login_panel_state.h"
 
 #include "app_engine.h"
+#include "core/config/app_config.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/logger/app_logger.h"
@@ -35,7 +36,9 @@ void QrLoginPanelState::attach(ProviderContainer& container)
 
 QString QrLoginPanelState::qrContent() const
 {
-    return m_ticket.isEmpty() ? QString() : qr_login_link::build(m_ticket).toString();
+    return m_ticket.isEmpty()
+               ? QString()
+               : qr_login_link::build(QUrl(AppConfig::qrLoginBaseUrl()), m_ticket).toString();
 }
 
 void QrLoginPanelState::refresh()

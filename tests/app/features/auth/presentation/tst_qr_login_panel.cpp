@@ -130,7 +130,9 @@ private Q_SLOTS:
     {
         showPanel();
         const QUrl content(panel().qrContent());
-        QCOMPARE(content.host(), QStringLiteral("app.kestrivo.example"));
+        // The configured web address: the local server in a local run.
+        QCOMPARE(content.host(), m_server->baseUrl().host());
+        QCOMPARE(content.port(), m_server->baseUrl().port());
         QCOMPARE(content.path(), QStringLiteral("/qr-login"));
         QCOMPARE(QUrlQuery(content).queryItemValue("ticket"), panel().ticket());
         const QImage modules = QrCodeItem::encode(panel().qrContent());

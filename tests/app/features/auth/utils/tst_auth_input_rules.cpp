@@ -220,14 +220,36 @@ private Q_SLOTS:
         QCOMPARE(phone_countries::labelOf(code, AppLocalizations::of(language)), label);
     }
 
+    void qrLoginLinkCarriesTheTicket_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("ticket");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("product host") << "https://app.kestrivo.example"
+                                      << "Ab_c-1"
+                                      << "https://app.kestrivo.example/qr-login?ticket=Ab_c-1";
+        QTest::newRow("local server, trailing slash")
+            << "http://127.0.0.1:41234/"
+            << "Ab_c-1"
+            << "http://127.0.0.1:41234/qr-login?ticket=Ab_c-1";
+        QTest::newRow("query and fragment of the base dropped")
+            << "https://app.kestrivo.example/?x=1#y"
+            << "t"
+            << "https://app.kestrivo.example/qr-login?ticket=t";
+        QTest::newRow("delimiters in the ticket stay inside it")
+            << "https://app.kestrivo.example"
+            << "a&b=c"
+            << "https://app.kestrivo.example/qr-login?ticket=a%26b%3Dc";
+    }
+
     void qrLoginLinkCarriesTheTicket()
     {
-        const QUrl link = qr_login_link::build(QStringLiteral("Ab_c-1"));
-        QCOMPARE(link.toString(),
-                 QStringLiteral("https://app.kestrivo.example/qr-login?ticket=Ab_c-1"));
-        const QUrl odd = qr_login_link::build(QStringLiteral("a&b=c"));
-        QCOMPARE(QUrlQuery(odd).queryItemValue("ticket", QUrl::FullyDecoded),
-                 QStringLiteral("a&b=c"));
+        QFETCH(QString, base);
+        QFETCH(QString, ticket);
+        QFETCH(QString, link);
+        const QUrl built = qr_login_link::build(QUrl(base), ticket);
+        QCOMPARE(built.toString(QUrl::FullyEncoded), link);
+        QCOMPARE(QUrlQuery(built).queryItemValue("ticket", QUrl::FullyDecoded), ticket);
     }
 };
 
