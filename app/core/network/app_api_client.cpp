@@ -312,7 +312,8 @@ QCoro::Task<QJsonObject> AppApiClient::sendForData(Request request,
     QPointer self(this);
     ApiRawResponse response = co_await sendOnce(request, request.accessToken);
     if (response.statusCode == 401 && !request.accessToken.isEmpty() && m_accessTokenRefresher) {
-        const std::optional<QString> refreshed = co_await m_accessTokenRefresher();
+        const std::optional<QString> refreshed =
+            co_await m_accessTokenRefresher(request.accessToken);
         if (!self) {
             throwClientGone();
         }
@@ -366,7 +367,7 @@ QCoro::Task<std::unique_ptr<ApiEventStream>> AppApiClient::postSse(QString path,
         throwClientGone();
     }
     if (statusOf(*reply) == 401 && !accessToken.isEmpty() && m_accessTokenRefresher) {
-        const std::optional<QString> refreshed = co_await m_accessTokenRefresher();
+        const std::optional<QString> refreshed = co_await m_accessTokenRefresher(accessToken);
         if (!self) {
             throwClientGone();
         }

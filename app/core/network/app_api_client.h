@@ -35,8 +35,10 @@ class AppApiClient final : public QObject {
     Q_OBJECT
 
 public:
-    // Gives a new access token after a 401, or nullopt.
-    using AccessTokenRefresher = std::function<QCoro::Task<std::optional<QString>>()>;
+    // Gives a new access token after a 401 answered to a request that carried
+    // `rejectedAccessToken`, or nullopt.
+    using AccessTokenRefresher =
+        std::function<QCoro::Task<std::optional<QString>>(QString rejectedAccessToken)>;
     // Receives the final answer of a POST before anything else is done with it.
     using RawResponseHandler = std::function<void(const ApiRawResponse&)>;
     using QueryItems = QList<std::pair<QString, QString>>;

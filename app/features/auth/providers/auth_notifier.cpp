@@ -27,12 +27,13 @@ const QString kUnauthorized = QStringLiteral("errorUnauthorized");
 
 // The refresher the API client holds: a plain function, so that nothing the coroutine needs lives
 // in the client's copy of it.
-QCoro::Task<std::optional<QString>> refreshThrough(QPointer<AuthNotifier> notifier)
+QCoro::Task<std::optional<QString>> refreshThrough(QPointer<AuthNotifier> notifier,
+                                                   QString rejectedAccessToken)
 {
     if (!notifier) {
         co_return std::nullopt;
     }
-    co_return co_await notifier->refreshAccessToken();
+    co_return co_await notifier->refreshAccessToken(std::move(rejectedAccessToken));
 }
 
 // Runs `task` to its end without a caller: its failure is logged.
@@ -69,7 +70,9 @@ AuthState AuthNotifier::build(Ref& ref)
     m_im = &ref.read(imSessionLinkProvider);
 
     QPointer<AppApiClient> api = &ref.read(appApiClientProvider);
-    api->setAccessTokenRefresher([self = QPointer(this)] { return refreshThrough(self); });
+    api->setAccessTokenRefresher([self = QPointer(this)](QString rejectedAccessToken) {
+        return refreshThrough(self, std::move(rejectedAccessToken));
+    });
 
     m_imUnauthorized = connect(m_im, &ImSessionLink::connectionUnauthorized, this, [this] {
         if (state().status() == AuthStatus::authenticated) {
@@ -97,16 +100,24 @@ bool AuthNotifier::isCurrent(quint64 build, quint64 sessionEpoch) const
     return build == m_build && sessionEpoch == m_sessionEpoch;
 }
 
+quint64 AuthNotifier::beginSessionChange()
+{
+    m_sessionAccessTokens.clear();
+    return ++m_sessionEpoch;
+}
+
 QCoro::Task<void> AuthNotifier::restore(quint64 build)
 {
     QPointer self(this);
     if (build != m_build) {
         co_return;
     }
+    // A sign-out while the stored session is read (a quit at start-up) ends the restore.
+    const quint64 sessionEpoch = m_sessionEpoch;
     bool failed = false;
     try {
         const std::optional<QString> accessToken = co_await m_tokens->readAccessToken();
-        if (!self || build != m_build) {
+        if (!self || !isCurrent(build, sessionEpoch)) {
             co_return;
         }
         if (!accessToken) {
@@ -116,17 +127,18 @@ QCoro::Task<void> AuthNotifier::restore(quint64 build)
         const std::optional<AuthUser> user = m_sessions->readUser();
         if (!user) {
             co_await m_tokens->clear();
-            if (!self || build != m_build) {
+            if (!self || !isCurrent(build, sessionEpoch)) {
                 co_return;
             }
             setState(AuthState::unauthenticated());
             co_return;
         }
+        m_sessionAccessTokens.insert(*accessToken);
         setState(AuthState::authenticated(*user));
         AppLogger::i(QStringLiteral("Session restored for ") + user->accountLabel());
         co_await connectIm();
     } catch (const std::exception& error) {
-        if (!self || build != m_build) {
+        if (!self || !isCurrent(build, sessionEpoch)) {
             co_return;
         }
         AppLogger::e(QStringLiteral("Failed to restore session"), error);
@@ -173,14 +185,17 @@ QCoro::Task<void> AuthNotifier::connectIm()
     }
 }
 
-QCoro::Task<void> AuthNotifier::completeSignIn(AuthSession session, QString successLog)
+QCoro::Task<void> AuthNotifier::completeSignIn(AuthSession session, QString successLog,
+                                               quint64 build, quint64 sessionEpoch)
 {
     QPointer self(this);
-    ++m_sessionEpoch;
     co_await persistSession(session);
-    if (!self) {
+    // A sign-out (or another sign-in) while the session was being stored wins: the user who
+    // left is not signed in again.
+    if (!self || !isCurrent(build, sessionEpoch)) {
         co_return;
     }
+    m_sessionAccessTokens.insert(session.tokens.accessToken);
     setState(AuthState::authenticated(session.user));
     AppLogger::i(successLog + session.user.accountLabel());
     co_await connectIm();
@@ -190,20 +205,23 @@ QCoro::Task<void> AuthNotifier::signInWith(SignInCall call, QString successLog, 
                                            QString fallbackKey)
 {
     QPointer self(this);
+    const quint64 build = m_build;
+    const quint64 sessionEpoch = beginSessionChange();
     try {
         AuthSession session = co_await call(*m_repository);
-        if (!self) {
+        // Signed out (the program quitting) while the backend answered: the answer is dropped.
+        if (!self || !isCurrent(build, sessionEpoch)) {
             co_return;
         }
-        co_await completeSignIn(std::move(session), successLog);
+        co_await completeSignIn(std::move(session), successLog, build, sessionEpoch);
     } catch (const AuthException& error) {
-        if (self) {
+        if (self && isCurrent(build, sessionEpoch)) {
             setState(AuthState::unauthenticated(error.messageKey()));
         }
         throw;
     } catch (const std::exception& error) {
         AppLogger::e(failureLog, error);
-        if (self) {
+        if (self && isCurrent(build, sessionEpoch)) {
             setState(AuthState::unauthenticated(fallbackKey));
         }
         throw;
@@ -247,7 +265,9 @@ QCoro::Task<void> AuthNotifier::registerAccount(QString phone, QString password,
 
 QCoro::Task<void> AuthNotifier::loginWithQrTicket(AuthSession session)
 {
-    return completeSignIn(std::move(session), QStringLiteral("QR login success: "));
+    const quint64 sessionEpoch = beginSessionChange();
+    return completeSignIn(std::move(session), QStringLiteral("QR login success: "), m_build,
+                          sessionEpoch);
 }
 
 QCoro::Task<void> AuthNotifier::resetPassword(QString phone, QString verificationCode,
@@ -269,6 +289,8 @@ QCoro::Task<void> AuthNotifier::changePassword(QString newPassword, QString conf
     if (state().status() != AuthStatus::authenticated) {
         throw AuthException(kUnauthorized);
     }
+    const quint64 build = m_build;
+    const quint64 sessionEpoch = m_sessionEpoch;
     std::optional<AuthException> refused;
     try {
         co_await m_repository->changePassword(newPassword, confirmPassword);
@@ -282,7 +304,8 @@ QCoro::Task<void> AuthNotifier::changePassword(QString newPassword, QString conf
         AppLogger::e(QStringLiteral("Change password failed"), error);
         throw AuthException(QStringLiteral("errorPasswordChangeFailed"));
     }
-    if (self) {
+    // Only the session that was refused is signed out, never one that began since.
+    if (self && isCurrent(build, sessionEpoch)) {
         co_await signOut();
     }
     throw *refused;
@@ -295,12 +318,16 @@ QCoro::Task<void> AuthNotifier::updateProfile(ProfileUpdate update)
     if (!current) {
         throw AuthException(kUnauthorized);
     }
+    const quint64 build = m_build;
+    const quint64 sessionEpoch = m_sessionEpoch;
     const bool nameOrAvatarGiven = update.displayName || update.avatarUrl;
     const std::optional<QString> givenAvatarUrl = update.avatarUrl;
     AuthUser updated;
     try {
         updated = co_await m_repository->updateProfile(std::move(update));
-        if (!self) {
+        // The session the update was made for has ended: its answer must neither bring back a
+        // signed-out user nor replace the next user's profile.
+        if (!self || !isCurrent(build, sessionEpoch)) {
             co_return;
         }
         m_sessions->saveUser(updated);
@@ -368,7 +395,7 @@ QCoro::Task<void> AuthNotifier::clearSession()
 QCoro::Task<void> AuthNotifier::signOut()
 {
     QPointer self(this);
-    ++m_sessionEpoch;
+    beginSessionChange();
     co_await clearSession();
     if (!self) {
         co_return;
@@ -386,16 +413,24 @@ void AuthNotifier::signOutInBackground(QString failureLog)
     runDetached(signOut(), std::move(failureLog));
 }
 
-QCoro::Task<std::optional<QString>> AuthNotifier::refreshAccessToken()
+QCoro::Task<std::optional<QString>> AuthNotifier::refreshAccessToken(QString rejectedAccessToken)
 {
+    // A request made for an earlier session is not sent again with a later session's token.
+    if (!m_sessionAccessTokens.contains(rejectedAccessToken)) {
+        AppLogger::i(QStringLiteral("Access token of an ended session rejected; not refreshed"));
+        co_return std::nullopt;
+    }
     QFuture<std::optional<QString>> result;
-    if (m_pendingRefresh) {
+    // A refresh still running for an earlier session answers nothing to this one: the current
+    // session gets a refresh of its own.
+    if (m_pendingRefresh && m_pendingRefreshEpoch == m_sessionEpoch) {
         result = *m_pendingRefresh;
     } else {
         auto promise = std::make_shared<QPromise<std::optional<QString>>>();
         promise->start();
         result = promise->future();
         m_pendingRefresh = result;
+        m_pendingRefreshEpoch = m_sessionEpoch;
         runRefresh(promise, ++m_refreshId);
     }
     co_return co_await result;
@@ -416,6 +451,7 @@ AuthNotifier::runRefresh(std::shared_ptr<QPromise<std::optional<QString>>> promi
         // as it is: the next user's session is never written with the previous user's tokens.
         if (self && isCurrent(build, sessionEpoch)) {
             if (state().status() == AuthStatus::authenticated) {
+                m_sessionAccessTokens.insert(session.tokens.accessToken);
                 co_await persistSession(session);
                 if (self && isCurrent(build, sessionEpoch)) {
                     setState(AuthState::authenticated(session.user));

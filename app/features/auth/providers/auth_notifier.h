@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QFuture>
 #include <QMetaObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -53,9 +54,11 @@ public:
     // clearing passes to the caller and leaves the session as it was.
     QCoro::Task<void> signOut();
 
-    // The API client's refresher: the new access token, or nothing (the 401 then stands). While a
-    // refresh runs, every caller gets its result.
-    QCoro::Task<std::optional<QString>> refreshAccessToken();
+    // The API client's refresher after a 401 to a request with `rejectedAccessToken`: the new
+    // access token, or nothing (the 401 then stands). While a refresh runs for the current
+    // session, every caller of that session gets its result; a token the current session never
+    // held (a request of an ended session) gets nothing and starts no refresh.
+    QCoro::Task<std::optional<QString>> refreshAccessToken(QString rejectedAccessToken);
 
 protected:
     AuthState build(Ref& ref) override;
@@ -66,7 +69,9 @@ private:
     QCoro::Task<void> restore(quint64 build);
     QCoro::Task<void> signInWith(SignInCall call, QString successLog, QString failureLog,
                                  QString fallbackKey);
-    QCoro::Task<void> completeSignIn(AuthSession session, QString successLog);
+    // The sign-in tail for the session `sessionEpoch` that a sign-in of `build` began.
+    QCoro::Task<void> completeSignIn(AuthSession session, QString successLog, quint64 build,
+                                     quint64 sessionEpoch);
     QCoro::Task<void> persistSession(AuthSession session);
     QCoro::Task<void> connectIm();
     QCoro::Task<void> clearSession();
@@ -74,6 +79,8 @@ private:
                                  quint64 refreshId);
     void signOutInBackground(QString reason);
     bool isCurrent(quint64 build, quint64 sessionEpoch) const;
+    // A sign-in or sign-out begins: the next session epoch, with no access token yet.
+    quint64 beginSessionChange();
 
     AuthRepository* m_repository = nullptr;
     TokenStorage* m_tokens = nullptr;
@@ -84,10 +91,15 @@ private:
 
     // Changes with every build and disposal: work started by an older build is dropped.
     quint64 m_build = 0;
-    // Changes with every sign-in and sign-out, so that work started for one session (a refresh)
-    // never writes into the next one.
+    // Changes with every sign-in and sign-out, so that work started for one session (a sign-in,
+    // a restore, a profile update, a refresh) never writes into the next one: each checks it
+    // after every await.
     quint64 m_sessionEpoch = 0;
     std::optional<QFuture<std::optional<QString>>> m_pendingRefresh;
+    // The session the pending refresh was started for.
+    quint64 m_pendingRefreshEpoch = 0;
+    // The access tokens the current session has held (restored, signed in, refreshed).
+    QSet<QString> m_sessionAccessTokens;
     quint64 m_refreshId = 0;
 };
 

@@ -367,7 +367,7 @@ private Q_SLOTS:
     void unauthorizedStreamIsReopenedOnceWithARefreshedToken()
     {
         int refreshes = 0;
-        m_client->setAccessTokenRefresher([&]() -> QCoro::Task<std::optional<QString>> {
+        m_client->setAccessTokenRefresher([&](QString) -> QCoro::Task<std::optional<QString>> {
             ++refreshes;
             co_return QStringLiteral("fresh");
         });
@@ -393,7 +393,7 @@ private Q_SLOTS:
     void unauthorizedResendIsFinal()
     {
         int refreshes = 0;
-        m_client->setAccessTokenRefresher([&]() -> QCoro::Task<std::optional<QString>> {
+        m_client->setAccessTokenRefresher([&](QString) -> QCoro::Task<std::optional<QString>> {
             ++refreshes;
             co_return QStringLiteral("fresh");
         });

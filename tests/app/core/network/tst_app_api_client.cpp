@@ -60,10 +60,11 @@ private:
 
     void installRefresher(std::function<std::optional<QString>()> answer)
     {
-        m_client->setAccessTokenRefresher([this, answer]() -> QCoro::Task<std::optional<QString>> {
-            ++m_refreshCalls;
-            co_return answer();
-        });
+        m_client->setAccessTokenRefresher(
+            [this, answer](QString) -> QCoro::Task<std::optional<QString>> {
+                ++m_refreshCalls;
+                co_return answer();
+            });
     }
 
 private Q_SLOTS:
@@ -442,7 +443,7 @@ private Q_SLOTS:
         server().setHandler([](const CapturedRequest&, QTcpSocket* socket) {
             ScriptedHttpServer::respond(socket, 401, kUnauthorized);
         });
-        m_client->setAccessTokenRefresher([]() -> QCoro::Task<std::optional<QString>> {
+        m_client->setAccessTokenRefresher([](QString) -> QCoro::Task<std::optional<QString>> {
             throw std::runtime_error("refresh exploded");
             co_return std::nullopt;
         });

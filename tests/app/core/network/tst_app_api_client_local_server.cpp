@@ -115,7 +115,7 @@ private Q_SLOTS:
         const Session session = signIn();
         int refreshes = 0;
         QString refreshToken = session.refreshToken;
-        m_client->setAccessTokenRefresher([&]() -> QCoro::Task<std::optional<QString>> {
+        m_client->setAccessTokenRefresher([&](QString) -> QCoro::Task<std::optional<QString>> {
             ++refreshes;
             AppApiClient::PostOptions options;
             options.body.insert(QStringLiteral("refresh_token"), refreshToken);

@@ -392,10 +392,11 @@ private Q_SLOTS:
     void aRefreshedTokenIsUsedOnce()
     {
         int refreshes = 0;
-        m_api->setAccessTokenRefresher([this, &refreshes]() -> QCoro::Task<std::optional<QString>> {
-            ++refreshes;
-            co_return signIn(kEnPhone);
-        });
+        m_api->setAccessTokenRefresher(
+            [this, &refreshes](QString) -> QCoro::Task<std::optional<QString>> {
+                ++refreshes;
+                co_return signIn(kEnPhone);
+            });
         QVERIFY(
             m_client
                 ->dev("POST", u"/__dev/users/" + kEnUser + u"/tokens/expire", {{"kind", "access"}})

@@ -98,6 +98,44 @@ private:
         return -1;
     }
 
+    // Holds the next request to `path` back by `delayMs`, then lets it through.
+    void delayOnce(const QString& path, int delayMs)
+    {
+        localserver::Fault fault;
+        fault.method = QStringLiteral("POST");
+        fault.path = path;
+        fault.delayMs = delayMs;
+        fault.remaining = 1;
+        m_server->context().faults().add(fault);
+    }
+
+    // What a session change in the middle of an awaited call does: the user signs out, or signs
+    // out and Anna signs in.
+    void changeSession(bool annaSignsIn)
+    {
+        waitForTask(app().auth().signOut());
+        if (annaSignsIn) {
+            waitForTask(app().auth().loginWithPassword(kAnnaPhone, kPassword));
+            QCOMPARE(app().auth().state().user()->phone, kAnnaPhone);
+        }
+        app().imLink.calls.clear();
+    }
+
+    // Nothing of Wang's is left: either no session at all, or Anna's, stored and shown.
+    void checkSessionAfterChange(bool annaSignsIn)
+    {
+        if (!annaSignsIn) {
+            QCOMPARE(app().status(), AuthStatus::unauthenticated);
+            QVERIFY(app().secrets.entries().isEmpty());
+            QVERIFY(!app().preferences->contains(storage_keys::authUser));
+            return;
+        }
+        QCOMPARE(app().status(), AuthStatus::authenticated);
+        QCOMPARE(app().auth().state().user()->phone, kAnnaPhone);
+        QVERIFY(app().preferences->getString(storage_keys::authUser)->contains(kAnnaPhone));
+        QCOMPARE(waitForTask(profileCall()).phone, kAnnaPhone);
+    }
+
     void expireTokens(const QString& phone, const QString& kind)
     {
         const auto response =
@@ -268,6 +306,86 @@ private Q_SLOTS:
         QCOMPARE(app().auth().state().user()->phone, kAnnaPhone);
         QVERIFY(app().preferences->getString(storage_keys::authUser)->contains(kAnnaPhone));
         QCOMPARE(app().status(), AuthStatus::authenticated);
+    }
+
+    // Anna's 401 while Wang's refresh is still under way gets a refresh of its own, not the
+    // nothing that Wang's ends with.
+    void refreshOfAnEarlierSessionLeavesTheNextOneItsOwn()
+    {
+        startServer();
+        signIn(kWangPhone);
+        expireTokens(kWangPhone, "access");
+        delayOnce(kRefreshPath, 3000);
+        QCoro::Task<AuthUser> wangCall = profileCall();
+        QTest::qWait(100);
+
+        waitForTask(app().auth().signOut());
+        waitForTask(app().auth().loginWithPassword(kAnnaPhone, kPassword));
+        expireTokens(kAnnaPhone, "access");
+        QCOMPARE(waitForTask(profileCall()).phone, kAnnaPhone);
+        QVERIFY2(!wangCall.isReady(), "Anna's refresh must overlap Wang's");
+
+        QVERIFY_THROWS_EXCEPTION(ApiException, waitForTask(std::move(wangCall)));
+        QCOMPARE(app().auth().state().user()->phone, kAnnaPhone);
+        QCOMPARE(waitForTask(profileCall()).phone, kAnnaPhone);
+    }
+
+    void profileUpdateAnsweredAfterTheSessionEndedChangesNothing_data()
+    {
+        QTest::addColumn<bool>("annaSignsIn");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("another user signed in") << true;
+    }
+
+    void profileUpdateAnsweredAfterTheSessionEndedChangesNothing()
+    {
+        QFETCH(bool, annaSignsIn);
+        startServer();
+        signIn(kWangPhone);
+        delayOnce(QStringLiteral("/api/app/v1/auth/profile"), 800);
+        QCoro::Task<void> update =
+            app().auth().updateProfile({.displayName = QStringLiteral("Wang 2"),
+                                        .avatarUrl = QStringLiteral("https://example.com/w.png")});
+        QTest::qWait(100);
+
+        changeSession(annaSignsIn);
+        waitForTask(std::move(update));
+
+        checkSessionAfterChange(annaSignsIn);
+        QVERIFY(app().imLink.calls.isEmpty());
+    }
+
+    void signInAnsweredAfterASignOutIsDropped()
+    {
+        startServer();
+        QVERIFY(app().settle());
+        delayOnce(QStringLiteral("/api/app/v1/auth/login"), 800);
+        QCoro::Task<void> signingIn = app().auth().loginWithPassword(kWangPhone, kPassword);
+        QTest::qWait(100);
+
+        // Quitting signs out while the sign-in is under way.
+        changeSession(false);
+        waitForTask(std::move(signingIn));
+
+        checkSessionAfterChange(false);
+        QVERIFY(app().imLink.calls.isEmpty());
+        QVERIFY(!CapturedLog::install().contains(QStringLiteral("Password login success")));
+    }
+
+    void refusedPasswordChangeSignsOutOnlyItsOwnSession()
+    {
+        startServer();
+        signIn(kWangPhone);
+        expireTokens(kWangPhone, "all");
+        delayOnce(QStringLiteral("/api/app/v1/auth/password"), 800);
+        QCoro::Task<void> change = app().auth().changePassword("Varmesh456", "Varmesh456");
+        QTest::qWait(100);
+
+        changeSession(true);
+        QCOMPARE(keyOf(std::move(change)), QStringLiteral("errorUnauthorized"));
+
+        checkSessionAfterChange(true);
+        QVERIFY(app().imLink.calls.isEmpty());
     }
 
     void signOutClearsExactlyTheSessionsEntries()
