@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Material
 import Varmesh.App
 import Varmesh.AppUpdate
+import Varmesh.Captcha
 import Varmesh.Privacy
 import Varmesh.Router
 import Varmesh.Theme
@@ -11,7 +12,8 @@ import Varmesh.Widgets
 // known, the consent screen while the current policy is not accepted, else the routed
 // application inside the automatic update check. Until the routed application is shown, pages
 // opened from outside the view tree go on a navigator of their own above the rest; then the
-// router's root navigator takes them.
+// router's root navigator takes them. A captcha verification, whichever flow asks for it, shows
+// its page over everything.
 Rectangle {
     id: root
 
@@ -97,6 +99,8 @@ Rectangle {
 
         Component.onCompleted: RootNavigator.navigator = rootNavigator
     }
+
+    CaptchaOverlay {}
 
     // Takes the pages from outside back when the router's navigator goes away.
     Connections {

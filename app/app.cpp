@@ -44,6 +44,10 @@ void VarmeshAppState::componentComplete()
         rebuild();
     });
     m_authSubscription = m_container->listen(authProvider, [this]() { authChanged(); });
+    // Quitting signs out, and the sign-in page that would follow would start its work (a new QR
+    // ticket) while the program ends: from then on the root view shows the loading view only.
+    connect(m_windowService, &DesktopWindowService::quittingStarted, this,
+            &VarmeshAppState::rebuild);
 
     // Every quit signs the user out first.
     m_windowService->setOnBeforeQuit([self = QPointer(this)]() -> QCoro::Task<void> {
@@ -65,7 +69,9 @@ void VarmeshAppState::authChanged()
     if (authenticated() != wasAuthenticated) {
         Q_EMIT authenticatedChanged();
     }
-    syncWindowMode();
+    if (!quitting()) {
+        syncWindowMode();
+    }
     rebuild();
 }
 
@@ -73,9 +79,10 @@ void VarmeshAppState::rebuild()
 {
     const PrivacyGateNotifier& gate = m_container->read(privacyGateProvider);
     // A consent that failed to load counts as not given.
-    const Content next = m_authStatus == AuthStatus::loading || gate.state().isLoading() ? Loading
-                         : gate.isAccepted() ? Application
-                                             : Consent;
+    const Content next =
+        quitting() || m_authStatus == AuthStatus::loading || gate.state().isLoading() ? Loading
+        : gate.isAccepted()                                                           ? Application
+                                                                                      : Consent;
     m_syncPending = true;
     if (next != m_content) {
         m_content = next;
@@ -85,12 +92,17 @@ void VarmeshAppState::rebuild()
 
 void VarmeshAppState::frameRendered()
 {
-    if (!m_syncPending || !m_container) {
+    if (!m_syncPending || !m_container || quitting()) {
         return;
     }
     m_syncPending = false;
     syncTrayMenu();
     syncWindowMode();
+}
+
+bool VarmeshAppState::quitting() const
+{
+    return m_windowService && m_windowService->quitting();
 }
 
 void VarmeshAppState::syncWindowMode()

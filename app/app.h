@@ -16,7 +16,8 @@ class DesktopWindowService;
 // the program: the window is full-sized exactly while a user is signed in, the tray menu follows
 // the interface language at once, every quit signs the user out first, and after every frame
 // that follows a change the tray menu and the window mode are brought in step again (the service
-// ignores calls that change nothing).
+// ignores calls that change nothing). Once quitting has begun it shows the loading view and
+// leaves the window as it is, so that nothing new starts while the program ends.
 class VarmeshAppState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -55,6 +56,7 @@ private:
     void authChanged();
     void syncTrayMenu();
     void syncWindowMode();
+    bool quitting() const;
 
     ProviderContainer* m_container = nullptr;
     DesktopWindowService* m_windowService = nullptr;

@@ -254,6 +254,7 @@ QCoro::Task<void> DesktopWindowService::runBeforeQuit()
         co_return;
     }
     m_quitting = true;
+    Q_EMIT quittingStarted();
     if (!m_onBeforeQuit) {
         co_return;
     }

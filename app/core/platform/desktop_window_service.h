@@ -87,6 +87,9 @@ public:
 Q_SIGNALS:
     // isWindowActive may have changed.
     void windowActivityChanged();
+    // The quit sequence has begun (quitting() is true from now on): the program is ending and
+    // starts nothing new.
+    void quittingStarted();
 
 private:
     void listenToWindow();

@@ -30,6 +30,10 @@ QList<RouteDefinition> appRoutes()
 {
     return {
         {QStringLiteral("/login"), -1, {}, RouteDefinition::plainPage(qml("Auth/LoginPage.qml"))},
+        {QStringLiteral("/forgot-password"),
+         -1,
+         {},
+         RouteDefinition::plainPage(qml("Auth/ForgotPasswordPage.qml"))},
         {QStringLiteral("/webview"), -1, {}, webViewPage},
         branchRoot("/", 0),
         branchRoot("/learn", 1),
