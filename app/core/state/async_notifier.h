@@ -12,20 +12,28 @@
 #include <exception>
 #include <optional>
 
+// Whether an asynchronous holder's failed computation is run again.
+enum class AsyncRetries {
+    // The failure is the holder's state.
+    none,
+    // The container's retry policy runs it again.
+    containerPolicy,
+};
+
 // A holder whose value is computed by a coroutine. Its state is loading until the computation
 // finishes, then the value or the error it failed with. A failure is final unless the holder
-// asks for retries with its retry policy (for example AsyncRetryPolicy::standard(): up to 10
-// more times, after 200 ms, doubling up to 6.4 s); the state stays loading while a retry is due.
-// Each attempt is a fresh build: its dispose callbacks run and its dependencies are declared
-// again. A rebuild or disposal cancels a due retry, and a result that arrives after them is
-// dropped.
+// asks for retries (AsyncRetries::containerPolicy): then the container's retry policy runs the
+// computation again (by default up to 10 more times, after 200 ms, doubling up to 6.4 s) and the
+// state stays loading while a retry is due. Each attempt is a fresh build: its dispose callbacks
+// run and its dependencies are declared again. A rebuild or disposal cancels a due retry, and a
+// result that arrives after them is dropped.
 //
 // `build` declares its watches and listens before its first co_await and, like every coroutine
 // of a holder, returns as soon as a QPointer to the holder is null after a co_await.
 template <class T> class AsyncNotifier : public BasicNotifier<AsyncValue<T>> {
 protected:
-    explicit AsyncNotifier(AsyncRetryPolicy retryPolicy = {})
-        : m_retryPolicy(std::move(retryPolicy))
+    explicit AsyncNotifier(AsyncRetries retries = AsyncRetries::none)
+        : m_retries(retries)
     {
         m_retryTimer.setSingleShot(true);
         QObject::connect(&m_retryTimer, &QTimer::timeout, this, [this]() {
@@ -77,15 +85,16 @@ private:
             this->setState(AsyncValue<T>::data(std::move(*value)));
             co_return;
         }
-        if (m_failedAttempts < m_retryPolicy.maxRetries) {
+        const AsyncRetryPolicy& policy = ref.container().asyncRetryPolicy();
+        if (m_retries == AsyncRetries::containerPolicy && m_failedAttempts < policy.maxRetries) {
             ++m_failedAttempts;
-            m_retryTimer.start(m_retryPolicy.delayBefore(m_failedAttempts));
+            m_retryTimer.start(policy.delayBefore(m_failedAttempts));
             co_return;
         }
         this->setState(AsyncValue<T>::error(message, exception).withPreviousValue(this->state()));
     }
 
-    const AsyncRetryPolicy m_retryPolicy;
+    const AsyncRetries m_retries;
     QTimer m_retryTimer;
     quint64 m_attempt = 0;
     int m_failedAttempts = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/async_retry_policy.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 
@@ -146,6 +147,10 @@ public:
 
     bool exists(const ProviderBase& provider) const;
 
+    // How asynchronous holders retry a failed computation.
+    const AsyncRetryPolicy& asyncRetryPolicy() const { return m_retryPolicy; }
+    void setAsyncRetryPolicy(AsyncRetryPolicy policy) { m_retryPolicy = std::move(policy); }
+
 private:
     friend class Ref;
     friend class NotifierBase;
@@ -208,6 +213,7 @@ private:
     QSet<Element*> m_stale;
     QSet<Element*> m_disposeChecks;
     std::vector<RetiredHolder> m_retired;
+    AsyncRetryPolicy m_retryPolicy;
     quint64 m_sequence = 0;
     bool m_flushQueued = false;
     bool m_flushing = false;

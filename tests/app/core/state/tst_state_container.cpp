@@ -11,6 +11,8 @@
 
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(AsyncRetries)
+
 // Lets a test decide when an asynchronous build goes on.
 class Gate final : public QObject {
     Q_OBJECT
@@ -25,8 +27,8 @@ Q_SIGNALS:
 // Fails its first `failures` attempts, each after a short real wait.
 class FlakyLoader final : public AsyncNotifier<int> {
 public:
-    explicit FlakyLoader(int failures, AsyncRetryPolicy retryPolicy = {})
-        : AsyncNotifier<int>(std::move(retryPolicy))
+    explicit FlakyLoader(int failures, AsyncRetries retries = AsyncRetries::containerPolicy)
+        : AsyncNotifier<int>(retries)
         , m_failures(failures)
     {}
 
@@ -685,7 +687,7 @@ void TstStateContainer::standardRetryDelays()
 {
     QFETCH(int, retry);
     QFETCH(int, delayMs);
-    const AsyncRetryPolicy policy = AsyncRetryPolicy::standard();
+    const AsyncRetryPolicy policy;
     QCOMPARE(policy.maxRetries, 10);
     QCOMPARE(policy.delayBefore(retry).count(), delayMs);
 }
@@ -695,10 +697,10 @@ void TstStateContainer::asyncRetriesFailedComputation_data()
     QTest::addColumn<int>("failures");
     QTest::addColumn<int>("attempts");
     QTest::addColumn<bool>("succeeds");
-    QTest::addColumn<int>("maxRetries");
-    QTest::newRow("succeeds on third attempt") << 2 << 3 << true << 10;
-    QTest::newRow("fails every attempt") << 100 << 11 << false << 10;
-    QTest::newRow("no retries by default") << 1 << 1 << false << -1;
+    QTest::addColumn<AsyncRetries>("retries");
+    QTest::newRow("succeeds on third attempt") << 2 << 3 << true << AsyncRetries::containerPolicy;
+    QTest::newRow("fails every attempt") << 100 << 11 << false << AsyncRetries::containerPolicy;
+    QTest::newRow("no retries unless asked") << 1 << 1 << false << AsyncRetries::none;
 }
 
 void TstStateContainer::asyncRetriesFailedComputation()
@@ -706,18 +708,15 @@ void TstStateContainer::asyncRetriesFailedComputation()
     QFETCH(int, failures);
     QFETCH(int, attempts);
     QFETCH(bool, succeeds);
-    QFETCH(int, maxRetries);
+    QFETCH(AsyncRetries, retries);
     ProviderContainer container;
     QList<int> requestedRetries;
-    AsyncRetryPolicy policy;
-    if (maxRetries >= 0) {
-        policy = {.maxRetries = maxRetries, .delayBefore = [&](int retry) {
-                      requestedRetries.append(retry);
-                      return 1ms;
-                  }};
-    }
-    Provider<FlakyLoader> loader("loader", [failures, policy](Ref&) {
-        return std::make_unique<FlakyLoader>(failures, policy);
+    container.setAsyncRetryPolicy({.maxRetries = 10, .delayBefore = [&](int retry) {
+                                       requestedRetries.append(retry);
+                                       return 1ms;
+                                   }});
+    Provider<FlakyLoader> loader("loader", [failures, retries](Ref&) {
+        return std::make_unique<FlakyLoader>(failures, retries);
     });
     QList<AsyncValue<int>::Status> seen;
     ProviderSubscription subscription =
@@ -750,12 +749,11 @@ void TstStateContainer::asyncRebuildCancelsRetry()
 {
     ProviderContainer container;
     int retriesDue = 0;
-    const AsyncRetryPolicy policy{.maxRetries = 10, .delayBefore = [&](int) {
-                                      ++retriesDue;
-                                      return 300ms;
-                                  }};
-    Provider<FlakyLoader> loader(
-        "loader", [&policy](Ref&) { return std::make_unique<FlakyLoader>(1, policy); });
+    container.setAsyncRetryPolicy({.maxRetries = 10, .delayBefore = [&](int) {
+                                       ++retriesDue;
+                                       return 300ms;
+                                   }});
+    Provider<FlakyLoader> loader("loader", [](Ref&) { return std::make_unique<FlakyLoader>(1); });
     ProviderSubscription subscription = container.listen(loader, [] {});
     FlakyLoader& holder = container.read(loader);
     QTRY_COMPARE(retriesDue, 1);
