@@ -3,7 +3,9 @@
 // the window service, a captcha verification shown over everything, and every quit signing
 // out without starting anything new.
 
+#include "app/core/network/fake_package_info.h"
 #include "core/config/app_config.h"
+#include "core/config/package_info_provider.h"
 #include "core/constants/storage_keys.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/platform/binary_messenger.h"
@@ -199,7 +201,10 @@ void TestVarmeshApp::captchaOfAPageShowsOverEverything()
     localserver::TestClient client(server.baseUrl(), server.devKey());
     loadLocalRunConfig(server);
 
+    // Up to date: no update prompt over the page.
+    FakePackageInfo packageInfo{QStringLiteral("1.0.0"), QStringLiteral("1")};
     Host host;
+    host.container().overrideWithValue<PackageInfo>(packageInfoProvider, &packageInfo);
     host.preferences().setBool("privacy_consent_accepted", true);
     host.preferences().setString("privacy_consent_version", "1.0.0");
     QQuickItem* root = host.load(kRootView);
@@ -220,6 +225,8 @@ void TestVarmeshApp::captchaOfAPageShowsOverEverything()
     QQuickItem* window = host.window().contentItem();
     QVERIFY(!findItem(window, "fakeWebView"));
 
+    // Once the page has slid in.
+    QTRY_VERIFY(!findItem(root, "routerView")->property("busy").toBool());
     clickItem(findItem(root, "sendCodeButton"));
     QTRY_VERIFY(findItem(window, "fakeWebView"));
     QQuickItem* webView = findItem(window, "fakeWebView");
@@ -275,7 +282,9 @@ void TestVarmeshApp::quitSignsOutAndStartsNothingNew()
     };
     loadLocalRunConfig(server);
 
+    FakePackageInfo packageInfo{QStringLiteral("1.0.0"), QStringLiteral("1")};
     Host host;
+    host.container().overrideWithValue<PackageInfo>(packageInfoProvider, &packageInfo);
     host.preferences().setBool("privacy_consent_accepted", true);
     host.preferences().setString("privacy_consent_version", "1.0.0");
     QQuickItem* root = host.load(kRootView);

@@ -10,7 +10,7 @@
 
 const Provider<CaptchaVerificationPresenter>
     captchaVerificationPresenterProvider(QStringLiteral("captchaVerificationPresenter"), [](Ref&) {
-        return std::make_unique<CaptchaVerificationPresenter>();
+        return std::make_unique<CaptchaVerificationPresenter>(nullptr);
     });
 
 CaptchaVerificationPresenter::CaptchaVerificationPresenter(QObject* parent)

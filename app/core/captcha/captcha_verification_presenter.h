@@ -24,7 +24,9 @@ class CaptchaVerificationPresenter : public captcha::VerificationPresenter {
     Q_PROPERTY(QUrl webViewComponent READ webViewComponent CONSTANT)
 
 public:
-    explicit CaptchaVerificationPresenter(QObject* parent = nullptr);
+    // No default: QML (Qt 6.4) would make a default-constructible singleton with its constructor
+    // instead of create(), and show a presenter that no verification ever uses.
+    explicit CaptchaVerificationPresenter(QObject* parent);
 
     // The instance of the engine's container, with the web view of the engine's platform.
     static CaptchaVerificationPresenter* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);

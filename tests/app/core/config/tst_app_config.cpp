@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -290,16 +292,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expectedAgreements");
         QTest::addColumn<QString>("expectedQrLogin");
 
-        const QByteArray paths(
-            R"({"apiBaseUrl":"http://127.0.0.1:5000/api","agreementsBaseUrl":"/agreements",)"
-            R"("qrLoginBaseUrl":"/"})");
+        const QByteArray paths = QJsonDocument(QJsonObject{
+                                                   {"apiBaseUrl", "http://127.0.0.1:5000/api"},
+                                                   {"agreementsBaseUrl", "/agreements"},
+                                                   {"qrLoginBaseUrl", "/"},
+                                               })
+                                     .toJson();
         QTest::newRow("paths take the API's host")
             << Values{} << Values{} << paths << "http://127.0.0.1:5000/agreements"
             << "http://127.0.0.1:5000/";
         QTest::newRow("absolute addresses stay")
             << Values{} << Values{}
-            << QByteArray(R"({"agreementsBaseUrl":"https://w.test/agreements",)"
-                          R"("qrLoginBaseUrl":"https://app.test"})")
+            << QJsonDocument(QJsonObject{{"agreementsBaseUrl", "https://w.test/agreements"},
+                                         {"qrLoginBaseUrl", "https://app.test"}})
+                   .toJson()
             << "https://w.test/agreements"
             << "https://app.test";
         QTest::newRow("no file: the API's host")
