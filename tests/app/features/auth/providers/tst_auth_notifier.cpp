@@ -314,13 +314,19 @@ private Q_SLOTS:
     {
         startServer();
         signIn(kWangPhone);
+        // Anna's phone-side session, so that her sign-in below takes no time.
+        const AuthSession annaSession = AuthSession::fromJson(
+            localserver::TestClient(m_server->baseUrl())
+                .post("/auth/login",
+                      {{"phone", kAnnaPhone}, {"login_type", "password"}, {"password", kPassword}})
+                .data());
         expireTokens(kWangPhone, "access");
         delayOnce(kRefreshPath, 3000);
         QCoro::Task<AuthUser> wangCall = profileCall();
         QTest::qWait(100);
 
         waitForTask(app().auth().signOut());
-        waitForTask(app().auth().loginWithPassword(kAnnaPhone, kPassword));
+        waitForTask(app().auth().loginWithQrTicket(annaSession));
         expireTokens(kAnnaPhone, "access");
         QCOMPARE(waitForTask(profileCall()).phone, kAnnaPhone);
         QVERIFY2(!wangCall.isReady(), "Anna's refresh must overlap Wang's");
