@@ -48,7 +48,7 @@ void ForgotPasswordPageState::setCountryCode(const QString& code)
 
 QString ForgotPasswordPageState::countryLabel() const
 {
-    return phone_countries::labelOf(m_countryCode, texts().languageCode());
+    return phone_countries::labelOf(m_countryCode, texts());
 }
 
 QStringList ForgotPasswordPageState::countryCodes() const
