@@ -2,7 +2,6 @@
 
 #include "core/logger/app_logger.h"
 #include "core/network/api_transport_error.h"
-#include "core/network/sse_line_parser.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -170,10 +169,10 @@ void ApiEventStream::resumeWaiterLater()
     });
 }
 
-std::optional<QJsonObject> ApiEventStream::take()
+std::optional<SseEvent> ApiEventStream::take()
 {
     if (!m_events.empty()) {
-        QJsonObject event = std::move(m_events.front());
+        SseEvent event = std::move(m_events.front());
         m_events.pop_front();
         return event;
     }
@@ -214,7 +213,7 @@ void ApiEventStream::NextAwaiter::await_suspend(std::coroutine_handle<> waiting)
     m_slot->handle = waiting;
 }
 
-std::optional<QJsonObject> ApiEventStream::NextAwaiter::await_resume()
+std::optional<SseEvent> ApiEventStream::NextAwaiter::await_resume()
 {
     m_waiting = {};
     if (!m_stream) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/network/sse_line_parser.h"
 #include "core/network/utf8_line_splitter.h"
 
-#include <QJsonObject>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -50,12 +50,12 @@ private:
     void releaseReply(bool abort);
     void resumeWaiterLater();
     bool isReady() const { return !m_events.empty() || m_ended; }
-    std::optional<QJsonObject> take();
+    std::optional<SseEvent> take();
 
     QPointer<QNetworkReply> m_reply;
     QUrl m_url;
     Utf8LineSplitter m_splitter;
-    std::deque<QJsonObject> m_events;
+    std::deque<SseEvent> m_events;
     std::exception_ptr m_error;
     bool m_ended = false;
     std::shared_ptr<WaiterSlot> m_waiter = std::make_shared<WaiterSlot>();
@@ -73,7 +73,7 @@ public:
 
     bool await_ready() const;
     void await_suspend(std::coroutine_handle<> waiting);
-    std::optional<QJsonObject> await_resume();
+    std::optional<SseEvent> await_resume();
 
 private:
     QPointer<ApiEventStream> m_stream;

@@ -25,8 +25,8 @@ QString trimmedStart(QStringView text)
 
 } // namespace
 
-std::optional<QJsonObject> parseLine(const QString& rawLine,
-                                     const std::function<void(const SseLineNote&)>& note)
+std::optional<SseEvent> parseLine(const QString& rawLine,
+                                  const std::function<void(const SseLineNote&)>& note)
 {
     const QString line = rawLine.trimmed();
     if (line.isEmpty() || line.startsWith(u':')) {
@@ -49,7 +49,7 @@ std::optional<QJsonObject> parseLine(const QString& rawLine,
         report(note, SseLineNote::Kind::nonObjectPayload, line, payload);
         return std::nullopt;
     }
-    return parsed.value->toObject();
+    return SseEvent{parsed.value->toObject(), payload};
 }
 
 } // namespace sse_line_parser

@@ -5,6 +5,7 @@
 #include "core/network/api_exception.h"
 #include "core/network/app_api_client.h"
 #include "core/network/json_fields.h"
+#include "core/network/json_member_order.h"
 #include "core/state/provider_container.h"
 #include "core/storage/token_storage.h"
 #include "features/translation/models/translation_exception.h"
@@ -17,6 +18,7 @@
 #include <QUrl>
 
 #include <array>
+#include <memory>
 #include <utility>
 
 const Provider<TranslationRepository>
@@ -174,14 +176,23 @@ TranslationRepository::translateMessage(QString sessionId, QString targetLanguag
     }
 
     const QString label = u"POST " + path + u" (sync)";
+    // The parsed answer no longer knows the order of its languages; the raw one, seen first,
+    // still does.
+    auto languageOrder = std::make_shared<QStringList>();
     // Named, not temporary: GCC 12 destroys some temporaries of a co_await expression twice.
     AppApiClient::PostOptions options{
         .accessToken = accessToken,
         .body = body,
         .onRawResponse =
-            [label](const ApiRawResponse& response) { logRawHttpResponse(label, response); },
+            [label, languageOrder](const ApiRawResponse& response) {
+                logRawHttpResponse(label, response);
+                *languageOrder = json_member_order::keysAt(
+                    response.body, {QStringLiteral("data"), QStringLiteral("translations")});
+            },
     };
-    const auto decode = [](const QJsonObject& data) { return TranslationResult::fromJson(data); };
+    const auto decode = [languageOrder](const QJsonObject& data) {
+        return TranslationResult::fromJson(data, *languageOrder);
+    };
     std::optional<TranslationResult> result;
     QString failureKey;
     try {
@@ -246,7 +257,8 @@ TranslationRepository::translateMessageStream(TranslationStreamRequest request)
     for (;;) {
         StreamStep step;
         try {
-            const std::optional<QJsonObject> event = co_await source->next();
+            const std::optional<SseEvent> next = co_await source->next();
+            const QJsonObject* event = next ? &next->object : nullptr;
             if (!event) {
                 TranslationFlowLogger::streamClosedEarly(buffer, deltaCount, scope, scope);
                 step = {TranslationStreamError{QStringLiteral("errorRequestFailed"),
@@ -271,8 +283,10 @@ TranslationRepository::translateMessageStream(TranslationStreamRequest request)
                                 .value_or(QString()),
                         .status = json_fields::optionalString(*event, QStringLiteral("status"))
                                       .value_or(QStringLiteral("completed")),
-                        .translations = translationLanguageResultsFromJson(
-                            event->value(QStringLiteral("translations"))),
+                        .translations = TranslationLanguageResults::fromJson(
+                            event->value(QStringLiteral("translations")),
+                            json_member_order::keysAt(next->payload,
+                                                      {QStringLiteral("translations")})),
                         .detectedLang =
                             json_fields::optionalString(*event, QStringLiteral("detected_lang")),
                     };
@@ -280,10 +294,9 @@ TranslationRepository::translateMessageStream(TranslationStreamRequest request)
                         json_fields::optionalString(*event, QStringLiteral("target_lang"));
                     // Only checked: a confidence that is no number fails the event.
                     translation_json::optionalNumber(*event, QStringLiteral("confidence"));
-                    QMap<QString, QString> texts;
-                    for (auto it = done.translations.cbegin(); it != done.translations.cend();
-                         ++it) {
-                        texts.insert(it.key(), it->text);
+                    QList<std::pair<QString, QString>> texts;
+                    for (const auto& [language, result] : done.translations) {
+                        texts.append({language, result.text});
                     }
                     TranslationFlowLogger::streamDone(TranslationFlowDone{
                         .bufferLength = bufferLength,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QJsonObject>
-#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -15,10 +14,3 @@ struct TranslationLanguageResult {
     // Throws JsonDecodeError when a member holds a value of the wrong type.
     static TranslationLanguageResult fromJson(const QJsonObject& json);
 };
-
-// Language code (as the backend sent it) to its entry.
-using TranslationLanguageResults = QMap<QString, TranslationLanguageResult>;
-
-// Reads the `translations` member: absent or null gives an empty map, an entry whose value is
-// not an object is skipped; any other kind of value throws JsonDecodeError.
-TranslationLanguageResults translationLanguageResultsFromJson(const QJsonValue& value);

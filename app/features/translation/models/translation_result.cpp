@@ -1,10 +1,10 @@
 #include "features/translation/models/translation_result.h"
 
-#include "core/network/json_decode_error.h"
 #include "core/network/json_fields.h"
 #include "features/translation/models/translation_json_fields.h"
 
-TranslationResult TranslationResult::fromJson(const QJsonObject& json)
+TranslationResult TranslationResult::fromJson(const QJsonObject& json,
+                                              const QStringList& translationsOrder)
 {
     using namespace json_fields;
     TranslationResult result;
@@ -15,7 +15,7 @@ TranslationResult TranslationResult::fromJson(const QJsonObject& json)
     if (clarification.isObject()) {
         result.clarification = TranslationClarification::fromJson(clarification.toObject());
     }
-    result.translations =
-        translationLanguageResultsFromJson(json.value(QStringLiteral("translations")));
+    result.translations = TranslationLanguageResults::fromJson(
+        json.value(QStringLiteral("translations")), translationsOrder);
     return result;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "features/translation/models/translation_clarification.h"
-#include "features/translation/models/translation_language_result.h"
+#include "features/translation/models/translation_language_results.h"
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -17,6 +18,8 @@ struct TranslationResult {
 
     bool needsClarification() const { return status == u"needs_clarification"; }
 
-    // Throws JsonDecodeError when a member holds a value of the wrong type.
-    static TranslationResult fromJson(const QJsonObject& json);
+    // Throws JsonDecodeError when a member holds a value of the wrong type. `translationsOrder`:
+    // the languages of `translations` in the order the answer listed them.
+    static TranslationResult fromJson(const QJsonObject& json,
+                                      const QStringList& translationsOrder = {});
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/translation/models/translation_language_result.h"
+#include "features/translation/models/translation_language_results.h"
 
 #include <QString>
 

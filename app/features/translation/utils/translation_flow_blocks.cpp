@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype labelWidth = 20;
@@ -98,9 +100,8 @@ QString TranslationFlowBlocks::streamDone(const TranslationFlowDone& done)
     if (done.translations.isEmpty()) {
         block.line(QStringLiteral("translations"), QStringLiteral("(empty)"));
     }
-    for (auto it = done.translations.begin(); it != done.translations.end(); ++it) {
-        block.raw(u"┃   [" + it.key() + u"] " + preview(it.value()) + u' ' +
-                  scriptTag(it.key(), it.value()));
+    for (const auto& [language, text] : done.translations) {
+        block.raw(u"┃   [" + language + u"] " + preview(text) + u' ' + scriptTag(language, text));
     }
     return block.line(QStringLiteral("streamDeltas"), QString::number(done.deltaCount))
         .line(QStringLiteral("streamBufferLength"), QString::number(done.bufferLength))
@@ -124,7 +125,10 @@ QString TranslationFlowBlocks::doneDiagnosis(const TranslationFlowDone& done)
         findings.append(u"primary 文本不符合 requestTargetLang(" + requestLanguage +
                         u") → 多半是 API 返回了错误语种");
     }
-    if (!done.translations.isEmpty() && !done.translations.contains(requestLanguage)) {
+    const bool hasRequestLanguage =
+        std::any_of(done.translations.cbegin(), done.translations.cend(),
+                    [&](const auto& entry) { return entry.first == requestLanguage; });
+    if (!done.translations.isEmpty() && !hasRequestLanguage) {
         findings.append(u"translations 缺少 [" + requestLanguage +
                         u"] → 客户端无法从 map 取目标语种");
     }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QMap>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // What the request block shows of a streamed translation request.
 struct TranslationFlowRequest {
@@ -29,7 +31,7 @@ struct TranslationFlowDone {
     std::optional<QString> responseTargetLanguage{};
     QString scope{};
     QString status{};
-    QMap<QString, QString> translations{}; // language to text
+    QList<std::pair<QString, QString>> translations{}; // language to text, in the order received
 };
 
 // What the client block shows of the text a chat decided to display.

@@ -78,7 +78,7 @@ QCoro::Task<Drained> drain(ApiEventStream& stream)
     Drained drained;
     try {
         while (auto event = co_await stream.next()) {
-            drained.events.append(*event);
+            drained.events.append(event->object);
         }
     } catch (const TextDecodeError&) {
         drained.error = QStringLiteral("TextDecodeError");
@@ -270,12 +270,10 @@ private Q_SLOTS:
     {
         streamWith({chunk("data: {\"n\":1}\n"), chunk("data: {\"n\":2}\n", 300), endOfAnswer()});
         auto stream = open();
-        const std::optional<QJsonObject> first =
-            waitForTask([&]() -> QCoro::Task<std::optional<QJsonObject>> {
-                co_return co_await stream->next();
-            }());
+        const std::optional<SseEvent> first = waitForTask(
+            [&]() -> QCoro::Task<std::optional<SseEvent>> { co_return co_await stream->next(); }());
         QVERIFY(first);
-        QCOMPARE(first->value("n").toInt(), 1);
+        QCOMPARE(first->object.value("n").toInt(), 1);
         QVERIFY(!stream->hasEnded());
         const Drained rest = waitForTask(drain(*stream));
         QCOMPARE(numbersOf(rest.events), QList<int>{2});
@@ -285,9 +283,8 @@ private Q_SLOTS:
     {
         streamWith({chunk("data: {\"n\":1}\n")});
         auto stream = open();
-        const auto first = waitForTask([&]() -> QCoro::Task<std::optional<QJsonObject>> {
-            co_return co_await stream->next();
-        }());
+        const auto first = waitForTask(
+            [&]() -> QCoro::Task<std::optional<SseEvent>> { co_return co_await stream->next(); }());
         QVERIFY(first);
         QVERIFY(m_lastSocket);
         QSignalSpy serverSawClose(m_lastSocket.data(), &QTcpSocket::disconnected);
@@ -304,7 +301,7 @@ private Q_SLOTS:
         QTRY_VERIFY(m_lastSocket);
         QSignalSpy serverSawClose(m_lastSocket.data(), &QTcpSocket::disconnected);
         bool woke = false;
-        std::optional<QJsonObject> read;
+        std::optional<SseEvent> read;
         auto reader = [&](ApiEventStream* source) -> QCoro::Task<void> {
             read = co_await source->next();
             woke = true;

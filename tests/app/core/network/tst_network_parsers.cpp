@@ -1,5 +1,6 @@
 #include "core/network/api_log_masking.h"
 #include "core/network/iso_date_time.h"
+#include "core/network/json_member_order.h"
 #include "core/network/json_text.h"
 #include "core/network/sse_line_parser.h"
 #include "core/network/text_decode_error.h"
@@ -90,7 +91,7 @@ private Q_SLOTS:
             QVERIFY(!parsed);
         } else {
             QVERIFY(parsed);
-            QCOMPARE(QJsonDocument(*parsed).toJson(QJsonDocument::Compact), event.toUtf8());
+            QCOMPARE(QJsonDocument(parsed->object).toJson(QJsonDocument::Compact), event.toUtf8());
         }
         QCOMPARE(reported ? int(reported->kind) : -1, note);
     }
@@ -193,6 +194,65 @@ private Q_SLOTS:
         QFETCH(QJsonValue, input);
         QFETCH(QJsonValue, expected);
         QCOMPARE(api_log_masking::sanitizeForLog(input), expected);
+    }
+
+    void memberOrder_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QStringList>("path");
+        QTest::addColumn<QStringList>("keys");
+
+        const QStringList top;
+        const QStringList translations{"translations"};
+        const QStringList deep{"data", "translations"};
+        QTest::newRow("top level, as written")
+            << R"({"zh":1,"ru":2,"en":3})" << top << QStringList{"zh", "ru", "en"};
+        QTest::newRow("one step down")
+            << R"({"type":"done","translations":{"ru":{"text":"a"},"en":{"text":"b"}}})"
+            << translations << QStringList{"ru", "en"};
+        QTest::newRow("two steps down, other members around")
+            << R"({"code":"OK","data":{"x":{"translations":{"no":1}},"translations":)"
+               R"({"zh":{"t":[{"en":1}]},"en":{}},"y":[{"translations":{"no":2}}]}})"
+            << deep << QStringList{"zh", "en"};
+        QTest::newRow("blanks everywhere")
+            << " \n{ \"data\" :\t{ \"translations\" : { \"ru\" : { } , \"zh\" : 1 } } } " << deep
+            << QStringList{"ru", "zh"};
+        QTest::newRow("escaped names decoded")
+            << R"({"translations":{"\u007a\u0068":1,"r\"u":2,"e\\n":3}})" << translations
+            << QStringList{"zh", "r\"u", "e\\n"};
+        QTest::newRow("escaped path step")
+            << R"({"tr\u0061nslations":{"en":1}})" << translations << QStringList{"en"};
+        QTest::newRow("braces and colons inside texts")
+            << R"({"translations":{"ru":"}:{\"x\":","en":"]"},"zh":{"q":1}})" << translations
+            << QStringList{"ru", "en"};
+        QTest::newRow("a name twice counts once") << R"({"translations":{"ru":1,"en":2,"ru":3}})"
+                                                  << translations << QStringList{"ru", "en"};
+        QTest::newRow("the path leads to a text")
+            << R"({"translations":"en"})" << translations << QStringList{};
+        QTest::newRow("the path leads to a list")
+            << R"({"translations":[{"en":1}]})" << translations << QStringList{};
+        QTest::newRow("the path leads nowhere") << R"({"data":{}})" << deep << QStringList{};
+        QTest::newRow("a list at the top")
+            << R"([{"translations":{"en":1}}])" << translations << QStringList{};
+        QTest::newRow("a text ending early")
+            << R"({"translations":{"en":1,"ru)" << translations << QStringList{};
+        QTest::newRow("an object ending early")
+            << R"({"translations":{"en":1)" << translations << QStringList{};
+        QTest::newRow("empty text") << "" << top << QStringList{};
+    }
+
+    void memberOrder()
+    {
+        QFETCH(QString, json);
+        QFETCH(QStringList, path);
+        QFETCH(QStringList, keys);
+        QCOMPARE(json_member_order::keysAt(json, path), keys);
+    }
+
+    void memberOrderOfDeeplyNestedText()
+    {
+        const QString deep = u"{\"a\":" + QString(100000, u'[') + QString(100000, u']') + u'}';
+        QCOMPARE(json_member_order::keysAt(deep, {}), QStringList{"a"});
     }
 
     void isoDateTimes_data()

@@ -1,4 +1,5 @@
 #include "core/network/json_decode_error.h"
+#include "core/network/json_member_order.h"
 #include "features/auth/models/auth_user.h"
 #include "features/translation/models/session_translation_override.h"
 #include "features/translation/models/translation_result.h"
@@ -35,7 +36,7 @@ private Q_SLOTS:
 
     void resultWithClarificationAndTranslations()
     {
-        const TranslationResult result = TranslationResult::fromJson(object(R"({
+        const char* text = R"({
             "translation": "", "status": "needs_clarification", "confidence": 0.5,
             "detected_lang": "en", "target_lang": "zh",
             "clarification": {"options": [3, "河岸", 2.5, true], "word": "bank"},
@@ -43,17 +44,47 @@ private Q_SLOTS:
                 "zh": {"text": "银行", "confidence": 0.99, "is_primary": true},
                 "ru": "банк",
                 "en": {"text": "bank"}
-            }})"));
+            }})";
+        const TranslationResult result = TranslationResult::fromJson(
+            object(text), json_member_order::keysAt(QString::fromUtf8(text), {"translations"}));
         QVERIFY(result.needsClarification());
         QVERIFY(result.clarification);
         QCOMPARE(result.clarification->options, QStringList({"3", "河岸", "2.5", "true"}));
         QCOMPARE(result.clarification->question, QString());
-        QCOMPARE(result.translations.keys(), QStringList({"en", "zh"}));
-        QCOMPARE(result.translations["zh"].text, QStringLiteral("银行"));
-        QCOMPARE(result.translations["zh"].confidence, std::optional<double>(0.99));
-        QVERIFY(result.translations["zh"].isPrimary);
-        QVERIFY(!result.translations["en"].confidence);
-        QVERIFY(!result.translations["en"].isPrimary);
+        QCOMPARE(result.translations.keys(), QStringList({"zh", "en"}));
+        QCOMPARE(result.translations.value("zh").text, QStringLiteral("银行"));
+        QCOMPARE(result.translations.value("zh").confidence, std::optional<double>(0.99));
+        QVERIFY(result.translations.value("zh").isPrimary);
+        QVERIFY(!result.translations.value("en").confidence);
+        QVERIFY(!result.translations.value("en").isPrimary);
+        QVERIFY(!result.translations.contains("ru"));
+    }
+
+    void translationsFollowTheGivenOrder_data()
+    {
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("as received")
+            << QStringList{"zh", "ru", "en"} << QStringList{"zh", "ru", "en"};
+        QTest::newRow("names that are not members are passed over")
+            << QStringList{"ru", "de", "en", "zh"} << QStringList{"ru", "en", "zh"};
+        QTest::newRow("members the order misses follow by name")
+            << QStringList{"zh"} << QStringList{"zh", "en", "ru"};
+        QTest::newRow("no order: by name") << QStringList{} << QStringList{"en", "ru", "zh"};
+        QTest::newRow("a name twice counts once")
+            << QStringList{"ru", "ru", "zh", "en"} << QStringList{"ru", "zh", "en"};
+    }
+
+    void translationsFollowTheGivenOrder()
+    {
+        QFETCH(QStringList, order);
+        QFETCH(QStringList, expected);
+        const TranslationResult result = TranslationResult::fromJson(
+            object(R"({"translations": {"zh": {"text": "你好"}, "ru": {"text": "привет"},
+                                        "en": {"text": "hello"}}})"),
+            order);
+        QCOMPARE(result.translations.keys(), expected);
+        QCOMPARE(result.translations.value("ru").text, QStringLiteral("привет"));
     }
 
     void clarificationThatIsNoObjectIsIgnored()

@@ -1,5 +1,6 @@
 #include "app/core/logger/captured_log.h"
 #include "app/core/network/api_base_url.h"
+#include "app/core/network/scripted_http_server.h"
 #include "core/network/app_api_client.h"
 #include "core/storage/token_storage.h"
 #include "features/translation/data/translation_repository.h"
@@ -161,8 +162,8 @@ private Q_SLOTS:
         QCOMPARE(result.status, QStringLiteral("completed"));
         QVERIFY(!result.needsClarification());
         QCOMPARE(result.translations.keys(), QStringList{"zh"});
-        QVERIFY(result.translations["zh"].isPrimary);
-        QCOMPARE(result.translations["zh"].confidence, std::optional<double>(0.99));
+        QVERIFY(result.translations.value("zh").isPrimary);
+        QCOMPARE(result.translations.value("zh").confidence, std::optional<double>(0.99));
 
         const TranslationResult ambiguous = waitForTask(m_repository->translateMessage(
             u"tool_translate_" + kEnUser, QStringLiteral("ru"), QStringLiteral("Bank")));
@@ -248,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(joined, done.translation);
         QCOMPARE(done.status, QStringLiteral("completed"));
         QCOMPARE(done.detectedLang, std::optional<QString>("en"));
-        QVERIFY(done.translations["ru"].isPrimary);
+        QVERIFY(done.translations.value("ru").isPrimary);
     }
 
     void streamAsksForEveryLanguageWhenTold()
@@ -258,8 +259,54 @@ private Q_SLOTS:
         all.messageId = "m-all";
         const Collected collected = stream(all);
         const auto& done = std::get<TranslationStreamDone>(collected.events.last());
-        QCOMPARE(done.translations.keys(), QStringList({"en", "ru", "zh"}));
-        QCOMPARE(done.translations["zh"].text, QStringLiteral("晚安"));
+        QStringList languages = done.translations.keys();
+        languages.sort();
+        QCOMPARE(languages, QStringList({"en", "ru", "zh"}));
+        QCOMPARE(done.translations.value("zh").text, QStringLiteral("晚安"));
+    }
+
+    // The local server lists the languages by name; the backend's own order must survive too.
+    void languagesKeepTheOrderReceived_data()
+    {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("plain") << false;
+        QTest::newRow("streamed") << true;
+    }
+
+    void languagesKeepTheOrderReceived()
+    {
+        QFETCH(bool, streamed);
+        const QByteArray translations = R"({"zh":{"text":"你好"},)"
+                                        R"("ru":{"text":"Привет","is_primary":true},)"
+                                        R"("en":{"text":"Hello"}})";
+        ScriptedHttpServer backend;
+        backend.setHandler([&](const CapturedRequest&, QTcpSocket* socket) {
+            if (streamed) {
+                ScriptedHttpServer::startChunked(socket, 200, "text/event-stream");
+                ScriptedHttpServer::writeChunk(
+                    socket, R"(data: {"type":"done","translation":"Привет","translations":)" +
+                                translations + "}\n\n");
+                ScriptedHttpServer::endChunked(socket);
+            } else {
+                ScriptedHttpServer::respond(
+                    socket, 200,
+                    R"({"code":"OK","message":"","data":{"translation":"Привет","translations":)" +
+                        translations + "}}");
+            }
+        });
+        useApiBaseUrl(backend.baseUrl());
+
+        TranslationLanguageResults received;
+        if (streamed) {
+            const Collected collected = stream(request("Hello"));
+            received = std::get<TranslationStreamDone>(collected.events.last()).translations;
+        } else {
+            received = waitForTask(m_repository->translateMessage(u"tool_translate_" + kEnUser,
+                                                                  "ru", "Hello"))
+                           .translations;
+        }
+        QCOMPARE(received.keys(), QStringList({"zh", "ru", "en"}));
+        QVERIFY(received.value("ru").isPrimary);
     }
 
     void streamEndings_data()
