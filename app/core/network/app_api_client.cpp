@@ -26,17 +26,6 @@ namespace {
 
 const QString kApiPrefix = QStringLiteral("/api/app/v1");
 
-// Deletes a reply on a later turn, so that no reply is deleted inside one of its own signals.
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const
-    {
-        if (reply) {
-            reply->deleteLater();
-        }
-    }
-};
-using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyDeleter>;
-
 QString encodeQueryComponent(const QString& text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
@@ -288,10 +277,8 @@ QCoro::Task<ApiRawResponse> AppApiClient::sendOnce(Request request, QString acce
 {
     QPointer self(this);
     ReplyHandle reply(startReply(request, accessToken));
-    QPointer<QNetworkReply> watched(reply.get());
     co_await untilFinished(reply.get());
-    if (!self || !watched) {
-        reply.release();
+    if (!self || !reply) {
         throwClientGone();
     }
     if (!hasHttpAnswer(*reply)) {
@@ -332,26 +319,24 @@ QCoro::Task<QJsonObject> AppApiClient::sendForData(Request request,
         });
 }
 
-QCoro::Task<QNetworkReply*> AppApiClient::openEventStream(Request request, QString accessToken)
+QCoro::Task<ReplyHandle> AppApiClient::openEventStream(Request request, QString accessToken)
 {
     QPointer self(this);
     ReplyHandle reply(startReply(request, accessToken));
-    QPointer<QNetworkReply> watched(reply.get());
     co_await untilHead(reply.get());
-    if (watched && watched->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
-        statusOf(*watched) != 200) {
+    if (reply && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
+        statusOf(*reply) != 200) {
         // Any other answer is read whole: it is an error envelope, or the 401 before a resend.
-        co_await untilFinished(watched.data());
+        co_await untilFinished(reply.get());
     }
-    if (!self || !watched) {
-        reply.release();
+    if (!self || !reply) {
         throwClientGone();
     }
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() ||
         (reply->isFinished() && !hasHttpAnswer(*reply))) {
         throwTransportError(reply.get());
     }
-    co_return reply.release();
+    co_return std::move(reply);
 }
 
 QCoro::Task<std::unique_ptr<ApiEventStream>> AppApiClient::postSse(QString path, QJsonObject body,
@@ -362,7 +347,9 @@ QCoro::Task<std::unique_ptr<ApiEventStream>> AppApiClient::postSse(QString path,
     request.logMethod = QStringLiteral("POST (SSE)");
     request.eventStream = true;
 
-    ReplyHandle reply(co_await openEventStream(request, accessToken));
+    // The reply goes with the client when the client is destroyed while the refresher runs; the
+    // handle then holds nothing.
+    ReplyHandle reply = co_await openEventStream(request, accessToken);
     if (!self) {
         throwClientGone();
     }
@@ -373,7 +360,7 @@ QCoro::Task<std::unique_ptr<ApiEventStream>> AppApiClient::postSse(QString path,
         }
         if (mayRetryWith(refreshed, accessToken)) {
             AppLogger::d(QStringLiteral("Retrying SSE request with refreshed access token"));
-            reply.reset(co_await openEventStream(request, *refreshed));
+            reply = co_await openEventStream(request, *refreshed);
             if (!self) {
                 throwClientGone();
             }

@@ -4,6 +4,7 @@
 #include "core/network/api_event_stream.h"
 #include "core/network/api_raw_response.h"
 #include "core/network/common_params_builder.h"
+#include "core/network/reply_handle.h"
 #include "core/state/provider.h"
 
 #include <QByteArray>
@@ -136,7 +137,7 @@ private:
 
     QCoro::Task<QJsonObject> sendForData(Request request, RawResponseHandler onRawResponse);
     QCoro::Task<ApiRawResponse> sendOnce(Request request, QString accessToken);
-    QCoro::Task<QNetworkReply*> openEventStream(Request request, QString accessToken);
+    QCoro::Task<ReplyHandle> openEventStream(Request request, QString accessToken);
     QNetworkReply* startReply(const Request& request, const QString& accessToken);
     bool mayRetryWith(const std::optional<QString>& refreshed, const QString& sent) const;
 

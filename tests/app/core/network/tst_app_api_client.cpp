@@ -11,6 +11,7 @@
 #include "support/temp_preference_store.h"
 #include "support/wait_for_task.h"
 
+#include <QCoroSignal>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -40,6 +41,40 @@ QJsonObject bodyOf(const CapturedRequest& request)
 QUrlQuery queryOf(const CapturedRequest& request)
 {
     return QUrlQuery(request.url);
+}
+
+// Holds a refresher open until the test opens it.
+class RefreshGate final : public QObject {
+    Q_OBJECT
+
+Q_SIGNALS:
+    void opened();
+};
+
+// A refresher held open until `gate` opens. Its arguments live in its own frame, so it may
+// outlive the client that holds the function which started it.
+QCoro::Task<std::optional<QString>> refreshAfter(RefreshGate* gate)
+{
+    co_await qCoro(gate, &RefreshGate::opened);
+    co_return QStringLiteral("new-token");
+}
+
+// Sends a request with an expired token and puts how it failed into `failure`.
+QCoro::Task<void> failureOf(AppApiClient* client, bool streamed, std::optional<QString>* failure)
+{
+    try {
+        if (streamed) {
+            const QJsonObject body{{QStringLiteral("text"), QStringLiteral("hi")}};
+            co_await client->postSse(QStringLiteral("/translation/sessions/s/messages"), body,
+                                     QStringLiteral("old"));
+        } else {
+            AppApiClient::PostOptions options{.accessToken = QStringLiteral("old")};
+            co_await client->post(QStringLiteral("/x"), identity, std::move(options));
+        }
+        *failure = QStringLiteral("no failure");
+    } catch (const std::exception& error) {
+        *failure = QString::fromUtf8(error.what());
+    }
 }
 
 } // namespace
@@ -450,6 +485,37 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  waitForTask(client().get(QStringLiteral("/x"), identity,
                                                           {.accessToken = QStringLiteral("t")})));
+        QCOMPARE(server().requests().size(), 1);
+    }
+
+    // The refresher outlives the client here: the request must end with the client's own
+    // failure, and nothing it held may be touched once the client is gone.
+    void clientDestroyedWhileARefreshIsPending_data()
+    {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("plain") << false;
+        QTest::newRow("streamed") << true;
+    }
+
+    void clientDestroyedWhileARefreshIsPending()
+    {
+        QFETCH(bool, streamed);
+        server().setHandler([](const CapturedRequest&, QTcpSocket* socket) {
+            ScriptedHttpServer::respond(socket, 401, kUnauthorized);
+        });
+        RefreshGate gate;
+        m_client->setAccessTokenRefresher([this, &gate] {
+            ++m_refreshCalls;
+            return refreshAfter(&gate);
+        });
+
+        std::optional<QString> failure;
+        failureOf(m_client.get(), streamed, &failure);
+        QTRY_COMPARE(m_refreshCalls, 1);
+        m_client.reset();
+        Q_EMIT gate.opened();
+        QTRY_VERIFY(failure);
+        QCOMPARE(*failure, QStringLiteral("the API client was destroyed"));
         QCOMPARE(server().requests().size(), 1);
     }
 
