@@ -9,6 +9,7 @@
 #include "core/network/api_response_decoder.h"
 #include "core/network/api_transport_error.h"
 #include "core/network/json_text.h"
+#include "core/network/one_shot_request_body.h"
 #include "core/network/reply_awaiter.h"
 #include "core/network/response_text_decoder.h"
 #include "core/state/provider_container.h"
@@ -54,6 +55,13 @@ QString bodyForLog(const QString& body)
                         : body;
 }
 
+// Whether sending the request twice does no more than sending it once. Any other request is sent
+// at most once.
+bool isIdempotent(const QByteArray& method)
+{
+    return method == "GET" || method == "PUT" || method == "DELETE";
+}
+
 // The request's answer, unless the reply never got one: errors of the connection itself
 // (refused, reset, broken while reading) and of the HTTP framing reach the caller as
 // transport errors; an HTTP error status is an answer like any other.
@@ -73,6 +81,12 @@ bool hasHttpAnswer(const QNetworkReply& reply)
     if (!reply) {
         throw ApiTransportError(QNetworkReply::OperationCanceledError,
                                 QStringLiteral("the request was dropped"));
+    }
+    if (reply->error() == QNetworkReply::ContentReSendError) {
+        // The network layer wanted to send a request with a one-shot body again.
+        throw ApiTransportError(QNetworkReply::RemoteHostClosedError,
+                                QStringLiteral("the connection closed before an answer arrived; "
+                                               "the request was not sent again"));
     }
     throw ApiTransportError(reply->error(), reply->errorString());
 }
@@ -264,8 +278,20 @@ QNetworkReply* AppApiClient::startReply(const Request& request, const QString& a
     if (request.method == "GET") {
         return m_network.get(networkRequest);
     }
-    return request.body ? m_network.sendCustomRequest(networkRequest, request.method, body)
-                        : m_network.sendCustomRequest(networkRequest, request.method);
+    if (!request.body) {
+        return m_network.sendCustomRequest(networkRequest, request.method);
+    }
+    if (isIdempotent(request.method)) {
+        return m_network.sendCustomRequest(networkRequest, request.method, body);
+    }
+    // Unbuffered, with its length known, so that the network layer reads the one-shot body itself
+    // and cannot send the request a second time.
+    networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto* device = new OneShotRequestBody(body);
+    QNetworkReply* reply = m_network.sendCustomRequest(networkRequest, request.method, device);
+    device->setParent(reply);
+    return reply;
 }
 
 bool AppApiClient::mayRetryWith(const std::optional<QString>& refreshed, const QString& sent) const

@@ -31,7 +31,9 @@ class PreferenceStore;
 // the `data` object of a successful answer. Failures: ApiException (a failed envelope or an
 // undecodable body), JsonDecodeError (envelope members of the wrong type), TextDecodeError
 // (a body that does not decode in its charset), ApiTransportError (no answer), or whatever the
-// decoder throws. Bodies are logged with their secrets masked. No time-outs, no caching.
+// decoder throws. Bodies are logged with their secrets masked. POST and PATCH are sent at most
+// once: when the connection closes before an answer they fail (ApiTransportError) instead of
+// arriving twice. No time-outs, no caching.
 class AppApiClient final : public QObject {
     Q_OBJECT
 

@@ -610,6 +610,44 @@ private Q_SLOTS:
         QVERIFY(CapturedLog::install().lines().isEmpty());
     }
 
+    // The client makes no automatic retries: a request whose connection closes before any answer
+    // fails, and a request with side effects reaches the server once, never as a second copy.
+    void requestsWithSideEffectsAreNeverResent_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("POST") << "POST";
+        QTest::newRow("PATCH") << "PATCH";
+        QTest::newRow("streamed POST") << "SSE";
+    }
+
+    void requestsWithSideEffectsAreNeverResent()
+    {
+        QFETCH(QString, kind);
+        server().setHandler([&](const CapturedRequest&, QTcpSocket* socket) {
+            if (server().requests().size() == 1) {
+                socket->disconnectFromHost();
+            } else {
+                ScriptedHttpServer::respond(socket, 200, kOkEnvelope);
+            }
+        });
+        const QJsonObject body{{"phone", "+12025550123"}};
+        try {
+            if (kind == u"POST") {
+                waitForTask(client().post(QStringLiteral("/auth/login"), identity, {.body = body}));
+            } else if (kind == u"PATCH") {
+                waitForTask(client().patch(QStringLiteral("/users/me"), identity, body));
+            } else {
+                waitForTask(client().postSse(QStringLiteral("/translation/sessions/s/messages"),
+                                             body, QStringLiteral("tok")));
+            }
+            QFAIL("the first connection closed without an answer");
+        } catch (const ApiTransportError& error) {
+            QCOMPARE(error.error(), QNetworkReply::RemoteHostClosedError);
+        }
+        QTest::qWait(200);
+        QCOMPARE(server().requests().size(), 1);
+    }
+
     void secretsAreMaskedInTheLog()
     {
         const QByteArray body = "{\"code\":\"INVALID\",\"message\":\"no\",\"data\":{"
