@@ -1,6 +1,8 @@
 #include "core/network/api_event_stream.h"
 
 #include "core/logger/app_logger.h"
+#include "core/network/api_limits.h"
+#include "core/network/api_log_masking.h"
 #include "core/network/api_transport_error.h"
 
 #include <QCoreApplication>
@@ -13,15 +15,18 @@ void logLineNote(const SseLineNote& note)
     switch (note.kind) {
     case SseLineNote::Kind::nonDataLine:
         if (AppLogger::isEnabled(LogLevel::debug)) {
-            AppLogger::d(QStringLiteral("Translation SSE non-data line: ") + note.line);
+            AppLogger::d(QStringLiteral("Translation SSE non-data line: ") +
+                         api_log_masking::cutForLog(note.line));
         }
         break;
     case SseLineNote::Kind::nonObjectPayload:
-        AppLogger::w(QStringLiteral("Translation SSE non-object payload: ") + note.payload);
+        AppLogger::w(QStringLiteral("Translation SSE non-object payload: ") +
+                     api_log_masking::cutForLog(note.payload));
         break;
     case SseLineNote::Kind::malformedJson:
-        AppLogger::w(QStringLiteral("Translation SSE JSON parse failed\n  line: ") + note.line +
-                         QStringLiteral("\n  payload: ") + note.payload,
+        AppLogger::w(QStringLiteral("Translation SSE JSON parse failed\n  line: ") +
+                         api_log_masking::cutForLog(note.line) + QStringLiteral("\n  payload: ") +
+                         api_log_masking::cutForLog(note.payload),
                      note.error);
         break;
     }
@@ -83,6 +88,12 @@ void ApiEventStream::readAvailable()
     if (bytes.isEmpty()) {
         return;
     }
+    if (!withinLineBound(bytes)) {
+        releaseReply(true);
+        fail(std::make_exception_ptr(api_limits::tooLarge(QStringLiteral("an event stream line"),
+                                                          api_limits::maxEventLineBytes, 200)));
+        return;
+    }
     try {
         acceptLines(m_splitter.feed(bytes));
     } catch (...) {
@@ -111,6 +122,22 @@ void ApiEventStream::onFinished()
     }
     AppLogger::d(QStringLiteral("Translation SSE stream ended"));
     end();
+}
+
+bool ApiEventStream::withinLineBound(const QByteArray& bytes)
+{
+    // Line breaks are single bytes that never occur inside a UTF-8 character, so lines can be
+    // measured before they are decoded.
+    qsizetype line = m_lineBytes;
+    for (const char byte : bytes) {
+        if (byte == '\n' || byte == '\r') {
+            line = 0;
+        } else if (++line > api_limits::maxEventLineBytes) {
+            return false;
+        }
+    }
+    m_lineBytes = line;
+    return true;
 }
 
 void ApiEventStream::acceptLines(const QStringList& lines)

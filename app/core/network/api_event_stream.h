@@ -16,7 +16,8 @@
 
 // The events of a streamed backend answer (server-sent events), one JSON object per "data:"
 // line, as they arrive. Cancelling it, or destroying it, aborts the HTTP reply. One coroutine at
-// a time reads it.
+// a time reads it. A line longer than api_limits::maxEventLineBytes aborts the reply and fails
+// the stream, so one line can never fill the memory.
 class ApiEventStream final : public QObject {
     Q_OBJECT
 
@@ -32,8 +33,9 @@ public:
     ~ApiEventStream() override;
 
     // `co_await stream.next()`: the next event; nullopt once the stream has ended or was
-    // cancelled. A broken connection or malformed UTF-8 is thrown once (ApiTransportError,
-    // TextDecodeError); after it the stream has ended.
+    // cancelled. A broken connection, malformed UTF-8 or a line past the bound is thrown once
+    // (ApiTransportError, TextDecodeError, ApiException "RESPONSE_TOO_LARGE"); after it the
+    // stream has ended.
     NextAwaiter next();
 
     // Stops reading and aborts the reply; a waiting next() gives nullopt.
@@ -44,6 +46,7 @@ public:
 private:
     void readAvailable();
     void onFinished();
+    bool withinLineBound(const QByteArray& bytes);
     void acceptLines(const QStringList& lines);
     void fail(std::exception_ptr error);
     void end();
@@ -55,6 +58,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     QUrl m_url;
     Utf8LineSplitter m_splitter;
+    qsizetype m_lineBytes = 0; // of the line still open at the end of what was read
     std::deque<SseEvent> m_events;
     std::exception_ptr m_error;
     bool m_ended = false;

@@ -69,4 +69,17 @@ QString maskValue(const QJsonValue& value)
     return text.left(kVisibleEndLength) + QStringLiteral("...") + text.right(kVisibleEndLength);
 }
 
+QString cutForLog(const QString& text, qsizetype maxLength)
+{
+    if (text.size() <= maxLength) {
+        return text;
+    }
+    qsizetype kept = maxLength;
+    // Never split a surrogate pair.
+    if (kept > 0 && text.at(kept - 1).isHighSurrogate()) {
+        --kept;
+    }
+    return text.left(kept) + QStringLiteral("...(truncated %1 chars)").arg(text.size());
+}
+
 } // namespace api_log_masking

@@ -3,14 +3,15 @@
 #include "core/config/app_config.h"
 #include "core/config/package_info_provider.h"
 #include "core/logger/app_logger.h"
-#include "core/network/api_envelope.h"
+#include "core/network/api_answer_reader.h"
 #include "core/network/api_exception.h"
+#include "core/network/api_limits.h"
 #include "core/network/api_log_masking.h"
-#include "core/network/api_response_decoder.h"
 #include "core/network/api_transport_error.h"
 #include "core/network/json_text.h"
 #include "core/network/one_shot_request_body.h"
 #include "core/network/reply_awaiter.h"
+#include "core/network/reply_body_reader.h"
 #include "core/network/response_text_decoder.h"
 #include "core/state/provider_container.h"
 #include "core/storage/platform_store_providers.h"
@@ -27,6 +28,21 @@ namespace {
 
 const QString kApiPrefix = QStringLiteral("/api/app/v1");
 
+// How much of an answer may wait in the network layer until it is read: past it the transfer
+// pauses, so an answer is never buffered beyond what its reader accepts.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+
+// Qt hands a reply's read buffer size to its HTTP thread only once the request has started, a
+// queued step after the reply is made: a size set at once is lost. So it is set on the next turn,
+// after that step, and again when the response head arrives, whatever the order of those steps.
+void limitReadBuffer(QNetworkReply* reply)
+{
+    const auto apply = [reply]() { reply->setReadBufferSize(kReadBufferBytes); };
+    QMetaObject::invokeMethod(reply, apply, Qt::QueuedConnection);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, apply,
+                     Qt::SingleShotConnection);
+}
+
 QString encodeQueryComponent(const QString& text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
@@ -42,17 +58,6 @@ QJsonObject mergedOver(const QList<std::pair<QString, QString>>& common, const Q
         merged.insert(it.key(), it.value());
     }
     return merged;
-}
-
-// The masked body as JSON text when it is JSON, else as it is; "(empty)" when empty.
-QString bodyForLog(const QString& body)
-{
-    if (body.isEmpty()) {
-        return QStringLiteral("(empty)");
-    }
-    const json_text::ParseResult parsed = json_text::parse(body);
-    return parsed.value ? json_text::serialize(api_log_masking::sanitizeForLog(*parsed.value))
-                        : body;
 }
 
 // Whether sending the request twice does no more than sending it once. Any other request is sent
@@ -102,9 +107,24 @@ int statusOf(const QNetworkReply& reply)
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
-void logResponse(const ApiRawResponse& response, const QUrl& url)
+ApiException answerTooLarge(const QNetworkReply& reply, const QUrl& url)
 {
-    const LogLevel level = response.statusCode < 400 ? LogLevel::debug : LogLevel::warning;
+    const int status = statusOf(reply);
+    AppLogger::w(QStringLiteral("API response %1 %2\nbody: (larger than %3 bytes, not read)")
+                     .arg(status)
+                     .arg(url.toString())
+                     .arg(api_limits::maxAnswerBytes));
+    return api_limits::tooLarge(QStringLiteral("the answer"), api_limits::maxAnswerBytes, status);
+}
+
+LogLevel responseLogLevel(int statusCode)
+{
+    return statusCode < 400 ? LogLevel::debug : LogLevel::warning;
+}
+
+void logResponse(const ApiRawResponse& response, const QUrl& url, const QString& logBody)
+{
+    const LogLevel level = responseLogLevel(response.statusCode);
     if (!AppLogger::isEnabled(level)) {
         return;
     }
@@ -114,30 +134,12 @@ void logResponse(const ApiRawResponse& response, const QUrl& url)
     if (!requestId.isEmpty()) {
         text += QStringLiteral("\nX-Request-ID: ") + QString::fromUtf8(requestId);
     }
-    text += QStringLiteral("\nbody: ") + bodyForLog(response.body);
+    text += QStringLiteral("\nbody: ") + logBody;
     if (level == LogLevel::debug) {
         AppLogger::d(text);
     } else {
         AppLogger::w(text);
     }
-}
-
-ApiException sseError(const QString& body, int statusCode)
-{
-    const json_text::ParseResult parsed = json_text::parse(body);
-    if (parsed.value && parsed.value->isObject()) {
-        try {
-            const ApiEnvelope envelope = ApiEnvelope::fromJson(parsed.value->toObject());
-            return ApiException(
-                envelope.code.isEmpty() ? QStringLiteral("HTTP_ERROR") : envelope.code,
-                envelope.message.isEmpty() ? QStringLiteral("request failed") : envelope.message,
-                statusCode);
-        } catch (const std::exception&) {
-            // Not an envelope after all: the body itself is the message.
-        }
-    }
-    return ApiException(QStringLiteral("HTTP_ERROR"),
-                        body.isEmpty() ? QStringLiteral("request failed") : body, statusCode);
 }
 
 const PackageInfo* packageInfoOrNull(Ref& ref)
@@ -271,26 +273,28 @@ QNetworkReply* AppApiClient::startReply(const Request& request, const QString& a
                        QStringLiteral("\nX-Request-ID: ") + requestId;
         if (request.body && !request.body->isEmpty()) {
             text += QStringLiteral("\nbody: ") +
-                    json_text::serialize(api_log_masking::sanitizeForLog(*request.body));
+                    api_log_masking::cutForLog(
+                        json_text::serialize(api_log_masking::sanitizeForLog(*request.body)));
         }
         AppLogger::d(text);
     }
+    QNetworkReply* reply = nullptr;
     if (request.method == "GET") {
-        return m_network.get(networkRequest);
+        reply = m_network.get(networkRequest);
+    } else if (!request.body) {
+        reply = m_network.sendCustomRequest(networkRequest, request.method);
+    } else if (isIdempotent(request.method)) {
+        reply = m_network.sendCustomRequest(networkRequest, request.method, body);
+    } else {
+        // Unbuffered, with its length known, so that the network layer reads the one-shot body
+        // itself and cannot send the request a second time.
+        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto* device = new OneShotRequestBody(body);
+        reply = m_network.sendCustomRequest(networkRequest, request.method, device);
+        device->setParent(reply);
     }
-    if (!request.body) {
-        return m_network.sendCustomRequest(networkRequest, request.method);
-    }
-    if (isIdempotent(request.method)) {
-        return m_network.sendCustomRequest(networkRequest, request.method, body);
-    }
-    // Unbuffered, with its length known, so that the network layer reads the one-shot body itself
-    // and cannot send the request a second time.
-    networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    auto* device = new OneShotRequestBody(body);
-    QNetworkReply* reply = m_network.sendCustomRequest(networkRequest, request.method, device);
-    device->setParent(reply);
+    limitReadBuffer(reply);
     return reply;
 }
 
@@ -303,9 +307,12 @@ QCoro::Task<ApiRawResponse> AppApiClient::sendOnce(Request request, QString acce
 {
     QPointer self(this);
     ReplyHandle reply(startReply(request, accessToken));
-    co_await untilFinished(reply.get());
+    const ReplyBody body = co_await readBody(reply.get(), api_limits::maxAnswerBytes);
     if (!self || !reply) {
         throwClientGone();
+    }
+    if (body.tooLarge) {
+        throw answerTooLarge(*reply, request.url);
     }
     if (!hasHttpAnswer(*reply)) {
         throwTransportError(reply.get());
@@ -315,7 +322,7 @@ QCoro::Task<ApiRawResponse> AppApiClient::sendOnce(Request request, QString acce
     for (const auto& [name, value] : reply->rawHeaderPairs()) {
         response.headers.append({name, value});
     }
-    response.body = response_text::decode(reply->readAll(), reply->rawHeader("Content-Type"));
+    response.body = response_text::decode(body.bytes, reply->rawHeader("Content-Type"));
     co_return response;
 }
 
@@ -338,31 +345,45 @@ QCoro::Task<QJsonObject> AppApiClient::sendForData(Request request,
     if (onRawResponse) {
         onRawResponse(response);
     }
-    logResponse(response, request.url);
-    co_return api_response::decodeData(
-        response.body, response.statusCode, [](const QString& reason) {
-            AppLogger::e(QStringLiteral("Failed to decode API response"), reason);
-        });
+    const ApiAnswerReading reading = co_await api_answer_reader::readAnswer(
+        response.body, response.statusCode,
+        AppLogger::isEnabled(responseLogLevel(response.statusCode)));
+    if (!self) {
+        throwClientGone();
+    }
+    logResponse(response, request.url, reading.logBody);
+    if (reading.undecodableReason) {
+        AppLogger::e(QStringLiteral("Failed to decode API response"), *reading.undecodableReason);
+    }
+    if (reading.failure) {
+        std::rethrow_exception(reading.failure);
+    }
+    co_return *reading.data;
 }
 
-QCoro::Task<ReplyHandle> AppApiClient::openEventStream(Request request, QString accessToken)
+QCoro::Task<AppApiClient::EventStreamAnswer> AppApiClient::openEventStream(Request request,
+                                                                           QString accessToken)
 {
     QPointer self(this);
     ReplyHandle reply(startReply(request, accessToken));
     co_await untilHead(reply.get());
+    ReplyBody body;
     if (reply && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
         statusOf(*reply) != 200) {
         // Any other answer is read whole: it is an error envelope, or the 401 before a resend.
-        co_await untilFinished(reply.get());
+        body = co_await readBody(reply.get(), api_limits::maxAnswerBytes);
     }
     if (!self || !reply) {
         throwClientGone();
+    }
+    if (body.tooLarge) {
+        throw answerTooLarge(*reply, request.url);
     }
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() ||
         (reply->isFinished() && !hasHttpAnswer(*reply))) {
         throwTransportError(reply.get());
     }
-    co_return std::move(reply);
+    co_return EventStreamAnswer{.reply = std::move(reply), .body = std::move(body.bytes)};
 }
 
 QCoro::Task<std::unique_ptr<ApiEventStream>> AppApiClient::postSse(QString path, QJsonObject body,
@@ -373,37 +394,42 @@ QCoro::Task<std::unique_ptr<ApiEventStream>> AppApiClient::postSse(QString path,
     request.logMethod = QStringLiteral("POST (SSE)");
     request.eventStream = true;
 
-    // The reply goes with the client when the client is destroyed while the refresher runs; the
-    // handle then holds nothing.
-    ReplyHandle reply = co_await openEventStream(request, accessToken);
+    // The answer's reply goes with the client when the client is destroyed while the refresher
+    // runs; the handle then holds nothing.
+    EventStreamAnswer answer = co_await openEventStream(request, accessToken);
     if (!self) {
         throwClientGone();
     }
-    if (statusOf(*reply) == 401 && !accessToken.isEmpty() && m_accessTokenRefresher) {
+    if (statusOf(*answer.reply) == 401 && !accessToken.isEmpty() && m_accessTokenRefresher) {
         const std::optional<QString> refreshed = co_await m_accessTokenRefresher(accessToken);
         if (!self) {
             throwClientGone();
         }
         if (mayRetryWith(refreshed, accessToken)) {
             AppLogger::d(QStringLiteral("Retrying SSE request with refreshed access token"));
-            reply = co_await openEventStream(request, *refreshed);
+            answer = co_await openEventStream(request, *refreshed);
             if (!self) {
                 throwClientGone();
             }
         }
     }
 
-    const int status = statusOf(*reply);
+    const int status = statusOf(*answer.reply);
     if (status == 200) {
         AppLogger::d(QStringLiteral("Translation SSE HTTP opened status=%1 uri=%2")
                          .arg(status)
                          .arg(request.url.toString()));
-        co_return std::make_unique<ApiEventStream>(reply.release(), request.url);
+        co_return std::make_unique<ApiEventStream>(answer.reply.release(), request.url);
     }
 
-    const QString text = response_text::decode(reply->readAll(), reply->rawHeader("Content-Type"));
+    const QString text =
+        response_text::decode(answer.body, answer.reply->rawHeader("Content-Type"));
+    const ApiAnswerReading reading = co_await api_answer_reader::readStreamRefusal(text, status);
+    if (!self) {
+        throwClientGone();
+    }
     AppLogger::w(QStringLiteral("API SSE error %1 %2\nbody: %3")
                      .arg(status)
-                     .arg(request.url.toString(), text.isEmpty() ? QString() : bodyForLog(text)));
-    throw sseError(text, status);
+                     .arg(request.url.toString(), reading.logBody));
+    std::rethrow_exception(reading.failure);
 }

@@ -31,9 +31,11 @@ class PreferenceStore;
 // the `data` object of a successful answer. Failures: ApiException (a failed envelope or an
 // undecodable body), JsonDecodeError (envelope members of the wrong type), TextDecodeError
 // (a body that does not decode in its charset), ApiTransportError (no answer), or whatever the
-// decoder throws. Bodies are logged with their secrets masked. POST and PATCH are sent at most
-// once: when the connection closes before an answer they fail (ApiTransportError) instead of
-// arriving twice. No time-outs, no caching.
+// decoder throws. Bodies are logged with their secrets masked and cut to a length. An answer is
+// read up to a bound (api_limits); past it the reply is aborted and the call fails with
+// ApiException "RESPONSE_TOO_LARGE". POST and PATCH are sent at most once: when the connection
+// closes before an answer they fail (ApiTransportError) instead of arriving twice. No time-outs,
+// no caching.
 class AppApiClient final : public QObject {
     Q_OBJECT
 
@@ -124,6 +126,13 @@ private:
         bool eventStream = false;
     };
 
+    // The answer to an event-stream request: its reply, and the whole body when the status is
+    // not 200.
+    struct EventStreamAnswer {
+        ReplyHandle reply{};
+        QByteArray body{};
+    };
+
     template <class Decoder>
     static auto decodeWith(Decoder decoder, QCoro::Task<QJsonObject> data)
         -> QCoro::Task<std::invoke_result_t<Decoder&, const QJsonObject&>>
@@ -139,7 +148,7 @@ private:
 
     QCoro::Task<QJsonObject> sendForData(Request request, RawResponseHandler onRawResponse);
     QCoro::Task<ApiRawResponse> sendOnce(Request request, QString accessToken);
-    QCoro::Task<ReplyHandle> openEventStream(Request request, QString accessToken);
+    QCoro::Task<EventStreamAnswer> openEventStream(Request request, QString accessToken);
     QNetworkReply* startReply(const Request& request, const QString& accessToken);
     bool mayRetryWith(const std::optional<QString>& refreshed, const QString& sent) const;
 

@@ -2,14 +2,12 @@
 
 #include <QNetworkRequest>
 
-ReplyAwaiter::ReplyAwaiter(QNetworkReply* reply, Until until)
+ReplyAwaiter::ReplyAwaiter(QNetworkReply* reply)
     : m_reply(reply)
-    , m_until(until)
 {}
 
 ReplyAwaiter::ReplyAwaiter(ReplyAwaiter&& other) noexcept
     : m_reply(other.m_reply)
-    , m_until(other.m_until)
 {
     Q_ASSERT(!other.m_waiting);
 }
@@ -24,8 +22,7 @@ bool ReplyAwaiter::await_ready() const
     if (!m_reply || m_reply->isFinished()) {
         return true;
     }
-    return m_until == Until::head &&
-           m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
 void ReplyAwaiter::await_suspend(std::coroutine_handle<> waiting)
@@ -33,9 +30,7 @@ void ReplyAwaiter::await_suspend(std::coroutine_handle<> waiting)
     m_waiting = waiting;
     const auto resume = [this]() { resumeOnce(); };
     m_finished = QObject::connect(m_reply, &QNetworkReply::finished, resume);
-    if (m_until == Until::head) {
-        m_head = QObject::connect(m_reply, &QNetworkReply::metaDataChanged, resume);
-    }
+    m_head = QObject::connect(m_reply, &QNetworkReply::metaDataChanged, resume);
     m_destroyed = QObject::connect(m_reply, &QObject::destroyed, resume);
 }
 

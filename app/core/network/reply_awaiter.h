@@ -6,14 +6,11 @@
 
 #include <coroutine>
 
-// Awaits a network reply until it finishes or, with `headOnly`, until its response head has
-// arrived. Also resumes when the reply is destroyed while waited for; the caller's QPointer to
-// the reply then reads null.
+// Awaits a network reply until its response head has arrived or it finished. Also resumes when
+// the reply is destroyed while waited for; the caller's QPointer to the reply then reads null.
 class ReplyAwaiter final {
 public:
-    enum class Until { finished, head };
-
-    ReplyAwaiter(QNetworkReply* reply, Until until);
+    explicit ReplyAwaiter(QNetworkReply* reply);
     // Moved only before it is awaited, while it holds no connections.
     ReplyAwaiter(ReplyAwaiter&& other) noexcept;
     ReplyAwaiter(const ReplyAwaiter&) = delete;
@@ -30,19 +27,13 @@ private:
     void disconnectAll();
 
     QPointer<QNetworkReply> m_reply;
-    Until m_until;
     std::coroutine_handle<> m_waiting;
     QMetaObject::Connection m_finished;
     QMetaObject::Connection m_head;
     QMetaObject::Connection m_destroyed;
 };
 
-inline ReplyAwaiter untilFinished(QNetworkReply* reply)
-{
-    return ReplyAwaiter(reply, ReplyAwaiter::Until::finished);
-}
-
 inline ReplyAwaiter untilHead(QNetworkReply* reply)
 {
-    return ReplyAwaiter(reply, ReplyAwaiter::Until::head);
+    return ReplyAwaiter(reply);
 }

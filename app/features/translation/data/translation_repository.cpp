@@ -3,6 +3,7 @@
 #include "core/logger/app_logger.h"
 #include "core/network/api_event_stream.h"
 #include "core/network/api_exception.h"
+#include "core/network/api_log_masking.h"
 #include "core/network/app_api_client.h"
 #include "core/network/json_fields.h"
 #include "core/network/json_member_order.h"
@@ -199,7 +200,8 @@ TranslationRepository::translateMessage(QString sessionId, QString targetLanguag
         result = co_await m_api.post(path, decode, std::move(options));
     } catch (const ApiException& error) {
         AppLogger::e(u"Translation HTTP error\n  code: " + error.code() + u"\n  message: " +
-                     error.message() + u"\n  status: " + QString::number(error.statusCode()));
+                     api_log_masking::cutForLog(error.message()) + u"\n  status: " +
+                     QString::number(error.statusCode()));
         failureKey = mapApiError(error.code());
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Translate message failed"), error, LogStackTrace::current());
@@ -237,7 +239,8 @@ TranslationRepository::translateMessageStream(TranslationStreamRequest request)
         source = co_await m_api.postSse(path, body, accessToken);
     } catch (const ApiException& error) {
         AppLogger::e(u"Translation stream HTTP error\n  code: " + error.code() + u"\n  message: " +
-                     error.message() + u"\n  status: " + QString::number(error.statusCode()));
+                     api_log_masking::cutForLog(error.message()) + u"\n  status: " +
+                     QString::number(error.statusCode()));
         openFailure = TranslationStreamError{mapApiError(error.code()),
                                              error.code() + u": " + error.message()};
     } catch (const std::exception& error) {

@@ -107,3 +107,31 @@ void ScriptedHttpServer::endChunked(QTcpSocket* socket)
     socket->write("0\r\n\r\n");
     socket->flush();
 }
+
+std::shared_ptr<ScriptedHttpServer::Flood>
+ScriptedHttpServer::flood(QTcpSocket* socket, const QByteArray& head, qint64 total, bool chunked)
+{
+    auto state = std::make_shared<Flood>();
+    const QPointer<QTcpSocket> guarded(socket);
+    const auto writeMore = [guarded, state, total, chunked]() {
+        constexpr qint64 piece = 64 * 1024;
+        while (guarded && guarded->state() == QAbstractSocket::ConnectedState &&
+               state->written < total && guarded->bytesToWrite() < 4 * piece) {
+            const QByteArray filler(qMin(piece, total - state->written), 'x');
+            if (chunked) {
+                writeChunk(guarded, filler);
+            } else {
+                guarded->write(filler);
+            }
+            state->written += filler.size();
+            if (chunked && state->written == total) {
+                endChunked(guarded);
+            }
+        }
+    };
+    connect(socket, &QTcpSocket::disconnected, socket, [state]() { state->clientLeft = true; });
+    connect(socket, &QTcpSocket::bytesWritten, socket, writeMore);
+    socket->write(head);
+    writeMore();
+    return state;
+}

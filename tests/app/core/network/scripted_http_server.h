@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 // A request as it reached the server, headers in the order they were sent.
@@ -45,6 +46,16 @@ public:
     static void startChunked(QTcpSocket* socket, int status, const QByteArray& contentType);
     static void writeChunk(QTcpSocket* socket, const QByteArray& bytes);
     static void endChunked(QTcpSocket* socket);
+
+    // How far a flood got: the filler bytes written, and whether the client went away.
+    struct Flood {
+        qint64 written = 0;
+        bool clientLeft = false;
+    };
+    // Writes `head`, then `total` filler bytes (as chunks of a chunked answer when `chunked`) as
+    // fast as the client takes them, until all is written or the client goes away.
+    static std::shared_ptr<Flood> flood(QTcpSocket* socket, const QByteArray& head, qint64 total,
+                                        bool chunked);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;

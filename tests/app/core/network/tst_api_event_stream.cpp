@@ -3,6 +3,7 @@
 #include "app/core/network/fake_package_info.h"
 #include "app/core/network/scripted_http_server.h"
 #include "core/network/api_exception.h"
+#include "core/network/api_limits.h"
 #include "core/network/api_transport_error.h"
 #include "core/network/app_api_client.h"
 #include "core/network/text_decode_error.h"
@@ -84,6 +85,8 @@ QCoro::Task<Drained> drain(ApiEventStream& stream)
         drained.error = QStringLiteral("TextDecodeError");
     } catch (const ApiTransportError&) {
         drained.error = QStringLiteral("ApiTransportError");
+    } catch (const ApiException& error) {
+        drained.error = error.code();
     }
     co_return drained;
 }
@@ -266,6 +269,58 @@ private Q_SLOTS:
         QCOMPARE(drained.error, QStringLiteral("ApiTransportError"));
     }
 
+    void linesUpToTheBoundAreRead_data()
+    {
+        QTest::addColumn<int>("pastTheBound");
+        QTest::newRow("at the bound") << 0;
+        QTest::newRow("one byte more") << 1;
+    }
+
+    void linesUpToTheBoundAreRead()
+    {
+        QFETCH(int, pastTheBound);
+        QByteArray line = "data: {\"n\":2,\"pad\":\"";
+        line += QByteArray(api_limits::maxEventLineBytes + pastTheBound - line.size() - 2, 'x');
+        line += "\"}";
+        QList<StreamStep> steps{chunk("data: {\"n\":1}\n")};
+        for (qsizetype at = 0; at < line.size(); at += 100000) {
+            steps.append(chunk(line.mid(at, 100000)));
+        }
+        steps.append({chunk("\ndata: {\"n\":3}\n"), endOfAnswer()});
+        streamWith(steps);
+        auto stream = open();
+        const Drained drained = waitForTask(drain(*stream));
+        if (pastTheBound == 0) {
+            QCOMPARE(numbersOf(drained.events), QList<int>({1, 2, 3}));
+            QVERIFY(drained.error.isEmpty());
+        } else {
+            QCOMPARE(numbersOf(drained.events), QList<int>{1});
+            QCOMPARE(drained.error, QStringLiteral("RESPONSE_TOO_LARGE"));
+        }
+    }
+
+    // One line that never ends is not read to its end: the reply is aborted once the line is
+    // past the bound.
+    void anEndlessLineIsAborted()
+    {
+        constexpr qint64 total = 64 * 1024 * 1024;
+        std::shared_ptr<ScriptedHttpServer::Flood> flood;
+        m_server->setHandler([&](const CapturedRequest&, QTcpSocket* socket) {
+            flood = ScriptedHttpServer::flood(socket,
+                                              "HTTP/1.1 200 Scripted\r\n"
+                                              "Content-Type: text/event-stream\r\n"
+                                              "Transfer-Encoding: chunked\r\n\r\n",
+                                              total, true);
+        });
+        auto stream = open();
+        const Drained drained = waitForTask(drain(*stream));
+        QVERIFY(drained.events.isEmpty());
+        QCOMPARE(drained.error, QStringLiteral("RESPONSE_TOO_LARGE"));
+        QVERIFY(flood);
+        QTRY_VERIFY(flood->clientLeft);
+        QVERIFY2(flood->written < total, qPrintable(QString::number(flood->written)));
+    }
+
     void eventsArriveAsTheyAreSent()
     {
         streamWith({chunk("data: {\"n\":1}\n"), chunk("data: {\"n\":2}\n", 300), endOfAnswer()});
@@ -336,6 +391,9 @@ private Q_SLOTS:
         QTest::newRow("envelope members of the wrong type")
             << 400 << QByteArray("{\"code\":5}") << "HTTP_ERROR"
             << "{\"code\":5}";
+        const QByteArray longText(500000, 'z');
+        QTest::newRow("long plain text, read on the thread pool")
+            << 502 << longText << "HTTP_ERROR" << QString::fromLatin1(longText);
         QTest::newRow("200 is required, 201 is not enough")
             << 201 << QByteArray("{\"code\":\"OK\",\"data\":{}}") << "OK"
             << "request failed";

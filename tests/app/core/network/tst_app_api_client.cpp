@@ -4,6 +4,7 @@
 #include "app/core/network/scripted_http_server.h"
 #include "core/constants/storage_keys.h"
 #include "core/network/api_exception.h"
+#include "core/network/api_limits.h"
 #include "core/network/api_transport_error.h"
 #include "core/network/app_api_client.h"
 #include "core/network/json_decode_error.h"
@@ -646,6 +647,127 @@ private Q_SLOTS:
         }
         QTest::qWait(200);
         QCOMPARE(server().requests().size(), 1);
+    }
+
+    // An answer past the bound is never read whole: the reply is aborted at its head when it
+    // declares a longer body, else as soon as the bound is passed, and the call fails clearly.
+    void answersPastTheBoundAreAborted_data()
+    {
+        QTest::addColumn<bool>("streamed"); // the error answer of a streamed request
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("declared length") << false << 200 << false;
+        QTest::newRow("no length") << false << 400 << true;
+        QTest::newRow("streamed request, declared length") << true << 500 << false;
+        QTest::newRow("streamed request, no length") << true << 502 << true;
+    }
+
+    void answersPastTheBoundAreAborted()
+    {
+        QFETCH(bool, streamed);
+        QFETCH(int, status);
+        QFETCH(bool, chunked);
+        constexpr qint64 total = 64 * 1024 * 1024;
+        std::shared_ptr<ScriptedHttpServer::Flood> flood;
+        server().setHandler([&](const CapturedRequest&, QTcpSocket* socket) {
+            QByteArray head = "HTTP/1.1 " + QByteArray::number(status) +
+                              " Scripted\r\nContent-Type: application/json\r\n";
+            head += chunked ? QByteArray("Transfer-Encoding: chunked\r\n\r\n")
+                            : "Content-Length: " + QByteArray::number(total) + "\r\n\r\n";
+            flood = ScriptedHttpServer::flood(socket, head, total, chunked);
+        });
+        try {
+            if (streamed) {
+                waitForTask(client().postSse(QStringLiteral("/translation/sessions/s/messages"),
+                                             QJsonObject{{"text", "hi"}}, QStringLiteral("tok")));
+            } else {
+                waitForTask(client().get(QStringLiteral("/x"), identity));
+            }
+            QFAIL("the answer is larger than the bound");
+        } catch (const ApiException& error) {
+            QCOMPARE(error.code(), QStringLiteral("RESPONSE_TOO_LARGE"));
+            QCOMPARE(error.message(), QStringLiteral("the answer is larger than %1 bytes")
+                                          .arg(api_limits::maxAnswerBytes));
+            QCOMPARE(error.statusCode(), status);
+        }
+        QVERIFY(flood);
+        QTRY_VERIFY(flood->clientLeft);
+        QVERIFY2(flood->written < total, qPrintable(QString::number(flood->written)));
+        const QString log = CapturedLog::install().text();
+        QVERIFY(log.contains(QStringLiteral("body: (larger than %1 bytes, not read)")
+                                 .arg(api_limits::maxAnswerBytes)));
+        QVERIFY(log.size() < 10000);
+    }
+
+    void answersUpToTheBoundAreRead_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<int>("pastTheBound");
+        QTest::newRow("declared length, at the bound") << false << 0;
+        QTest::newRow("declared length, one byte more") << false << 1;
+        QTest::newRow("no length, at the bound") << true << 0;
+        QTest::newRow("no length, one byte more") << true << 1;
+    }
+
+    void answersUpToTheBoundAreRead()
+    {
+        QFETCH(bool, chunked);
+        QFETCH(int, pastTheBound);
+        QByteArray body = kOkEnvelope;
+        body.append(api_limits::maxAnswerBytes + pastTheBound - body.size(), ' ');
+        server().setHandler([&](const CapturedRequest&, QTcpSocket* socket) {
+            if (!chunked) {
+                ScriptedHttpServer::respond(socket, 200, body);
+                return;
+            }
+            ScriptedHttpServer::startChunked(socket, 200, "application/json");
+            for (qsizetype at = 0; at < body.size(); at += 100000) {
+                ScriptedHttpServer::writeChunk(socket, body.mid(at, 100000));
+            }
+            ScriptedHttpServer::endChunked(socket);
+        });
+        try {
+            const QJsonObject data = waitForTask(client().get(QStringLiteral("/x"), identity));
+            QCOMPARE(pastTheBound, 0);
+            QCOMPARE(data.value("value").toInt(), 1);
+        } catch (const ApiException& error) {
+            QCOMPARE(pastTheBound, 1);
+            QCOMPARE(error.code(), QStringLiteral("RESPONSE_TOO_LARGE"));
+        }
+    }
+
+    // The log shows a body masked, then cut to a length; a body too long to read at once is read
+    // away from the event loop, with the same outcome.
+    void theLogShowsALongBodyCut_data()
+    {
+        QTest::addColumn<int>("fillerLength");
+        QTest::newRow("read at once") << 50000;
+        QTest::newRow("read on the thread pool") << 500000;
+    }
+
+    void theLogShowsALongBodyCut()
+    {
+        QFETCH(int, fillerLength);
+        const QByteArray body = "{\"code\":\"E\",\"message\":\"" + QByteArray(fillerLength, 'y') +
+                                "\",\"data\":{\"access_token\":"
+                                "\"ACCESS-abcdefghijklmnopqrstuvwxyz-END\"}}";
+        server().setHandler([&](const CapturedRequest&, QTcpSocket* socket) {
+            ScriptedHttpServer::respond(socket, 400, body);
+        });
+        try {
+            waitForTask(client().get(QStringLiteral("/x"), identity));
+            QFAIL("the envelope is a failure");
+        } catch (const ApiException& error) {
+            QCOMPARE(error.code(), QStringLiteral("E"));
+            QCOMPARE(error.message().size(), fillerLength);
+            QCOMPARE(error.statusCode(), 400);
+        }
+        const QString log = CapturedLog::install().text();
+        QVERIFY(log.contains(QStringLiteral("API response 400")));
+        QVERIFY(log.contains(QStringLiteral("ACCE...-END")));
+        QVERIFY(!log.contains(QStringLiteral("abcdefghijklmnopqrstuvwxyz")));
+        QVERIFY(log.contains(QStringLiteral("...(truncated ")));
+        QVERIFY(log.size() < 10000);
     }
 
     void secretsAreMaskedInTheLog()

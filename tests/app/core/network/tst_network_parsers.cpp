@@ -196,6 +196,28 @@ private Q_SLOTS:
         QCOMPARE(api_log_masking::sanitizeForLog(input), expected);
     }
 
+    void logCutsLongBodies_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        const QString a10(10, u'a');
+        QTest::newRow("at the length, whole") << a10 << a10;
+        QTest::newRow("one more, cut with the total")
+            << a10 + u'b' << a10 + QStringLiteral("...(truncated 11 chars)");
+        QTest::newRow("a character pair is not split")
+            << QString(9, u'a') + QStringLiteral("🙂🙂")
+            << QString(9, u'a') + QStringLiteral("...(truncated 13 chars)");
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void logCutsLongBodies()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(api_log_masking::cutForLog(text, 10), expected);
+    }
+
     void memberOrder_data()
     {
         QTest::addColumn<QString>("json");
