@@ -412,28 +412,36 @@ private Q_SLOTS:
                  QStringList{"error:errorRequestFailed:SESSION_NOT_FOUND: session not found"});
     }
 
-    // Dropping the stream aborts its HTTP reply: the server stops the sender's stream at once,
-    // so the receiver is no longer told to wait for it.
+    // Dropping the stream aborts its HTTP reply. While the sender's stream runs, a receiver who
+    // asks for the same message in the same language is told to wait for the sender's result;
+    // the server stops an aborted stream at its next pause, and the receiver is then answered.
+    // Left running, this stream would keep the receiver waiting for half a minute.
     void droppingTheStreamAbortsTheReply()
     {
-        script({{"pause_ms", 300}});
-        TranslationStreamRequest sender = request("Have a nice weekend, see you on Monday");
+        QJsonArray words;
+        for (int i = 0; i < 100; ++i) {
+            words.append(QStringLiteral("слово "));
+        }
+        script({{"pause_ms", 300}, {"deltas", words}});
+        TranslationStreamRequest sender = request("Have a nice weekend, see you on Monday", "ru");
         sender.messageId = "m-cancel";
+        const QString receiverToken = signIn(kRuPhone);
+        const QJsonObject incoming{{"text", "Have a nice weekend, see you on Monday"},
+                                   {"target_lang", "ru"},
+                                   {"direction", "incoming"},
+                                   {"stream", false},
+                                   {"message_id", "m-cancel"}};
+        const auto askAsReceiver = [&] {
+            return m_client->post(u"/translation/sessions/c2c_" + kEnUser + u"/messages", incoming,
+                                  receiverToken);
+        };
         {
             auto generator = m_repository->translateMessageStream(sender);
             QCOMPARE(waitForTask(firstEvent(generator)).left(6), QStringLiteral("delta:"));
+            const TestResponse waiting = askAsReceiver();
+            QCOMPARE(waiting.code(), QStringLiteral("TRANSLATION_PENDING"));
         }
-        QTest::qWait(400);
-
-        const QString receiverToken = signIn(kRuPhone);
-        QJsonObject incoming{{"text", "Have a nice weekend"},
-                             {"target_lang", "zh"},
-                             {"direction", "incoming"},
-                             {"stream", false},
-                             {"message_id", "m-cancel"}};
-        const TestResponse receiver = m_client->post(
-            u"/translation/sessions/c2c_" + kEnUser + u"/messages", incoming, receiverToken);
-        QVERIFY2(receiver.isOk(), receiver.body.constData());
+        QTRY_VERIFY_WITH_TIMEOUT(askAsReceiver().isOk(), 10000);
     }
 
     void aRefreshedTokenIsUsedOnce()
