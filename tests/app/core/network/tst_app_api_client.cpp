@@ -505,7 +505,7 @@ private Q_SLOTS:
             ScriptedHttpServer::respond(socket, 401, kUnauthorized);
         });
         RefreshGate gate;
-        m_client->setAccessTokenRefresher([this, &gate] {
+        m_client->setAccessTokenRefresher([this, &gate](QString) {
             ++m_refreshCalls;
             return refreshAfter(&gate);
         });

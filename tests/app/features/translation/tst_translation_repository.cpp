@@ -7,6 +7,7 @@
 #include "features/translation/models/translation_exception.h"
 #include "localserver/testing/test_client.h"
 #include "localserver/testing/test_server.h"
+#include "localserver/translation/im_chat_user.h"
 #include "support/in_memory_secure_store.h"
 #include "support/temp_preference_store.h"
 #include "support/wait_for_task.h"
@@ -422,15 +423,24 @@ private Q_SLOTS:
         for (int i = 0; i < 100; ++i) {
             words.append(QStringLiteral("слово "));
         }
+        // Only a real message's sender may stream its outgoing translation.
+        const std::unique_ptr<ImChatUser> author =
+            ImChatUser::signIn(*m_server, *m_client, kEnPhone);
+        const std::unique_ptr<ImChatUser> reader =
+            ImChatUser::signIn(*m_server, *m_client, kRuPhone);
+        QVERIFY(author && reader);
+        const QString messageId =
+            author->sendText(kRuUser, "Have a nice weekend, see you on Monday");
+        QVERIFY(!messageId.isEmpty());
         script({{"pause_ms", 300}, {"deltas", words}});
         TranslationStreamRequest sender = request("Have a nice weekend, see you on Monday", "ru");
-        sender.messageId = "m-cancel";
+        sender.messageId = messageId;
         const QString receiverToken = signIn(kRuPhone);
         const QJsonObject incoming{{"text", "Have a nice weekend, see you on Monday"},
                                    {"target_lang", "ru"},
                                    {"direction", "incoming"},
                                    {"stream", false},
-                                   {"message_id", "m-cancel"}};
+                                   {"message_id", messageId}};
         const auto askAsReceiver = [&] {
             return m_client->post(u"/translation/sessions/c2c_" + kEnUser + u"/messages", incoming,
                                   receiverToken);
