@@ -78,6 +78,12 @@ void DesktopWindowService::listenToWindow()
             &DesktopWindowService::onWindowMinimize);
     connect(m_windowManager, &WindowManager::restored, this,
             &DesktopWindowService::onWindowRestore);
+    // Whoever shows or hides the window (the host brings it back on a second launch), the
+    // window's own events say whether it is on screen.
+    connect(m_windowManager, &WindowManager::shown, this,
+            [this]() { onWindowVisibilityChanged(true); });
+    connect(m_windowManager, &WindowManager::hidden, this,
+            [this]() { onWindowVisibilityChanged(false); });
 }
 
 void DesktopWindowService::listenToTray()
@@ -203,6 +209,15 @@ void DesktopWindowService::onWindowClose()
     Q_EMIT windowActivityChanged();
 }
 
+void DesktopWindowService::onWindowVisibilityChanged(bool visible)
+{
+    if (m_visible == visible) {
+        return;
+    }
+    m_visible = visible;
+    Q_EMIT windowActivityChanged();
+}
+
 void DesktopWindowService::onWindowFocus()
 {
     m_focused = true;
@@ -285,8 +300,9 @@ QCoro::Task<void> DesktopWindowService::quit()
             AppLogger::w(QStringLiteral("Destroy tray icon failed"), error);
         }
     }
-    // The process ends itself in case the host has not ended it by then.
-    QTimer::singleShot(kExitDelay, []() { exitProcess(0); });
+    // The process ends itself in case the host has not ended it by then; a coarse timer could
+    // end it up to 5 % early.
+    QTimer::singleShot(kExitDelay, Qt::PreciseTimer, []() { exitProcess(0); });
     if (m_windowManager) {
         m_windowManager->setPreventClose(false);
         m_windowManager->destroy();

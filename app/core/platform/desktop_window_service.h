@@ -65,7 +65,7 @@ public:
     QCoro::Task<void> updateTrayMenu(QString openLabel, QString quitLabel, int unreadCount,
                                      QString unreadLabel);
 
-    // The window has the focus, is not minimised and was not hidden by closing it.
+    // The window has the focus, is not minimised and is shown.
     bool isWindowActive() const { return m_focused && !m_minimized && m_visible; }
 
     // Brings the window to the front: restored, shown, focused.
@@ -98,6 +98,7 @@ private:
     void setTrayIcon();
 
     void onWindowClose();
+    void onWindowVisibilityChanged(bool visible);
     void onWindowFocus();
     void onWindowBlur();
     void onWindowMinimize();

@@ -2,6 +2,7 @@
 
 #include <QCoroSignal>
 #include <QPointer>
+#include <QTimer>
 
 TimeLimit::TimeLimit(std::shared_ptr<Progress> progress)
     : m_progress(std::move(progress))
@@ -15,8 +16,14 @@ QCoro::Task<TimeLimit::Result> TimeLimit::run(Work work, std::chrono::millisecon
     const QPointer<TimeLimit> watched(runner);
     runner->start(std::move(work));
     if (!progress->done && watched) {
-        const auto signalled = co_await qCoro(watched.data(), &TimeLimit::finished, limit);
-        if (!signalled && !progress->done) {
+        // A coarse timer may end the wait up to 5 % before the limit.
+        QTimer limitTimer;
+        limitTimer.setTimerType(Qt::PreciseTimer);
+        limitTimer.setSingleShot(true);
+        QObject::connect(&limitTimer, &QTimer::timeout, runner, &TimeLimit::finished);
+        limitTimer.start(limit);
+        co_await qCoro(runner, &TimeLimit::finished);
+        if (!progress->done) {
             co_return Result{Outcome::TimedOut, {}};
         }
     }

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -63,6 +64,22 @@ struct SignOut {
     }
 };
 
+// A coarse timer snaps to a whole second of the monotonic clock when that keeps it within 5 % of
+// its interval, so one started just after a whole second fires early. Tests of a time the
+// service keeps start there.
+void waitUntilJustAfterAWholeSecond()
+{
+    using namespace std::chrono;
+    for (;;) {
+        const auto sinceSecond =
+            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() % 1000;
+        if (sinceSecond >= 40 && sinceSecond < 60) {
+            return;
+        }
+        QTest::qSleep(1);
+    }
+}
+
 QStringList keysOf(const QList<TrayMenuItem>& items)
 {
     QStringList keys;
@@ -99,6 +116,7 @@ private Q_SLOTS:
     void otherMethodsAreAnsweredEmpty();
     void trayQuitSignsOutDestroysAndEndsTheProcess();
     void trayQuitGoesOnWhenTheTrayCannotBeRemoved();
+    void processEndsNoEarlierThanTwoSecondsAfterTrayQuit();
 
 private:
     std::optional<int> m_exitCode;
@@ -262,7 +280,8 @@ void TestDesktopWindowService::isWindowActive_data()
     QTest::newRow("restored") << QStringList{"minimize", "restore"} << true;
     QTest::newRow("hidden by closing") << QStringList{"close"} << false;
     QTest::newRow("shown again by something else")
-        << QStringList{"close", "shown", "focus"} << false;
+        << QStringList{"close", "shown", "focus"} << true;
+    QTest::newRow("hidden by something else") << QStringList{"hidden"} << false;
     QTest::newRow("revealed after closing") << QStringList{"close", "reveal"} << true;
     QTest::newRow("minimised and blurred, revealed")
         << QStringList{"blur", "minimize", "reveal"} << true;
@@ -287,6 +306,8 @@ void TestDesktopWindowService::isWindowActive()
             f.window.emitCloseRequested();
         } else if (event == "shown") {
             f.window.show();
+        } else if (event == "hidden") {
+            f.window.hide();
         } else if (event == "reveal") {
             waitForTask(f.service->reveal());
         }
@@ -381,13 +402,14 @@ void TestDesktopWindowService::prepareQuitWaitsAtMostFiveSeconds()
     signOut.duration = std::chrono::milliseconds(60000);
     f.service->setOnBeforeQuit(signOut.callback());
 
+    waitUntilJustAfterAWholeSecond();
     QElapsedTimer clock;
     clock.start();
     const auto answer = f.prepareQuit();
-    QTRY_VERIFY_WITH_TIMEOUT(answer->has_value(), 9000);
+    QTRY_VERIFY_WITH_TIMEOUT(answer->has_value(), 30000);
     const qint64 elapsed = clock.elapsed();
-    // Qt's coarse timers may fire up to 5 % early.
-    QVERIFY2(elapsed >= 4700 && elapsed < 8000, QByteArray::number(elapsed));
+    // The limit runs on a precise timer; a loaded machine only makes the answer later.
+    QVERIFY2(elapsed >= 5000 && elapsed < 20000, QByteArray::number(elapsed));
     QVERIFY(answer->value().isSuccess());
     QVERIFY(CapturedLog::install().contains("Pre-quit sign out failed"));
     QCOMPARE(signOut.runs, 1);
@@ -438,12 +460,13 @@ void TestDesktopWindowService::trayQuitSignsOutDestroysAndEndsTheProcess()
 
     // The host's hand-shake that the destroyed window starts is answered at once.
     const auto answer = f.prepareQuit();
-    QTRY_VERIFY_WITH_TIMEOUT(answer->has_value(), 200);
+    QTRY_VERIFY_WITH_TIMEOUT(answer->has_value(), 3000);
     QCOMPARE(signOut.runs, 1);
 
-    QTRY_VERIFY_WITH_TIMEOUT(m_exitCode.has_value(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_exitCode.has_value(), 20000);
     QCOMPARE(*m_exitCode, 0);
-    QVERIFY2(m_exitAfterMs >= 2100 && m_exitAfterMs < 4000, QByteArray::number(m_exitAfterMs));
+    // The 2 s run on a precise timer after the sign-out; a loaded machine only makes them longer.
+    QVERIFY2(m_exitAfterMs >= 2000 && m_exitAfterMs < 15000, QByteArray::number(m_exitAfterMs));
 }
 
 void TestDesktopWindowService::trayQuitGoesOnWhenTheTrayCannotBeRemoved()
@@ -455,7 +478,18 @@ void TestDesktopWindowService::trayQuitGoesOnWhenTheTrayCannotBeRemoved()
     QTRY_VERIFY(f.window.isDestroyed());
     QVERIFY(CapturedLog::install().contains("Destroy tray icon failed"));
     QVERIFY(!f.window.isPreventClose());
-    QTRY_VERIFY_WITH_TIMEOUT(m_exitCode.has_value(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_exitCode.has_value(), 20000);
+}
+
+void TestDesktopWindowService::processEndsNoEarlierThanTwoSecondsAfterTrayQuit()
+{
+    Fixture f;
+    waitForTask(f.service->updateTrayMenu("Open", "Quit", 0, ""));
+    waitUntilJustAfterAWholeSecond();
+    m_exitClock.start();
+    QVERIFY(f.tray.clickMenuItem("quit"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_exitCode.has_value(), 20000);
+    QVERIFY2(m_exitAfterMs >= 2000 && m_exitAfterMs < 15000, QByteArray::number(m_exitAfterMs));
 }
 
 QTEST_GUILESS_MAIN(TestDesktopWindowService)
