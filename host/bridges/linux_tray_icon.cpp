@@ -17,7 +17,11 @@ LinuxTrayIcon::LinuxTrayIcon()
             [this](QSystemTrayIcon::ActivationReason reason) { onActivated(reason); });
 }
 
-LinuxTrayIcon::~LinuxTrayIcon() = default;
+LinuxTrayIcon::~LinuxTrayIcon()
+{
+    // The icon goes before the menu it shows.
+    delete m_icon;
+}
 
 void LinuxTrayIcon::setIcon(const QByteArray& base64Image, int pointSize)
 {
@@ -58,11 +62,14 @@ void LinuxTrayIcon::setContextMenu(const QList<TrayMenuItem>& items)
         const int id = item.id;
         connect(action, &QAction::triggered, this, [this, id]() { Q_EMIT menuItemClicked(id); });
     }
+    m_icon->setContextMenu(m_menu.get());
 }
 
 void LinuxTrayIcon::popUpContextMenu()
 {
-    if (!m_icon || m_menu->isEmpty()) {
+    // An XEmbed tray has opened the icon's menu on the press already; a StatusNotifierItem host
+    // that asks the program for its menu gets it here.
+    if (!m_icon || m_menu->isEmpty() || m_menu->isVisible()) {
         return;
     }
     const QRect iconArea = m_icon->geometry();

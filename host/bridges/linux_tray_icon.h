@@ -11,8 +11,9 @@ class PluginRegistrar;
 class QMenu;
 
 // The tray icon on QSystemTrayIcon (XEmbed or StatusNotifierItem, whichever the desktop offers;
-// without a tray host nothing shows). The menu is popped up by the application logic on a
-// right click instead of by the tray, so it opens once and only when asked.
+// without a tray host nothing shows). The menu is the icon's own context menu, so the tray host
+// shows it wherever a self-made popup would not appear (StatusNotifierItem hosts show only the
+// menu they are given).
 class LinuxTrayIcon final : public TrayIcon {
     Q_OBJECT
 

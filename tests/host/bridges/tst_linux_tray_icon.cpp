@@ -2,6 +2,11 @@
 // Works without a tray host: the icon is then simply not shown.
 
 #include "bridges/linux_tray_icon.h"
+#include "core/platform/binary_messenger.h"
+#include "core/platform/desktop_window_service.h"
+#include "core/platform/process_exit.h"
+#include "support/fake_window_manager.h"
+#include "support/wait_for_task.h"
 
 #include <QAction>
 #include <QFile>
@@ -15,6 +20,7 @@ class TestLinuxTrayIcon : public QObject {
 
 private Q_SLOTS:
     void menuHoldsTheItemsAndReportsClicks();
+    void theMenuIsTheIconsOwnAndItsQuitReachesTheApp();
     void clicksOnTheIconBecomePressAndRelease();
     void undecodableImageIsRefused();
     void destroyRemovesTheIconForGood();
@@ -47,6 +53,41 @@ void TestLinuxTrayIcon::menuHoldsTheItemsAndReportsClicks()
     tray.setContextMenu({{TrayMenuItem::Kind::Normal, 10, "open", "打开 Varmesh", true}});
     QCOMPARE(tray.menu()->actions().size(), 1);
     QCOMPARE(tray.menu()->actions().first()->text(), QStringLiteral("打开 Varmesh"));
+}
+
+void TestLinuxTrayIcon::theMenuIsTheIconsOwnAndItsQuitReachesTheApp()
+{
+    std::optional<int> exitCode;
+    setProcessExitHandlerForTesting([&exitCode](int code) { exitCode = code; });
+    LinuxTrayIcon tray;
+    FakeWindowManager window;
+    BinaryMessenger messenger;
+    DesktopWindowService service;
+    waitForTask(service.initialize({&window, &tray, &messenger}));
+    // Until the application sets its menu, the icon has none.
+    QVERIFY(!tray.systemTrayIcon()->contextMenu());
+
+    waitForTask(service.updateTrayMenu("Open Varmesh", "Quit", 2, "2 unread messages"));
+    QMenu* menu = tray.systemTrayIcon()->contextMenu();
+    QVERIFY(menu);
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        texts << action->text();
+    }
+    QCOMPARE(texts, (QStringList{"2 unread messages", "", "Open Varmesh", "Quit"}));
+
+    // The platform's menu opens on the press; the click that follows must not open it again.
+    menu->popup(QPoint(10, 10));
+    const QRect shownAt = menu->geometry();
+    Q_EMIT tray.systemTrayIcon()->activated(QSystemTrayIcon::Context);
+    QVERIFY(menu->isVisible());
+    QCOMPARE(menu->geometry(), shownAt);
+
+    menu->actions().last()->trigger();
+    QTRY_VERIFY(window.isDestroyed());
+    QVERIFY(!tray.systemTrayIcon());
+    QTRY_VERIFY_WITH_TIMEOUT(exitCode.has_value(), 20000);
+    setProcessExitHandlerForTesting({});
 }
 
 void TestLinuxTrayIcon::clicksOnTheIconBecomePressAndRelease()
