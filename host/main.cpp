@@ -5,10 +5,13 @@
 #include "host_application.h"
 #include "main_window.h"
 #include "single_instance.h"
+#include "startup_failure_notice.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+#include <exception>
 
 namespace {
 
@@ -18,6 +21,16 @@ int windowSetUpDelayMs()
     bool ok = false;
     const int delay = qEnvironmentVariableIntValue("VARMESH_HOST_SETUP_DELAY_MS", &ok);
     return ok && delay > 0 ? delay : 0;
+}
+
+// Tells the user why the program cannot start; the event loop ends with the failure's exit code
+// once they have read it.
+void failStartup(const QString& reason)
+{
+    auto* notice = new StartupFailureNotice(reason, qApp);
+    QObject::connect(notice, &StartupFailureNotice::closed, qApp,
+                     []() { QCoreApplication::exit(StartupFailureNotice::kExitCode); });
+    notice->show(StartupFailureNotice::hasDisplay());
 }
 
 } // namespace
@@ -31,21 +44,32 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Varmesh"));
     QApplication::setApplicationVersion(QStringLiteral(VARMESH_VERSION));
 
-    SingleInstance instance(SingleInstance::defaultServerName());
-    if (instance.handOverToRunningInstance()) {
+    const QString serverName = SingleInstance::defaultServerName();
+    SingleInstance instance(serverName, SingleInstance::defaultLockPath(serverName));
+    switch (instance.start()) {
+    case SingleInstance::Start::HandedOver:
         return 0;
+    case SingleInstance::Start::NoAnswer:
+        failStartup(QStringLiteral("Another Varmesh is running but does not answer."));
+        return QApplication::exec();
+    case SingleInstance::Start::Running:
+        break;
     }
 
     AppDelegate delegate;
     HostApplication host(&delegate);
-    instance.listen();
     QObject::connect(&instance, &SingleInstance::reopenRequested, &host, &HostApplication::reopen);
 
     MainWindow window;
     QTimer::singleShot(windowSetUpDelayMs(), &window, [&window]() {
-        window.awake();
+        try {
+            window.awake();
+        } catch (const std::exception& error) {
+            failStartup(QString::fromUtf8(error.what()));
+            return;
+        }
         runVarmeshApp(*window.engine());
         window.show();
     });
-    return application.exec();
+    return QApplication::exec();
 }

@@ -33,6 +33,11 @@ void MainWindow::awake()
 
 bool MainWindow::isApplicationWindow(const QWindow* window)
 {
+    // An XEmbed tray icon is a top-level window too, but one that the window manager never
+    // handles; it is not a window the user reopens.
+    if (window->flags().testFlag(Qt::BypassWindowManagerHint)) {
+        return false;
+    }
     const Qt::WindowType type = window->type();
     return type == Qt::Window || type == Qt::Dialog;
 }

@@ -25,7 +25,8 @@ public:
 
     AppEngine* engine() const { return m_engine.get(); }
 
-    // A window the application shows to the user (not a helper surface of a toolkit).
+    // A window the application shows to the user (not a helper surface of a toolkit, nor the
+    // tray icon's own window).
     static bool isApplicationWindow(const QWindow* window);
 
     // The messenger of the engine of the window that woke last; empty before any window woke.

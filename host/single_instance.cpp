@@ -1,21 +1,33 @@
 #include "single_instance.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace {
 const QByteArray kReopenRequest = QByteArrayLiteral("reopen\n");
 const QByteArray kReopenAnswer = QByteArrayLiteral("ok\n");
+// One attempt to reach the running program.
+constexpr int kAttemptTimeoutMs = 2000;
+// The pause before trying again while the running program is still starting.
+constexpr int kRetryPauseMs = 50;
 } // namespace
 
-SingleInstance::SingleInstance(QString serverName, QObject* parent)
+SingleInstance::SingleInstance(QString serverName, QString lockPath, QObject* parent)
     : QObject(parent)
     , m_serverName(std::move(serverName))
-{}
+    , m_lock(lockPath)
+{
+    // The lock is held for the whole run; only a dead owner makes it stale.
+    m_lock.setStaleLockTime(0);
+}
 
 QString SingleInstance::defaultServerName()
 {
@@ -25,39 +37,71 @@ QString SingleInstance::defaultServerName()
     return QStringLiteral("varmesh-") + QString::fromLatin1(digest.toHex().left(24));
 }
 
+QString SingleInstance::defaultLockPath(const QString& serverName)
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty()) {
+        dir = QDir::tempPath();
+    }
+    return dir + QLatin1Char('/') + serverName + QStringLiteral(".lock");
+}
+
+SingleInstance::Start SingleInstance::start(std::chrono::milliseconds patience)
+{
+    const QDeadlineTimer deadline(patience);
+    for (;;) {
+        if (m_lock.tryLock(0)) {
+            // No other program runs, so a socket file left here belongs to one that died.
+            QLocalServer::removeServer(m_serverName);
+            listen();
+            return Start::Running;
+        }
+        if (m_lock.error() != QLockFile::LockFailedError) {
+            qWarning("Cannot take the lock %s; running without the hand-over",
+                     qPrintable(m_lock.fileName()));
+            return handOverToRunningInstance(kAttemptTimeoutMs) ? Start::HandedOver
+                                                                : Start::Running;
+        }
+        const int attemptMs = int(std::min<qint64>(kAttemptTimeoutMs, deadline.remainingTime()));
+        if (handOverToRunningInstance(std::max(attemptMs, 1))) {
+            return Start::HandedOver;
+        }
+        if (deadline.hasExpired()) {
+            return Start::NoAnswer;
+        }
+        QThread::msleep(kRetryPauseMs);
+    }
+}
+
 bool SingleInstance::handOverToRunningInstance(int timeoutMs) const
 {
+    const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(timeoutMs)) {
+    if (!socket.waitForConnected(int(deadline.remainingTime()))) {
         return false;
     }
     socket.write(kReopenRequest);
-    if (!socket.waitForBytesWritten(timeoutMs)) {
+    if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) {
         return false;
     }
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs)) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime()))) {
             return false;
         }
     }
     return socket.readLine() == kReopenAnswer;
 }
 
-bool SingleInstance::listen()
+void SingleInstance::listen()
 {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_serverName)) {
-        // A socket file left by a program that died; nobody answered on it a moment ago.
-        QLocalServer::removeServer(m_serverName);
-        if (!m_server->listen(m_serverName)) {
-            qWarning("Cannot listen for reopen requests: %s", qPrintable(m_server->errorString()));
-            return false;
-        }
+        qWarning("Cannot listen for reopen requests: %s", qPrintable(m_server->errorString()));
+        return;
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
-    return true;
 }
 
 void SingleInstance::acceptConnections()

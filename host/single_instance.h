@@ -1,34 +1,50 @@
 #pragma once
 
+#include <QLockFile>
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+
 class QLocalServer;
 
-// One running program per user and data directory. A second launch hands a reopen request to
-// the running program over a local socket and exits; the running one brings its windows back.
+// One running program per user and data directory. The running program holds a lock file and
+// answers on a local socket; a later launch hands a reopen request to it and exits, and the
+// running one brings its windows back. The lock decides which of two launches at the same
+// moment runs, so neither ever takes the other's socket.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
 public:
-    explicit SingleInstance(QString serverName, QObject* parent = nullptr);
+    enum class Start {
+        // This launch is the running program and answers later launches.
+        Running,
+        // The running program took the reopen request; this launch should exit.
+        HandedOver,
+        // Another program holds the lock but did not take the request in time.
+        NoAnswer,
+    };
+
+    SingleInstance(QString serverName, QString lockPath, QObject* parent = nullptr);
 
     // The socket name for the current user's data directory.
     static QString defaultServerName();
+    // The lock file for `serverName`, in the user's runtime directory.
+    static QString defaultLockPath(const QString& serverName);
 
-    // Asks a running program to reopen. True when one answered: this launch should exit.
-    bool handOverToRunningInstance(int timeoutMs = 2000) const;
-
-    // Starts answering reopen requests of later launches. False when the socket could not be
-    // opened (the program then runs without the hand-over).
-    bool listen();
+    // Takes the lock and starts answering, or hands a reopen request to the program that holds
+    // the lock, trying again while that program is still starting, for at most `patience`.
+    Start start(std::chrono::milliseconds patience = std::chrono::seconds(10));
 
 Q_SIGNALS:
     void reopenRequested();
 
 private:
+    bool handOverToRunningInstance(int timeoutMs) const;
+    void listen();
     void acceptConnections();
 
     QString m_serverName;
+    QLockFile m_lock;
     QLocalServer* m_server = nullptr;
 };

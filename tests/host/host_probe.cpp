@@ -2,7 +2,11 @@
 // application's own quit hand-shake answers after a before-quit step that lasts as long as a
 // test asks, or, for a negative delay, the probe stands in for an application that never
 // answers. It takes commands on stdin: "close" closes the windows as the user's close button
-// would, "tray-quit" clicks the tray menu's quit entry.
+// would, "tray-quit" clicks the tray menu's quit entry. It reports the window service's view
+// of the window ("active="), when the host's quit hand-shake got its answer ("answer-after=")
+// and when the host ended its event loop ("quit-after="), both counted from the hand-shake's
+// start. VARMESH_PROBE_LISTEN_DELAY_MS holds back the start of the reopen socket, which widens
+// the moment in which two launches race.
 
 #include "app_engine.h"
 #include "core/platform/desktop_quit_channel.h"
@@ -13,9 +17,12 @@
 
 #include <QCoreApplication>
 #include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLocalServer>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -31,6 +38,23 @@ void say(const QByteArray& line)
 {
     std::fprintf(stdout, "probe: %s\n", line.constData());
     std::fflush(stdout);
+}
+
+template <class Function> Function realFunction(const char* mangledName)
+{
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, mangledName));
+}
+
+// Started when the host starts its quit hand-shake.
+QElapsedTimer& quitClock()
+{
+    static QElapsedTimer clock;
+    return clock;
+}
+
+QByteArray msSinceQuitStarted()
+{
+    return QByteArray::number(quitClock().isValid() ? quitClock().elapsed() : -1);
 }
 
 void reportWindows(const QByteArray& label)
@@ -111,6 +135,25 @@ void listenForCommands(AppEngine& engine)
                      });
 }
 
+void reportWindowActivity()
+{
+    DesktopWindowService& service = DesktopWindowService::instance();
+    QObject::connect(&service, &DesktopWindowService::windowActivityChanged, &service,
+                     [&service]() {
+                         say(QByteArrayLiteral("active=") + (service.isWindowActive() ? "1" : "0"));
+                     });
+}
+
+// A precise wait, so that tests can count on the delay.
+QCoro::Task<void> preciseSleep(int delayMs)
+{
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(delayMs);
+    co_await qCoro(timer).waitForTimeout();
+}
+
 void answerPrepareQuit(AppEngine& engine)
 {
     const int delayMs = qEnvironmentVariableIntValue("VARMESH_PROBE_QUIT_DELAY_MS");
@@ -125,7 +168,7 @@ void answerPrepareQuit(AppEngine& engine)
     DesktopWindowService::instance().setOnBeforeQuit(
         [delayMs = std::max(delayMs, 0)]() -> QCoro::Task<void> {
             say("before-quit");
-            co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+            co_await preciseSleep(delayMs);
         });
 }
 
@@ -152,16 +195,49 @@ QCoro::Task<void> whenStarted(QPointer<AppEngine> engine)
     listenForCommands(*engine);
     reportWindows("size");
     reportVisibility();
+    reportWindowActivity();
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
+                     []() { say("quit-after=" + msSinceQuitStarted()); });
     say("ready");
 }
 
 } // namespace
 
+bool QLocalServer::listen(const QString& name)
+{
+    using Listen = bool (*)(QLocalServer*, const QString&);
+    static const auto realListen = realFunction<Listen>("_ZN12QLocalServer6listenERK7QString");
+    const int delayMs = qEnvironmentVariableIntValue("VARMESH_PROBE_LISTEN_DELAY_MS");
+    if (delayMs > 0) {
+        QThread::msleep(delayMs);
+    }
+    return realListen(this, name);
+}
+
+void MethodChannel::invokeMethod(const QString& method, const QCborValue& arguments,
+                                 ResultCallback onResult) const
+{
+    using Invoke =
+        void (*)(const MethodChannel*, const QString&, const QCborValue&, ResultCallback);
+    static const auto realInvoke =
+        realFunction<Invoke>("_ZNK13MethodChannel12invokeMethodERK7QStringRK10QCborValueSt8function"
+                             "IFvRK12MethodResultEE");
+    if (name() == DesktopQuitChannel::name && method == DesktopQuitChannel::prepareQuit) {
+        quitClock().start();
+        onResult = [onResult = std::move(onResult)](const MethodResult& result) {
+            say("answer-after=" + msSinceQuitStarted());
+            if (onResult) {
+                onResult(result);
+            }
+        };
+    }
+    realInvoke(this, method, arguments, std::move(onResult));
+}
+
 void runVarmeshApp(AppEngine& engine)
 {
     using Entry = void (*)(AppEngine&);
-    static const auto realEntry =
-        reinterpret_cast<Entry>(::dlsym(RTLD_NEXT, "_Z13runVarmeshAppR9AppEngine"));
+    static const auto realEntry = realFunction<Entry>("_Z13runVarmeshAppR9AppEngine");
     reportWindows("host-size");
     realEntry(engine);
     whenStarted(&engine);

@@ -1,6 +1,7 @@
 // The real host program, run as a user's desktop would run it: quit requests by signal, the
 // window closed by the user, a second launch.
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -19,8 +20,14 @@ QByteArray probeLine(const QByteArray& text)
 
 class HostProcess {
 public:
-    explicit HostProcess(const QTemporaryDir& home, const QHash<QString, QString>& extraEnv = {})
+    // Without `captureErrors`, the program's stderr goes to the test's.
+    explicit HostProcess(const QTemporaryDir& home, const QHash<QString, QString>& extraEnv = {},
+                         bool captureErrors = false)
     {
+        QDir(home.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner |
+                                                                        QFileDevice::WriteOwner |
+                                                                        QFileDevice::ExeOwner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
@@ -32,7 +39,8 @@ public:
             env.insert(it.key(), it.value());
         }
         m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProcessChannelMode(captureErrors ? QProcess::SeparateChannels
+                                                      : QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(HOST_PROGRAM), {});
     }
 
@@ -70,6 +78,37 @@ public:
     {
         readLines();
         return m_lines.contains(probeLine(line));
+    }
+
+    qsizetype lineCount()
+    {
+        readLines();
+        return m_lines.size();
+    }
+
+    bool sawLineAfter(qsizetype index, const QByteArray& line)
+    {
+        readLines();
+        return m_lines.indexOf(probeLine(line), index) >= 0;
+    }
+
+    // The rest of the first probe line seen so far that starts with `prefix`.
+    std::optional<QByteArray> lineStartingWith(const QByteArray& prefix)
+    {
+        readLines();
+        for (const QByteArray& line : std::as_const(m_lines)) {
+            if (line.startsWith(probeLine(prefix))) {
+                return line.mid(probeLine(prefix).size());
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Milliseconds that a probe line starting with `prefix` reports, or -1 without one.
+    qint64 reportedMs(const QByteArray& prefix)
+    {
+        const std::optional<QByteArray> value = lineStartingWith(prefix);
+        return value ? value->toLongLong() : -1;
     }
 
     void signal(int signalNumber)
@@ -140,6 +179,8 @@ private Q_SLOTS:
     void secondQuitRequestEndsAtOnce();
     void quitBeforeTheEngineExistsEndsAtOnce();
     void closingTheWindowKeepsRunningAndSecondLaunchReopens();
+    void twoLaunchesAtTheSameMomentLeaveOneRunning();
+    void startUpThatFailsTellsTheUserAndEnds();
 };
 
 void TestHostProcess::hostSetsTheFullSizeAndTheAppTheCompactOne()
@@ -156,6 +197,10 @@ void TestHostProcess::hostSetsTheFullSizeAndTheAppTheCompactOne()
     QVERIFY(host.waitForLine("ready"));
 }
 
+// The times below are counted inside the program from the start of the hand-shake. The host's
+// own limit runs on a precise timer, so an end of the event loop before 6000 ms can only come
+// from the application's answer.
+
 void TestHostProcess::quitWaitsForTheAnswer()
 {
     QTemporaryDir home;
@@ -163,9 +208,12 @@ void TestHostProcess::quitWaitsForTheAnswer()
                      {{QStringLiteral("VARMESH_PROBE_QUIT_DELAY_MS"), QStringLiteral("300")}});
     QVERIFY(host.waitForLine("ready"));
     host.signal(SIGTERM);
-    const qint64 elapsed = host.msUntilFinished(5000);
-    QVERIFY2(elapsed >= 250 && elapsed < 2500, QByteArray::number(elapsed));
+    QVERIFY(host.msUntilFinished(30000) >= 0);
     QVERIFY(host.sawLine("before-quit"));
+    const qint64 answer = host.reportedMs("answer-after=");
+    QVERIFY2(answer >= 300 && answer < 3000, QByteArray::number(answer));
+    const qint64 quit = host.reportedMs("quit-after=");
+    QVERIFY2(quit >= answer && quit < 6000, QByteArray::number(quit));
     QCOMPARE(host.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(host.process().exitCode(), 0);
 }
@@ -177,11 +225,13 @@ void TestHostProcess::signOutLongerThanFiveSecondsIsCutShort()
                      {{QStringLiteral("VARMESH_PROBE_QUIT_DELAY_MS"), QStringLiteral("30000")}});
     QVERIFY(host.waitForLine("ready"));
     host.signal(SIGTERM);
-    // The application answers after its own 5 s limit (its coarse timer may fire up to 5 %
-    // early), before the host's 6 s.
-    const qint64 elapsed = host.msUntilFinished(12000);
-    QVERIFY2(elapsed >= 4700 && elapsed < 5900, QByteArray::number(elapsed));
+    QVERIFY(host.msUntilFinished(30000) >= 0);
     QVERIFY(host.sawLine("before-quit"));
+    // The application answers after its own 5 s limit, before the host's 6 s.
+    const qint64 answer = host.reportedMs("answer-after=");
+    QVERIFY2(answer >= 5000 && answer < 6000, QByteArray::number(answer));
+    const qint64 quit = host.reportedMs("quit-after=");
+    QVERIFY2(quit >= answer && quit < 6000, QByteArray::number(quit));
     QCOMPARE(host.process().exitCode(), 0);
 }
 
@@ -191,8 +241,10 @@ void TestHostProcess::quitEndsAfterSixSecondsWithoutAnswer()
     HostProcess host(home, {{QStringLiteral("VARMESH_PROBE_QUIT_DELAY_MS"), QStringLiteral("-1")}});
     QVERIFY(host.waitForLine("ready"));
     host.signal(SIGTERM);
-    const qint64 elapsed = host.msUntilFinished(12000);
-    QVERIFY2(elapsed >= 5900 && elapsed < 9000, QByteArray::number(elapsed));
+    QVERIFY(host.msUntilFinished(30000) >= 0);
+    QVERIFY(!host.lineStartingWith("answer-after="));
+    const qint64 quit = host.reportedMs("quit-after=");
+    QVERIFY2(quit >= 6000 && quit < 15000, QByteArray::number(quit));
     QCOMPARE(host.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(host.process().exitCode(), 0);
 }
@@ -204,11 +256,14 @@ void TestHostProcess::trayQuitEndsThroughTheHandShake()
     QVERIFY(host.waitForLine("ready"));
     host.process().write("tray-quit\n");
     QVERIFY(host.waitForLine("tray-quit"));
-    // Destroying the window starts the host's hand-shake, which the application answers at
-    // once: its before-quit step has already run.
-    const qint64 elapsed = host.msUntilFinished(5000);
-    QVERIFY2(elapsed >= 0 && elapsed < 1500, QByteArray::number(elapsed));
+    QVERIFY(host.msUntilFinished(30000) >= 0);
     QVERIFY(host.sawLine("before-quit"));
+    // Destroying the window starts the host's hand-shake, which the application answers at
+    // once: its before-quit step has already run. The host ends its event loop on the answer,
+    // where the application's own exit after 2 s would end the process without it.
+    const qint64 answer = host.reportedMs("answer-after=");
+    QVERIFY2(answer >= 0 && answer < 2000, QByteArray::number(answer));
+    QVERIFY(host.lineStartingWith("quit-after="));
     QCOMPARE(host.process().exitCode(), 0);
 }
 
@@ -217,11 +272,16 @@ void TestHostProcess::trayQuitEndsTheProcessAfterTwoSecondsWithoutTheHost()
     QTemporaryDir home;
     HostProcess host(home, {{QStringLiteral("VARMESH_PROBE_QUIT_DELAY_MS"), QStringLiteral("-1")}});
     QVERIFY(host.waitForLine("ready"));
+    QElapsedTimer clock;
+    clock.start();
     host.process().write("tray-quit\n");
     QVERIFY(host.waitForLine("tray-quit"));
-    // The host waits for an answer that never comes; the application ends itself after 2 s.
-    const qint64 elapsed = host.msUntilFinished(8000);
-    QVERIFY2(elapsed >= 1800 && elapsed < 4000, QByteArray::number(elapsed));
+    QVERIFY(host.msUntilFinished(30000) >= 0);
+    // The host waits for an answer that never comes; the application ends itself 2 s after the
+    // click (a precise timer), before the host's 6 s and without the host's end of the loop.
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed >= 2000 && elapsed < 6000, QByteArray::number(elapsed));
+    QVERIFY(!host.lineStartingWith("quit-after="));
     QCOMPARE(host.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(host.process().exitCode(), 0);
 }
@@ -235,8 +295,9 @@ void TestHostProcess::secondQuitRequestEndsAtOnce()
     QVERIFY(host.waitForLine("call=prepareQuit"));
     QCOMPARE(host.msUntilFinished(500), -1);
     host.signal(SIGINT);
-    const qint64 elapsed = host.msUntilFinished(5000);
-    QVERIFY2(elapsed >= 0 && elapsed < 1500, QByteArray::number(elapsed));
+    QVERIFY(host.msUntilFinished(30000) >= 0);
+    const qint64 quit = host.reportedMs("quit-after=");
+    QVERIFY2(quit >= 0 && quit < 6000, QByteArray::number(quit));
     QCOMPARE(host.process().exitCode(), 0);
 }
 
@@ -248,8 +309,9 @@ void TestHostProcess::quitBeforeTheEngineExistsEndsAtOnce()
     QVERIFY(host.process().waitForStarted());
     QVERIFY(host.waitUntilCatching(SIGTERM));
     host.signal(SIGTERM);
-    const qint64 elapsed = host.msUntilFinished(5000);
-    QVERIFY2(elapsed >= 0 && elapsed < 1500, QByteArray::number(elapsed));
+    // Well before the window set-up, which is held back for 10 s.
+    const qint64 elapsed = host.msUntilFinished(30000);
+    QVERIFY2(elapsed >= 0 && elapsed < 8000, QByteArray::number(elapsed));
     QCOMPARE(host.process().exitCode(), 0);
     QVERIFY(!host.sawLine("ready"));
 }
@@ -261,18 +323,66 @@ void TestHostProcess::closingTheWindowKeepsRunningAndSecondLaunchReopens()
     QVERIFY(host.waitForLine("ready"));
     host.process().write("close\n");
     QCOMPARE(host.waitForLine("visible="), std::optional<QByteArray>("0"));
+    QTRY_VERIFY(host.sawLine("active=0"));
     QCOMPARE(host.msUntilFinished(1000), -1);
 
+    const qsizetype beforeReopen = host.lineCount();
     HostProcess second(home);
-    QVERIFY(second.process().waitForFinished(10000));
+    QVERIFY(second.process().waitForFinished(30000));
     QCOMPARE(second.process().exitCode(), 0);
     QVERIFY(!second.sawLine("ready"));
     QCOMPARE(host.waitForLine("visible="), std::optional<QByteArray>("1"));
+    // The window service follows the window that the host brought back.
+    QTRY_VERIFY_WITH_TIMEOUT(host.sawLineAfter(beforeReopen, "active=1"), 15000);
 
     // Reopening while the window is shown changes nothing.
     HostProcess third(home);
-    QVERIFY(third.process().waitForFinished(10000));
+    QVERIFY(third.process().waitForFinished(30000));
+    QCOMPARE(third.process().exitCode(), 0);
     QCOMPARE(host.waitForLine("visible=", 1000), std::nullopt);
+}
+
+void TestHostProcess::twoLaunchesAtTheSameMomentLeaveOneRunning()
+{
+    QTemporaryDir home;
+    // Each launch opens its reopen socket late, so both look for a running program before
+    // either answers.
+    const QHash<QString, QString> slowSocket{
+        {QStringLiteral("VARMESH_PROBE_LISTEN_DELAY_MS"), QStringLiteral("500")}};
+    HostProcess first(home, slowSocket);
+    HostProcess second(home, slowSocket);
+    QTRY_VERIFY_WITH_TIMEOUT(first.process().state() == QProcess::NotRunning ||
+                                 second.process().state() == QProcess::NotRunning,
+                             30000);
+    HostProcess& ended = first.process().state() == QProcess::NotRunning ? first : second;
+    HostProcess& running = &ended == &first ? second : first;
+    QCOMPARE(ended.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(ended.process().exitCode(), 0);
+    QVERIFY(!ended.sawLine("ready"));
+    QVERIFY(running.waitForLine("ready"));
+    QCOMPARE(running.process().state(), QProcess::Running);
+
+    // The one that runs answers a later launch.
+    HostProcess third(home);
+    QVERIFY(third.process().waitForFinished(30000));
+    QCOMPARE(third.process().exitCode(), 0);
+    QVERIFY(!third.sawLine("ready"));
+    QCOMPARE(running.process().state(), QProcess::Running);
+}
+
+void TestHostProcess::startUpThatFailsTellsTheUserAndEnds()
+{
+    QTemporaryDir home;
+    // No directory can be made below /dev/null, so the preference store cannot be opened.
+    HostProcess host(home, {{QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/dev/null/x")}},
+                     true);
+    QVERIFY(host.process().waitForFinished(30000));
+    QCOMPARE(host.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.process().exitCode(), 1);
+    const QByteArray errors = host.process().readAllStandardError();
+    QVERIFY2(errors.contains("Varmesh cannot start. Cannot open the preference store"),
+             errors.constData());
+    QVERIFY(!host.sawLine("ready"));
 }
 
 QTEST_GUILESS_MAIN(TestHostProcess)
