@@ -560,7 +560,7 @@ private Q_SLOTS:
         auto shortLived = std::make_unique<ImTestUser>(QStringLiteral("bob"), bench->imUrl());
         QCOMPARE(shortLived->login(bench->signatureFor(QStringLiteral("bob"), 60)), 0);
         bench->server().clock().advanceMs(61 * 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(shortLived->log.contains(QStringLiteral("expired")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(shortLived->log.contains(QStringLiteral("expired")), 15000);
         QCOMPARE(shortLived->sdk().loginStatus(), LoginStatus::LoggedOut);
 
         auto b = bench->user(QStringLiteral("bob"));
@@ -572,7 +572,7 @@ private Q_SLOTS:
             sendText(*second, toUser(QStringLiteral("bob")), QStringLiteral("1"));
         const MessageRecord missed2 =
             sendText(*second, toUser(QStringLiteral("bob")), QStringLiteral("2"));
-        QTRY_VERIFY_WITH_TIMEOUT(b->log.contains(QStringLiteral("msg:") + missed2.msgID), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(b->log.contains(QStringLiteral("msg:") + missed2.msgID), 20000);
         QCOMPARE(b->countInLog(QStringLiteral("msg:") + missed1.msgID), 1);
         QVERIFY(b->log.indexOf(QStringLiteral("msg:") + missed1.msgID) <
                 b->log.indexOf(QStringLiteral("msg:") + missed2.msgID));

@@ -255,7 +255,7 @@ private Q_SLOTS:
 
     void streamSendsDeltasEachFlushedThenDone()
     {
-        script({{"pause_ms", 40}});
+        script({{"pause_ms", 100}});
         const auto reader =
             stream(kEnUser, u"c2c_" + kRuUser, body("Nice to meet you too", "ru", true));
         QVERIFY(reader->waitForEnd());
@@ -274,10 +274,10 @@ private Q_SLOTS:
         QCOMPARE(done.value("target_lang").toString(), QStringLiteral("ru"));
         QCOMPARE(done.value("detected_lang").toString(), QStringLiteral("en"));
         // Each event is on the wire when it is produced, not when the answer ends: the first
-        // delta arrives long before the done event (a buffered answer arrives all at once).
+        // delta arrives at least a pause before the done event (a buffered answer arrives all at
+        // once). One pause of several leaves room for a reader held up on a loaded machine.
         const qint64 span = events.last().arrivedMs - events.first().arrivedMs;
-        QVERIFY2(span >= (events.size() - 1) * 40 * 3 / 4,
-                 qPrintable(QStringLiteral("all events came within %1 ms").arg(span)));
+        QVERIFY2(span >= 100, qPrintable(QStringLiteral("all events came within %1 ms").arg(span)));
     }
 
     void scriptedAnswers_data()

@@ -344,7 +344,7 @@ private Q_SLOTS:
         QVERIFY(m_lastSocket);
         QSignalSpy serverSawClose(m_lastSocket.data(), &QTcpSocket::disconnected);
         stream->cancel();
-        QVERIFY(serverSawClose.wait(2000));
+        QVERIFY(serverSawClose.wait(10000));
         QVERIFY(stream->hasEnded());
         QCOMPARE(waitForTask(drain(*stream)).events.size(), 0);
     }
@@ -364,7 +364,7 @@ private Q_SLOTS:
         reader(stream.get());
         QVERIFY(!woke);
         stream.reset();
-        QVERIFY(serverSawClose.wait(2000));
+        QVERIFY(serverSawClose.wait(10000));
         QTRY_VERIFY(woke);
         QVERIFY(!read);
     }

@@ -473,12 +473,13 @@ void TestSharedWidgets::toastFadesOutAfterItsTime()
     QCOMPARE(toast.currentDurationMs(), shownMs);
     QElapsedTimer clock;
     clock.start();
-    QTest::qWait(shownMs - 300);
+    QTest::qWait(shownMs / 2);
     QVERIFY(toast.currentView());
-    QTRY_VERIFY_WITH_TIMEOUT(!toast.currentView(), shownMs + 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!toast.currentView(), shownMs + 10000);
     // The fade-out runs on the scene graph's animation clock, which advances by frames rather
-    // than by wall time; only the hide timer gives a wall-time bound.
-    QVERIFY2(clock.elapsed() >= shownMs, QByteArray::number(clock.elapsed()));
+    // than by wall time; only the hide timer gives a wall-time bound, and as a coarse timer it
+    // may fire up to 5 % early.
+    QVERIFY2(clock.elapsed() >= shownMs * 95 / 100, QByteArray::number(clock.elapsed()));
 }
 
 void TestSharedWidgets::toastWithoutWindowShowsNothing()

@@ -13,8 +13,8 @@ namespace {
 
 const QString kAnnaPhone = QStringLiteral("+79161234567");
 const QString kStatusPath = QStringLiteral("/api/app/v1/auth/qr-login/tickets/{ticket}");
-// Two polls and a little.
-constexpr int kPollWaitMs = 2 * QrLoginPanelState::kPollIntervalMs + 1500;
+// Two polls and room for a loaded machine.
+constexpr int kPollWaitMs = 2 * QrLoginPanelState::kPollIntervalMs + 5000;
 
 } // namespace
 

@@ -292,9 +292,10 @@ private Q_SLOTS:
         startServer();
         signIn(kWangPhone);
         expireTokens(kWangPhone, "access");
-        countRefreshes(600);
+        // Held long enough for a sign-out and a sign-in on a loaded machine.
+        const int refreshes = countRefreshes(3000);
         QCoro::Task<AuthUser> call = profileCall();
-        QTest::qWait(100);
+        QTRY_COMPARE(refreshesSeen(refreshes), 1);
 
         // The user signs out and another signs in while Wang's refresh is under way.
         waitForTask(app().auth().signOut());
