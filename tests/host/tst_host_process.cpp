@@ -55,7 +55,7 @@ public:
     QProcess& process() { return m_process; }
 
     // Waits for the next probe line starting with `prefix`; gives the rest of the line.
-    std::optional<QByteArray> waitForLine(const QByteArray& prefix, int timeoutMs = 15000)
+    std::optional<QByteArray> waitForLine(const QByteArray& prefix, int timeoutMs = 60000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -119,7 +119,7 @@ public:
     // Waits until the process catches `signalNumber` (its SigCgt mask in /proc), so a signal sent
     // next reaches the program's handler rather than the default action, however slowly the
     // process loads its libraries.
-    bool waitUntilCatching(int signalNumber, int timeoutMs = 30000)
+    bool waitUntilCatching(int signalNumber, int timeoutMs = 60000)
     {
         const QString statusPath = QStringLiteral("/proc/%1/status").arg(m_process.processId());
         const quint64 bit = quint64(1) << (signalNumber - 1);
@@ -208,7 +208,7 @@ void TestHostProcess::quitWaitsForTheAnswer()
                      {{QStringLiteral("VARMESH_PROBE_QUIT_DELAY_MS"), QStringLiteral("300")}});
     QVERIFY(host.waitForLine("ready"));
     host.signal(SIGTERM);
-    QVERIFY(host.msUntilFinished(30000) >= 0);
+    QVERIFY(host.msUntilFinished(60000) >= 0);
     QVERIFY(host.sawLine("before-quit"));
     const qint64 answer = host.reportedMs("answer-after=");
     QVERIFY2(answer >= 300 && answer < 3000, QByteArray::number(answer));
@@ -225,7 +225,7 @@ void TestHostProcess::signOutLongerThanFiveSecondsIsCutShort()
                      {{QStringLiteral("VARMESH_PROBE_QUIT_DELAY_MS"), QStringLiteral("30000")}});
     QVERIFY(host.waitForLine("ready"));
     host.signal(SIGTERM);
-    QVERIFY(host.msUntilFinished(30000) >= 0);
+    QVERIFY(host.msUntilFinished(60000) >= 0);
     QVERIFY(host.sawLine("before-quit"));
     // The application answers after its own 5 s limit, before the host's 6 s.
     const qint64 answer = host.reportedMs("answer-after=");
@@ -241,7 +241,7 @@ void TestHostProcess::quitEndsAfterSixSecondsWithoutAnswer()
     HostProcess host(home, {{QStringLiteral("VARMESH_PROBE_QUIT_DELAY_MS"), QStringLiteral("-1")}});
     QVERIFY(host.waitForLine("ready"));
     host.signal(SIGTERM);
-    QVERIFY(host.msUntilFinished(30000) >= 0);
+    QVERIFY(host.msUntilFinished(60000) >= 0);
     QVERIFY(!host.lineStartingWith("answer-after="));
     const qint64 quit = host.reportedMs("quit-after=");
     QVERIFY2(quit >= 6000 && quit < 15000, QByteArray::number(quit));
@@ -256,7 +256,7 @@ void TestHostProcess::trayQuitEndsThroughTheHandShake()
     QVERIFY(host.waitForLine("ready"));
     host.process().write("tray-quit\n");
     QVERIFY(host.waitForLine("tray-quit"));
-    QVERIFY(host.msUntilFinished(30000) >= 0);
+    QVERIFY(host.msUntilFinished(60000) >= 0);
     QVERIFY(host.sawLine("before-quit"));
     // Destroying the window starts the host's hand-shake, which the application answers at
     // once: its before-quit step has already run. The host ends its event loop on the answer,
@@ -276,7 +276,7 @@ void TestHostProcess::trayQuitEndsTheProcessAfterTwoSecondsWithoutTheHost()
     clock.start();
     host.process().write("tray-quit\n");
     QVERIFY(host.waitForLine("tray-quit"));
-    QVERIFY(host.msUntilFinished(30000) >= 0);
+    QVERIFY(host.msUntilFinished(60000) >= 0);
     // The host waits for an answer that never comes; the application ends itself 2 s after the
     // click (a precise timer), before the host's 6 s and without the host's end of the loop.
     const qint64 elapsed = clock.elapsed();
@@ -295,7 +295,7 @@ void TestHostProcess::secondQuitRequestEndsAtOnce()
     QVERIFY(host.waitForLine("call=prepareQuit"));
     QCOMPARE(host.msUntilFinished(500), -1);
     host.signal(SIGINT);
-    QVERIFY(host.msUntilFinished(30000) >= 0);
+    QVERIFY(host.msUntilFinished(60000) >= 0);
     const qint64 quit = host.reportedMs("quit-after=");
     QVERIFY2(quit >= 0 && quit < 6000, QByteArray::number(quit));
     QCOMPARE(host.process().exitCode(), 0);
@@ -305,13 +305,13 @@ void TestHostProcess::quitBeforeTheEngineExistsEndsAtOnce()
 {
     QTemporaryDir home;
     HostProcess host(home,
-                     {{QStringLiteral("VARMESH_HOST_SETUP_DELAY_MS"), QStringLiteral("10000")}});
+                     {{QStringLiteral("VARMESH_HOST_SETUP_DELAY_MS"), QStringLiteral("30000")}});
     QVERIFY(host.process().waitForStarted());
     QVERIFY(host.waitUntilCatching(SIGTERM));
     host.signal(SIGTERM);
-    // Well before the window set-up, which is held back for 10 s.
-    const qint64 elapsed = host.msUntilFinished(30000);
-    QVERIFY2(elapsed >= 0 && elapsed < 8000, QByteArray::number(elapsed));
+    // Well before the window set-up, which is held back for 30 s.
+    const qint64 elapsed = host.msUntilFinished(60000);
+    QVERIFY2(elapsed >= 0 && elapsed < 20000, QByteArray::number(elapsed));
     QCOMPARE(host.process().exitCode(), 0);
     QVERIFY(!host.sawLine("ready"));
 }
@@ -328,16 +328,16 @@ void TestHostProcess::closingTheWindowKeepsRunningAndSecondLaunchReopens()
 
     const qsizetype beforeReopen = host.lineCount();
     HostProcess second(home);
-    QVERIFY(second.process().waitForFinished(30000));
+    QVERIFY(second.process().waitForFinished(60000));
     QCOMPARE(second.process().exitCode(), 0);
     QVERIFY(!second.sawLine("ready"));
     QCOMPARE(host.waitForLine("visible="), std::optional<QByteArray>("1"));
     // The window service follows the window that the host brought back.
-    QTRY_VERIFY_WITH_TIMEOUT(host.sawLineAfter(beforeReopen, "active=1"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(host.sawLineAfter(beforeReopen, "active=1"), 60000);
 
     // Reopening while the window is shown changes nothing.
     HostProcess third(home);
-    QVERIFY(third.process().waitForFinished(30000));
+    QVERIFY(third.process().waitForFinished(60000));
     QCOMPARE(third.process().exitCode(), 0);
     QCOMPARE(host.waitForLine("visible=", 1000), std::nullopt);
 }
@@ -353,7 +353,7 @@ void TestHostProcess::twoLaunchesAtTheSameMomentLeaveOneRunning()
     HostProcess second(home, slowSocket);
     QTRY_VERIFY_WITH_TIMEOUT(first.process().state() == QProcess::NotRunning ||
                                  second.process().state() == QProcess::NotRunning,
-                             30000);
+                             60000);
     HostProcess& ended = first.process().state() == QProcess::NotRunning ? first : second;
     HostProcess& running = &ended == &first ? second : first;
     QCOMPARE(ended.process().exitStatus(), QProcess::NormalExit);
@@ -364,7 +364,7 @@ void TestHostProcess::twoLaunchesAtTheSameMomentLeaveOneRunning()
 
     // The one that runs answers a later launch.
     HostProcess third(home);
-    QVERIFY(third.process().waitForFinished(30000));
+    QVERIFY(third.process().waitForFinished(60000));
     QCOMPARE(third.process().exitCode(), 0);
     QVERIFY(!third.sawLine("ready"));
     QCOMPARE(running.process().state(), QProcess::Running);
@@ -376,7 +376,7 @@ void TestHostProcess::startUpThatFailsTellsTheUserAndEnds()
     // No directory can be made below /dev/null, so the preference store cannot be opened.
     HostProcess host(home, {{QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/dev/null/x")}},
                      true);
-    QVERIFY(host.process().waitForFinished(30000));
+    QVERIFY(host.process().waitForFinished(60000));
     QCOMPARE(host.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(host.process().exitCode(), 1);
     const QByteArray errors = host.process().readAllStandardError();

@@ -132,6 +132,8 @@ void QrLoginTest::stateMachine_data()
 void QrLoginTest::stateMachine()
 {
     QFETCH(QStringList, steps);
+    // The sign-ins below take real time on a loaded machine; only the steps move the clock.
+    m_server->clock().freezeAt(m_server->clock().nowMs());
     const QString ticket = createTicket();
     QVERIFY(!ticket.isEmpty());
     const QHash<QString, QString> tokens{

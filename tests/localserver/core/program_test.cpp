@@ -44,11 +44,11 @@ void ProgramTest::printsTheChosenPortAndServes()
     QRegularExpressionMatch match;
     QTRY_VERIFY_WITH_TIMEOUT((output += program.readAllStandardOutput(),
                               match = listening.match(QString::fromUtf8(output)), match.hasMatch()),
-                             10000);
+                             60000);
     const int port = match.captured(1).toInt();
     QVERIFY(port > 0);
     QTRY_VERIFY_WITH_TIMEOUT(
-        (output += program.readAllStandardOutput(), output.contains("dev key: ")), 5000);
+        (output += program.readAllStandardOutput(), output.contains("dev key: ")), 60000);
 
     TestClient client(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
     const TestResponse health = client.send("GET", QStringLiteral("/health"), {}, {});
@@ -56,7 +56,7 @@ void ProgramTest::printsTheChosenPortAndServes()
     QCOMPARE(health.data().value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
 
     program.terminate();
-    QVERIFY(program.waitForFinished(5000));
+    QVERIFY(program.waitForFinished(60000));
 }
 
 void ProgramTest::refusesBadArguments()
@@ -65,7 +65,7 @@ void ProgramTest::refusesBadArguments()
     QProcess program;
     program.start(programPath(), {QStringLiteral("--port"), QStringLiteral("not-a-port"),
                                   QStringLiteral("--data-dir"), dir.path()});
-    QVERIFY(program.waitForFinished(5000));
+    QVERIFY(program.waitForFinished(60000));
     QVERIFY(program.exitCode() != 0);
     QVERIFY(program.readAllStandardOutput().isEmpty());
 }

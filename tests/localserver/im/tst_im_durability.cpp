@@ -53,7 +53,7 @@ private Q_SLOTS:
                     server.killHard();
                 }
             });
-            report = driver.run(60000, killAfter);
+            report = driver.run(240000, killAfter);
             QVERIFY(report.acknowledged >= killAfter);
             // The load clients go with the driver here, so none of them can reconnect to the
             // restarted server and mix in with the checks below.

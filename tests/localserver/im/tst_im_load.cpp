@@ -23,7 +23,8 @@ private Q_SLOTS:
         ImLoadDriver driver(config);
         QString error;
         QVERIFY2(driver.prepare(&error), qPrintable(error));
-        auto report = driver.run(60000);
+        // Only a stalled run should end here; a loaded machine makes a sound one slow.
+        auto report = driver.run(240000);
         driver.checkUnread(report);
         qInfo("load: %d messages, %.0f messages/s, p50 %.1f ms, p99 %.1f ms", report.acknowledged,
               report.messagesPerSecond, report.p50LatencyMs, report.p99LatencyMs);

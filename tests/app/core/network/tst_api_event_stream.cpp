@@ -323,7 +323,7 @@ private Q_SLOTS:
 
     void eventsArriveAsTheyAreSent()
     {
-        streamWith({chunk("data: {\"n\":1}\n"), chunk("data: {\"n\":2}\n", 300), endOfAnswer()});
+        streamWith({chunk("data: {\"n\":1}\n"), chunk("data: {\"n\":2}\n", 2000), endOfAnswer()});
         auto stream = open();
         const std::optional<SseEvent> first = waitForTask(
             [&]() -> QCoro::Task<std::optional<SseEvent>> { co_return co_await stream->next(); }());
