@@ -14,9 +14,9 @@
 namespace {
 const QByteArray kReopenRequest = QByteArrayLiteral("reopen\n");
 const QByteArray kReopenAnswer = QByteArrayLiteral("ok\n");
-// One attempt to reach the running program.
-constexpr int kAttemptTimeoutMs = 2000;
-// The pause before trying again while the running program is still starting.
+// How long a launch without the lock waits for an answer from a program that may be running.
+constexpr int kUnlockedAnswerTimeoutMs = 2000;
+// The pause before connecting again while the running program does not listen yet.
 constexpr int kRetryPauseMs = 50;
 } // namespace
 
@@ -59,11 +59,12 @@ SingleInstance::Start SingleInstance::start(std::chrono::milliseconds patience)
         if (m_lock.error() != QLockFile::LockFailedError) {
             qWarning("Cannot take the lock %s; running without the hand-over",
                      qPrintable(m_lock.fileName()));
-            return handOverToRunningInstance(kAttemptTimeoutMs) ? Start::HandedOver
-                                                                : Start::Running;
+            return handOverToRunningInstance(kUnlockedAnswerTimeoutMs) ? Start::HandedOver
+                                                                       : Start::Running;
         }
-        const int attemptMs = int(std::min<qint64>(kAttemptTimeoutMs, deadline.remainingTime()));
-        if (handOverToRunningInstance(std::max(attemptMs, 1))) {
+        // A connection fails at once while the running program does not listen yet; once it
+        // listens, its answer may take until its event loop runs.
+        if (handOverToRunningInstance(int(std::max<qint64>(deadline.remainingTime(), 1)))) {
             return Start::HandedOver;
         }
         if (deadline.hasExpired()) {

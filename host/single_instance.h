@@ -34,7 +34,7 @@ public:
 
     // Takes the lock and starts answering, or hands a reopen request to the program that holds
     // the lock, trying again while that program is still starting, for at most `patience`.
-    Start start(std::chrono::milliseconds patience = std::chrono::seconds(10));
+    Start start(std::chrono::milliseconds patience = std::chrono::seconds(30));
 
 Q_SIGNALS:
     void reopenRequested();
