@@ -4,37 +4,53 @@
 #include <QPointer>
 #include <QTimer>
 
-TimeLimit::TimeLimit(std::shared_ptr<Progress> progress)
-    : m_progress(std::move(progress))
-{}
+struct TimeLimit::Progress {
+    bool done = false;
+    std::exception_ptr error;
+    // The object the wait listens on, while the wait lasts.
+    QPointer<TimeLimit> waiter;
+    // The wait has been told to end. It is told once: a second delivery could reach the wait
+    // after it ended.
+    bool settled = false;
+
+    void settle()
+    {
+        if (settled || !waiter) {
+            return;
+        }
+        settled = true;
+        Q_EMIT waiter->finished();
+    }
+};
 
 QCoro::Task<TimeLimit::Result> TimeLimit::run(Work work, std::chrono::milliseconds limit)
 {
     const auto progress = std::make_shared<Progress>();
-    // The runner owns itself: it lives until the work ends, however long the waiter stays.
-    auto* runner = new TimeLimit(progress);
-    const QPointer<TimeLimit> watched(runner);
-    runner->start(std::move(work));
-    if (!progress->done && watched) {
+    // The signal that ends the wait is delivered later, to this object; it is deleted only after
+    // the wait has ended, so that delivery can never be dropped with it.
+    auto* waiter = new TimeLimit();
+    progress->waiter = waiter;
+    runWork(std::move(work), progress);
+    if (!progress->done) {
         // A coarse timer may end the wait up to 5 % before the limit.
         QTimer limitTimer;
         limitTimer.setTimerType(Qt::PreciseTimer);
         limitTimer.setSingleShot(true);
-        QObject::connect(&limitTimer, &QTimer::timeout, runner, &TimeLimit::finished);
+        QObject::connect(&limitTimer, &QTimer::timeout, waiter,
+                         [progress]() { progress->settle(); });
         limitTimer.start(limit);
-        co_await qCoro(runner, &TimeLimit::finished);
-        if (!progress->done) {
-            co_return Result{Outcome::TimedOut, {}};
-        }
+        co_await qCoro(waiter, &TimeLimit::finished);
+    }
+    waiter->deleteLater();
+    if (!progress->done) {
+        co_return Result{Outcome::TimedOut, {}};
     }
     co_return progress->error ? Result{Outcome::Failed, progress->error}
                               : Result{Outcome::Finished, {}};
 }
 
-QCoro::Task<void> TimeLimit::start(Work work)
+QCoro::Task<void> TimeLimit::runWork(Work work, std::shared_ptr<Progress> progress)
 {
-    const QPointer<TimeLimit> self(this);
-    const std::shared_ptr<Progress> progress = m_progress;
     try {
         if (work) {
             co_await work();
@@ -43,9 +59,5 @@ QCoro::Task<void> TimeLimit::start(Work work)
         progress->error = std::current_exception();
     }
     progress->done = true;
-    if (!self) {
-        co_return;
-    }
-    Q_EMIT finished();
-    deleteLater();
+    progress->settle();
 }

@@ -27,18 +27,14 @@ public:
     static QCoro::Task<Result> run(Work work, std::chrono::milliseconds limit);
 
 Q_SIGNALS:
+    // The work ended or the limit passed.
     void finished();
 
 private:
-    // Shared by the runner and the waiter, so either may be gone first.
-    struct Progress {
-        bool done = false;
-        std::exception_ptr error;
-    };
+    // Shared by the work and the wait, so either may be gone first.
+    struct Progress;
 
-    explicit TimeLimit(std::shared_ptr<Progress> progress);
+    TimeLimit() = default;
 
-    QCoro::Task<void> start(Work work);
-
-    std::shared_ptr<Progress> m_progress;
+    static QCoro::Task<void> runWork(Work work, std::shared_ptr<Progress> progress);
 };

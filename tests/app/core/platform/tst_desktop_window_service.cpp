@@ -11,6 +11,7 @@
 #include "support/fake_window_manager.h"
 #include "support/wait_for_task.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -80,6 +81,14 @@ void waitUntilJustAfterAWholeSecond()
     }
 }
 
+// Ends a sign-out that waits for it.
+class Release : public QObject {
+    Q_OBJECT
+
+Q_SIGNALS:
+    void released();
+};
+
 QStringList keysOf(const QList<TrayMenuItem>& items)
 {
     QStringList keys;
@@ -112,6 +121,7 @@ private Q_SLOTS:
     void trayClicks();
     void prepareQuitSignsOutOnceAndSecondCallAnswersAtOnce();
     void prepareQuitWaitsAtMostFiveSeconds();
+    void prepareQuitAnswersWhenDeferredDeletionsRunFirst();
     void failedSignOutStillAnswers();
     void otherMethodsAreAnsweredEmpty();
     void trayQuitSignsOutDestroysAndEndsTheProcess();
@@ -413,6 +423,26 @@ void TestDesktopWindowService::prepareQuitWaitsAtMostFiveSeconds()
     QVERIFY(answer->value().isSuccess());
     QVERIFY(CapturedLog::install().contains("Pre-quit sign out failed"));
     QCOMPARE(signOut.runs, 1);
+}
+
+void TestDesktopWindowService::prepareQuitAnswersWhenDeferredDeletionsRunFirst()
+{
+    Fixture f;
+    Release release;
+    f.service->setOnBeforeQuit(
+        [&release]() -> QCoro::Task<void> { co_await qCoro(&release, &Release::released); });
+    const auto answer = f.prepareQuit();
+    QTRY_VERIFY(f.service->quitting());
+
+    // The sign-out ends, and deferred deletions run before anything else is delivered, as
+    // QTest::qWait and nested event loops do.
+    Q_EMIT release.released();
+    QCoreApplication::sendPostedEvents(&release, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QTRY_VERIFY_WITH_TIMEOUT(answer->has_value(), 15000);
+    QVERIFY(answer->value().isSuccess());
+    QVERIFY(!CapturedLog::install().contains("Pre-quit sign out failed"));
 }
 
 void TestDesktopWindowService::failedSignOutStillAnswers()
