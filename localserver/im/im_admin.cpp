@@ -179,6 +179,7 @@ ImResult<QString> ImAdmin::injectMessage(const Injection& injection)
     request.sender = injection.from;
     request.receiver = injection.toUser;
     request.groupId = injection.toGroup;
+    request.byService = true;
     ::im::MessageRecord sent;
     m_core.transact([&] {
         if (injection.from == QLatin1StringView(kSystemAccount) &&

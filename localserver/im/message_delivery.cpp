@@ -27,6 +27,18 @@ QByteArray compact(const QJsonObject& object)
     return all ? ::im::GroupAtType::AtAll : ::im::GroupAtType::AtMe;
 }
 
+// Records inside a merged message are copies made by whoever merged them, never the service's
+// own messages.
+void clearInnerServiceMarks(::im::MessageRecord& record)
+{
+    if (auto* merger = std::get_if<::im::MergerElem>(&record.element)) {
+        for (auto& inner : merger->messageList) {
+            inner.sentByService = false;
+            clearInnerServiceMarks(inner);
+        }
+    }
+}
+
 } // namespace
 
 MessageDelivery::MessageDelivery(ImCore& core, RecordRenderer& renderer, ConversationRows& rows)
@@ -66,6 +78,8 @@ QString MessageDelivery::newMessageId()
     record.faceUrl = profile ? profile->faceUrl : QString();
     record.nameCard.clear();
     record.senderRole = ::im::member_role::kNone;
+    record.sentByService = request.byService;
+    clearInnerServiceMarks(record);
     if (!request.groupId.isEmpty()) {
         if (const auto member = m_core.groups().member(request.groupId, request.sender)) {
             record.nameCard = member->nameCard;

@@ -29,6 +29,9 @@ public:
         const ImSession* origin = nullptr;
         // Group members who get the message although no longer current (a removal's tips).
         QStringList alsoTo;
+        // The administrator interface sends it: the record carries the service's mark. Whatever
+        // mark the record itself holds is ignored.
+        bool byService = false;
     };
 
     MessageDelivery(ImCore& core, RecordRenderer& renderer, ConversationRows& rows);

@@ -242,6 +242,7 @@ QJsonObject messageToJsonAt(const MessageRecord& message)
         {QStringLiteral("message_excluded_from_last_message"), message.excludedFromLastMessage},
         {QStringLiteral("message_revoke_reason"), message.revokeReason},
         {QStringLiteral("message_risk_type_identified"), message.riskTypeIdentified},
+        {QStringLiteral("message_sent_by_service"), message.sentByService},
     };
     if (message.offlinePushInfo) {
         json.insert(QStringLiteral("message_offline_push_info"),
@@ -312,6 +313,7 @@ MessageRecord readMessageAt(JsonReader& reader, int depth)
         reader.boolean(QLatin1StringView("message_excluded_from_last_message"));
     message.revokeReason = reader.text(QLatin1StringView("message_revoke_reason"));
     message.riskTypeIdentified = reader.int32(QLatin1StringView("message_risk_type_identified"));
+    message.sentByService = reader.boolean(QLatin1StringView("message_sent_by_service"));
     if (auto push = reader.object(QLatin1StringView("message_offline_push_info"))) {
         JsonReader pushReader = reader.child(*push);
         message.offlinePushInfo = readOfflinePushInfo(pushReader);

@@ -77,6 +77,11 @@ struct MessageRecord {
     bool excludedFromUnreadCount = false;
     bool excludedFromLastMessage = false;
     int riskTypeIdentified = 0;
+    // Set by the service alone, on messages the backend sent through the administrator
+    // interface; a user's send never carries it. Readers of backend-only custom messages (the
+    // friend-request signal, the friend-accepted notice, group to-do events) trust them only
+    // with it.
+    bool sentByService = false;
 
     // "group_" + groupID when it is set, else "c2c_" + userID.
     QString conversationId() const;

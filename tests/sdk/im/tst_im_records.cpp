@@ -31,6 +31,7 @@ MessageRecord sentRecord(const QString& msgID, ElemType type)
     record.isPeerRead = true;
     record.isRead = true;
     record.riskTypeIdentified = 3;
+    record.sentByService = true;
     record.offlinePushInfo =
         OfflinePushInfo{QStringLiteral("t"), QStringLiteral("d"), QStringLiteral("{}"), false};
     record.quote = QuoteRef{QStringLiteral("m0"), QStringLiteral("u2"), QStringLiteral("7"), 99,
@@ -165,6 +166,7 @@ private Q_SLOTS:
         QTest::newRow("profile array") << "message_sender_profile" << QJsonValue(QJsonArray{});
         QTest::newRow("rand negative") << "message_rand" << QJsonValue(-1);
         QTest::newRow("risk text") << "message_risk_type_identified" << QJsonValue("0");
+        QTest::newRow("service mark text") << "message_sent_by_service" << QJsonValue("true");
     }
 
     void messageDecoderRejectsWrongTypes()
