@@ -1,0 +1,45 @@
+#pragma once
+
+#include "localserver/contacts/contacts_store.h"
+#include "localserver/http/api_response.h"
+
+#include <QHash>
+#include <QJsonObject>
+
+namespace localserver {
+
+class ApiRequest;
+class ApiRouter;
+class ImContactsMirror;
+class ServerContext;
+class UserStore;
+
+// Friend requests (token): GET /contacts/requests/incoming (those addressed to the caller, newest
+// first, optionally of one `status`), POST /contacts/requests (one pending request per requester
+// and addressee; the addressee's clients get the IM signal unless the addressee has blocked the
+// requester) and POST /contacts/requests/{requestId}/decision (the addressee only, once;
+// acceptance makes the two friends and sends the friend-accepted notice into their chat).
+class FriendRequestEndpoints {
+public:
+    static constexpr int kMaxMessageLength = 50;
+
+    FriendRequestEndpoints(ServerContext& context, ContactsStore& store, ImContactsMirror& mirror);
+
+    void registerRoutes(ApiRouter& router);
+
+private:
+    ApiResponse incoming(const ApiRequest& request);
+    ApiResponse send(const ApiRequest& request);
+    ApiResponse decide(const ApiRequest& request);
+
+    UserStore& users();
+    // The request as `viewer` sees it; `cache` keeps the sides already looked up.
+    QJsonObject requestJson(const ContactsStore::FriendRequest& request, const QString& viewer,
+                            QHash<QString, QJsonObject>& cache);
+
+    ServerContext& m_context;
+    ContactsStore& m_store;
+    ImContactsMirror& m_mirror;
+};
+
+} // namespace localserver

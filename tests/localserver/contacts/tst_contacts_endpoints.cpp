@@ -1,0 +1,441 @@
+// The contacts area's rules over HTTP: who may read and change what, the codes of each refusal,
+// the order of the friend list, phone privacy, paging and the demo data.
+#include "localserver/accounts/account_fixture.h"
+#include "localserver/accounts/user_store.h"
+#include "localserver/contacts/contacts_store.h"
+#include "localserver/testing/test_server.h"
+
+#include <QJsonArray>
+
+using namespace localserver;
+using namespace account_fixture;
+
+namespace {
+
+QStringList idsOf(const TestResponse& response)
+{
+    QStringList ids;
+    for (const QJsonValue item : response.data().value(QStringLiteral("items")).toArray()) {
+        ids.append(item.toObject().value(QStringLiteral("id")).toString());
+    }
+    return ids;
+}
+
+QJsonObject itemWithId(const TestResponse& response, const QString& id)
+{
+    for (const QJsonValue item : response.data().value(QStringLiteral("items")).toArray()) {
+        if (item.toObject().value(QStringLiteral("id")).toString() == id) {
+            return item.toObject();
+        }
+    }
+    return {};
+}
+
+QString pathOf(const QString& prefix, const QString& id)
+{
+    return prefix + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+} // namespace
+
+class ContactsEndpointsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<TestClient> m_client;
+    QHash<QString, QString> m_tokens;
+
+    QString token(const QString& userId) { return m_tokens.value(userId); }
+
+    TestResponse friendsOf(const QString& userId, const QUrlQuery& query = {})
+    {
+        return m_client->get(QStringLiteral("/contacts/friends"), query, token(userId));
+    }
+
+    TestResponse incomingOf(const QString& userId)
+    {
+        return m_client->get(QStringLiteral("/contacts/requests/incoming"),
+                             QUrlQuery{{QStringLiteral("status"), QStringLiteral("pending")}},
+                             token(userId));
+    }
+
+    TestResponse sendRequest(const QString& from, const QString& to, const QJsonObject& extra = {})
+    {
+        QJsonObject body = extra;
+        body.insert(QStringLiteral("target_user_id"), to);
+        return m_client->post(QStringLiteral("/contacts/requests"), body, token(from));
+    }
+
+    TestResponse decide(const QString& caller, const QString& requestId, const QString& decision)
+    {
+        return m_client->post(pathOf(QStringLiteral("/contacts/requests"), requestId) +
+                                  QStringLiteral("/decision"),
+                              {{QStringLiteral("decision"), decision}}, token(caller));
+    }
+
+    QString seededRequestId()
+    {
+        return incomingOf(kAnnaId)
+            .data()
+            .value(QStringLiteral("items"))
+            .toArray()
+            .first()
+            .toObject()
+            .value(QStringLiteral("id"))
+            .toString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server = std::make_unique<TestServer>();
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
+        m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
+    }
+
+    void init()
+    {
+        QVERIFY(m_client->dev("POST", QStringLiteral("/__dev/reset")).isOk());
+        for (const auto& [id, phone] :
+             {std::pair{kWangId, kWangPhone}, std::pair{kAnnaId, kAnnaPhone},
+              std::pair{kEmilyId, kEmilyPhone}}) {
+            m_tokens.insert(id, signIn(*m_client, phone).accessToken);
+            QVERIFY(!m_tokens.value(id).isEmpty());
+        }
+    }
+
+    void theDemoDataHasFriendsARequestAndABlockedUser()
+    {
+        const TestResponse wang = friendsOf(kWangId);
+        QVERIFY2(wang.isOk(), wang.body.constData());
+        // Preferred names: "Emily Carter", then the remark "安娜".
+        QCOMPARE(idsOf(wang), QStringList({kEmilyId, kAnnaId}));
+        QCOMPARE(itemWithId(wang, kAnnaId).value(QStringLiteral("remark_name")).toString(),
+                 QStringLiteral("安娜"));
+        QCOMPARE(wang.data().value(QStringLiteral("total")).toInt(), 2);
+
+        QCOMPARE(idsOf(friendsOf(kAnnaId)), QStringList({kWangId}));
+        QCOMPARE(itemWithId(friendsOf(kAnnaId), kWangId).value(QStringLiteral("remark_name")),
+                 QJsonValue(QString()));
+        QCOMPARE(idsOf(m_client->get(QStringLiteral("/contacts/blacklist"), {}, token(kAnnaId))),
+                 QStringList({kEmilyId}));
+
+        const TestResponse annasRequests = incomingOf(kAnnaId);
+        QCOMPARE(annasRequests.data().value(QStringLiteral("total")).toInt(), 1);
+        const QJsonObject request =
+            annasRequests.data().value(QStringLiteral("items")).toArray().first().toObject();
+        QCOMPARE(request.value(QStringLiteral("requester")).toObject().value("id").toString(),
+                 kEmilyId);
+        QCOMPARE(request.value(QStringLiteral("addressee")).toObject().value("id").toString(),
+                 kAnnaId);
+        QCOMPARE(request.value(QStringLiteral("status")).toString(), QStringLiteral("pending"));
+        QVERIFY(request.value(QStringLiteral("updated_at")).isString());
+        QVERIFY(!request.contains(QStringLiteral("decided_at")));
+        QCOMPARE(idsOf(incomingOf(kWangId)), QStringList());
+    }
+
+    void everyRouteNeedsAValidToken_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("friends") << QByteArray("GET") << "/contacts/friends";
+        QTest::newRow("delete friend") << QByteArray("DELETE") << "/contacts/friends/u1000002";
+        QTest::newRow("remark") << QByteArray("PATCH") << "/contacts/friends/u1000002";
+        QTest::newRow("incoming") << QByteArray("GET") << "/contacts/requests/incoming";
+        QTest::newRow("send") << QByteArray("POST") << "/contacts/requests";
+        QTest::newRow("decide") << QByteArray("POST") << "/contacts/requests/x/decision";
+        QTest::newRow("blacklist") << QByteArray("GET") << "/contacts/blacklist";
+        QTest::newRow("block") << QByteArray("POST") << "/contacts/blacklist/u1000002";
+        QTest::newRow("unblock") << QByteArray("DELETE") << "/contacts/blacklist/u1000002";
+        QTest::newRow("profiles") << QByteArray("GET") << "/users/profiles";
+    }
+
+    void everyRouteNeedsAValidToken()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        for (const QString& token : {QString(), QStringLiteral("not-a-token")}) {
+            TestResponse response;
+            if (method == "GET") {
+                response = m_client->get(path, {}, token);
+            } else if (method == "POST") {
+                response = m_client->post(path, {{"remark_name", "x"}}, token);
+            } else if (method == "PATCH") {
+                response = m_client->patch(path, {{"remark_name", "x"}}, token);
+            } else {
+                response = m_client->del(path, token);
+            }
+            QCOMPARE(response.status, 401);
+            QCOMPARE(response.code(), QStringLiteral("UNAUTHORIZED"));
+        }
+        // Nothing changed on the way.
+        QCOMPARE(idsOf(friendsOf(kWangId)), QStringList({kEmilyId, kAnnaId}));
+    }
+
+    void sendingARequestFollowsTheRules_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("no target") << kAnnaId << QJsonObject{} << 400 << "INVALID_REQUEST";
+        QTest::newRow("target a number")
+            << kAnnaId << QJsonObject{{"target_user_id", 5}} << 400 << "INVALID_REQUEST";
+        QTest::newRow("oneself") << kAnnaId << QJsonObject{{"target_user_id", kAnnaId}} << 400
+                                 << "INVALID_REQUEST";
+        QTest::newRow("unknown user")
+            << kAnnaId << QJsonObject{{"target_user_id", "u9999999"}} << 404 << "USER_NOT_FOUND";
+        QTest::newRow("already friends")
+            << kAnnaId << QJsonObject{{"target_user_id", kWangId}} << 409 << "ALREADY_FRIENDS";
+        QTest::newRow("one pending already") << kEmilyId << QJsonObject{{"target_user_id", kAnnaId}}
+                                             << 409 << "FRIEND_REQUEST_EXISTS";
+        QTest::newRow("message too long")
+            << kAnnaId << QJsonObject{{"target_user_id", kEmilyId}, {"message", QString(51, 'a')}}
+            << 400 << "INVALID_REQUEST";
+        QTest::newRow("message a number")
+            << kAnnaId << QJsonObject{{"target_user_id", kEmilyId}, {"message", 1}} << 400
+            << "INVALID_REQUEST";
+        QTest::newRow("the other way round is a new request")
+            << kAnnaId << QJsonObject{{"target_user_id", kEmilyId}, {"message", QString(50, 'a')}}
+            << 200 << "OK";
+    }
+
+    void sendingARequestFollowsTheRules()
+    {
+        QFETCH(QString, from);
+        QFETCH(QJsonObject, body);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        const TestResponse response =
+            m_client->post(QStringLiteral("/contacts/requests"), body, token(from));
+        QCOMPARE(response.status, status);
+        QCOMPARE(response.code(), code);
+        const qint64 pending = incomingOf(kEmilyId).data().value("total").toInteger() +
+                               incomingOf(kAnnaId).data().value("total").toInteger();
+        QCOMPARE(pending, status == 200 ? 2 : 1);
+    }
+
+    void aSentRequestShowsBothSidesButPhonesOnlyToFriends()
+    {
+        // Wang and Emily are friends: each sees the other's phone; Anna is no friend of Emily's.
+        QVERIFY(m_client->del(QStringLiteral("/contacts/friends/u1000003"), token(kWangId)).isOk());
+        const TestResponse sent = sendRequest(kEmilyId, kWangId, {{"message", "Hi again"}});
+        QVERIFY2(sent.isOk(), sent.body.constData());
+        const QJsonObject request = sent.data().value(QStringLiteral("request")).toObject();
+        QCOMPARE(request.value("message").toString(), QStringLiteral("Hi again"));
+        QCOMPARE(request.value("requester").toObject().value("phone").toString(), kEmilyPhone);
+        QCOMPARE(request.value("addressee").toObject().value("phone").toString(), QString());
+        QCOMPARE(request.value("addressee").toObject().value("display_name").toString(),
+                 QStringLiteral("王小明"));
+
+        const QJsonObject seen =
+            incomingOf(kWangId).data().value("items").toArray().first().toObject();
+        QCOMPARE(seen.value("id"), request.value("id"));
+        QCOMPARE(seen.value("requester").toObject().value("phone").toString(), QString());
+        QCOMPARE(seen.value("addressee").toObject().value("phone").toString(), kWangPhone);
+
+        // Without a message the key is left out, not sent as null.
+        const TestResponse bare = sendRequest(kAnnaId, kEmilyId);
+        QVERIFY(!bare.data().value("request").toObject().contains(QStringLiteral("message")));
+    }
+
+    void onlyTheAddresseeDecidesAndOnlyOnce()
+    {
+        const QString id = seededRequestId();
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(decide(kWangId, id, "accepted").code(), QStringLiteral("FORBIDDEN"));
+        QCOMPARE(decide(kEmilyId, id, "accepted").code(), QStringLiteral("FORBIDDEN"));
+        QCOMPARE(decide(kAnnaId, id, "maybe").code(), QStringLiteral("INVALID_REQUEST"));
+        QCOMPARE(decide(kAnnaId, QStringLiteral("fr_unknown"), "accepted").code(),
+                 QStringLiteral("FRIEND_REQUEST_NOT_FOUND"));
+        QCOMPARE(idsOf(friendsOf(kAnnaId)), QStringList({kWangId}));
+
+        const TestResponse accepted = decide(kAnnaId, id, "accepted");
+        QVERIFY2(accepted.isOk(), accepted.body.constData());
+        const QJsonObject request = accepted.data().value("request").toObject();
+        QCOMPARE(request.value("status").toString(), QStringLiteral("accepted"));
+        QCOMPARE(request.value("decided_at"), request.value("updated_at"));
+        QCOMPARE(decide(kAnnaId, id, "rejected").code(), QStringLiteral("INVALID_REQUEST"));
+
+        // Friends on both sides, still blocked on Anna's.
+        QCOMPARE(idsOf(friendsOf(kEmilyId)), QStringList({kAnnaId, kWangId}));
+        const QJsonObject emily = itemWithId(friendsOf(kAnnaId), kEmilyId);
+        QCOMPARE(emily.value("is_blacklisted").toBool(), true);
+        QCOMPARE(emily.value("phone").toString(), kEmilyPhone);
+        QCOMPARE(itemWithId(friendsOf(kEmilyId), kAnnaId).value("is_blacklisted").toBool(), false);
+        QCOMPARE(incomingOf(kAnnaId).data().value("total").toInt(), 0);
+        QCOMPARE(m_client
+                     ->get(QStringLiteral("/contacts/requests/incoming"),
+                           QUrlQuery{{"status", "accepted"}}, token(kAnnaId))
+                     .data()
+                     .value("total")
+                     .toInt(),
+                 1);
+    }
+
+    void aRejectedRequestMakesNoFriends()
+    {
+        QVERIFY(decide(kAnnaId, seededRequestId(), "rejected").isOk());
+        QCOMPARE(idsOf(friendsOf(kEmilyId)), QStringList({kWangId}));
+        // And Emily may ask again.
+        QVERIFY(sendRequest(kEmilyId, kAnnaId).isOk());
+    }
+
+    void remarksBelongToTheirOwnerAndOrderTheList()
+    {
+        const QString path = QStringLiteral("/contacts/friends/") + kEmilyId;
+        QCOMPARE(m_client->patch(path, {{"remark_name", QString(65, 'x')}}, token(kWangId)).code(),
+                 QStringLiteral("INVALID_REQUEST"));
+        QCOMPARE(m_client->patch(path, {}, token(kWangId)).code(),
+                 QStringLiteral("INVALID_REQUEST"));
+        QCOMPARE(m_client->patch(path, {{"remark_name", "x"}}, token(kAnnaId)).code(),
+                 QStringLiteral("FRIEND_NOT_FOUND"));
+
+        QVERIFY(m_client->patch(path, {{"remark_name", "  Zoe  "}}, token(kWangId)).isOk());
+        QCOMPARE(itemWithId(friendsOf(kWangId), kEmilyId).value("remark_name").toString(),
+                 QStringLiteral("Zoe"));
+        QVERIFY(m_client->patch(path, {{"remark_name", QString(64, u'ё')}}, token(kWangId)).isOk());
+        const QString annaPath = QStringLiteral("/contacts/friends/") + kAnnaId;
+        QVERIFY(m_client->patch(annaPath, {{"remark_name", "Anya"}}, token(kWangId)).isOk());
+        // "Anya" before "ёёё…".
+        QCOMPARE(idsOf(friendsOf(kWangId)), QStringList({kAnnaId, kEmilyId}));
+        QVERIFY(m_client->patch(annaPath, {{"remark_name", "   "}}, token(kWangId)).isOk());
+        QVERIFY(m_client->patch(path, {{"remark_name", "Zoe"}}, token(kWangId)).isOk());
+        // Without a remark Anna sorts by "Анна Смирнова", after "Zoe".
+        QCOMPARE(idsOf(friendsOf(kWangId)), QStringList({kEmilyId, kAnnaId}));
+        QCOMPARE(itemWithId(friendsOf(kWangId), kAnnaId).value("remark_name").toString(),
+                 QString());
+        // Emily's side knows nothing of Wang's remark.
+        QCOMPARE(itemWithId(friendsOf(kEmilyId), kWangId).value("remark_name").toString(),
+                 QString());
+    }
+
+    void deletingEndsTheFriendshipOnBothSides()
+    {
+        const QString path = QStringLiteral("/contacts/friends/") + kAnnaId;
+        const TestResponse deleted = m_client->del(path, token(kWangId));
+        QCOMPARE(deleted.data().value("deleted"), QJsonValue(true));
+        QCOMPARE(idsOf(friendsOf(kWangId)), QStringList({kEmilyId}));
+        QCOMPARE(idsOf(friendsOf(kAnnaId)), QStringList());
+        QCOMPARE(m_client->del(path, token(kWangId)).data().value("deleted"), QJsonValue(false));
+        // Befriended again, the old remark is gone.
+        QVERIFY(sendRequest(kAnnaId, kWangId).isOk());
+        const QString id = incomingOf(kWangId)
+                               .data()
+                               .value("items")
+                               .toArray()
+                               .first()
+                               .toObject()
+                               .value("id")
+                               .toString();
+        QVERIFY(decide(kWangId, id, "accepted").isOk());
+        QCOMPARE(itemWithId(friendsOf(kWangId), kAnnaId).value("remark_name").toString(),
+                 QString());
+    }
+
+    void blockingIsOneWayAndReportsChanges()
+    {
+        const QString path = QStringLiteral("/contacts/blacklist/") + kEmilyId;
+        QCOMPARE(m_client->post(path, {}, token(kWangId)).data().value("updated"),
+                 QJsonValue(true));
+        QCOMPARE(m_client->post(path, {}, token(kWangId)).data().value("updated"),
+                 QJsonValue(false));
+        QCOMPARE(itemWithId(friendsOf(kWangId), kEmilyId).value("is_blacklisted"),
+                 QJsonValue(true));
+        QCOMPARE(itemWithId(friendsOf(kEmilyId), kWangId).value("is_blacklisted"),
+                 QJsonValue(false));
+        const TestResponse list =
+            m_client->get(QStringLiteral("/contacts/blacklist"), {}, token(kWangId));
+        QCOMPARE(idsOf(list), QStringList({kEmilyId}));
+        QCOMPARE(itemWithId(list, kEmilyId).value("phone").toString(), kEmilyPhone);
+        // Anna's blocked Emily is no friend of hers: no phone.
+        QCOMPARE(
+            itemWithId(m_client->get(QStringLiteral("/contacts/blacklist"), {}, token(kAnnaId)),
+                       kEmilyId)
+                .value("phone")
+                .toString(),
+            QString());
+
+        QCOMPARE(m_client->del(path, token(kWangId)).data().value("updated"), QJsonValue(true));
+        QCOMPARE(m_client->del(path, token(kWangId)).data().value("updated"), QJsonValue(false));
+        QCOMPARE(
+            m_client->post(QStringLiteral("/contacts/blacklist/") + kWangId, {}, token(kWangId))
+                .code(),
+            QStringLiteral("INVALID_REQUEST"));
+        QCOMPARE(m_client->post(QStringLiteral("/contacts/blacklist/u9999999"), {}, token(kWangId))
+                     .code(),
+                 QStringLiteral("USER_NOT_FOUND"));
+        // Anna's own entry is untouched by all of this.
+        QCOMPARE(idsOf(m_client->get(QStringLiteral("/contacts/blacklist"), {}, token(kAnnaId))),
+                 QStringList({kEmilyId}));
+    }
+
+    void profilesAreThoseAskedForAsTheCallerSeesThem()
+    {
+        const TestResponse response = m_client->get(
+            QStringLiteral("/users/profiles"),
+            QUrlQuery{{"ids", QStringLiteral(" %1 ,,u9999999,%2,%1").arg(kAnnaId, kEmilyId)}},
+            token(kWangId));
+        QVERIFY2(response.isOk(), response.body.constData());
+        QCOMPARE(idsOf(response), QStringList({kAnnaId, kEmilyId}));
+        QCOMPARE(response.data().value("total").toInt(), 2);
+        const QJsonObject anna = itemWithId(response, kAnnaId);
+        QCOMPARE(anna.value("remark_name").toString(), QStringLiteral("安娜"));
+        QCOMPARE(anna.value("is_friend"), QJsonValue(true));
+        QCOMPARE(anna.value("phone").toString(), kAnnaPhone);
+        QCOMPARE(anna.value("display_name").toString(), QStringLiteral("Анна Смирнова"));
+
+        const TestResponse byAnna = m_client->get(QStringLiteral("/users/profiles"),
+                                                  QUrlQuery{{"ids", kEmilyId}}, token(kAnnaId));
+        const QJsonObject emily = itemWithId(byAnna, kEmilyId);
+        QCOMPARE(emily.value("is_friend"), QJsonValue(false));
+        QCOMPARE(emily.value("phone").toString(), QString());
+        QCOMPARE(emily.value("remark_name").toString(), QString());
+
+        QStringList many;
+        for (int i = 0; i < 101; ++i) {
+            many.append(QStringLiteral("u%1").arg(2000000 + i));
+        }
+        QCOMPARE(m_client
+                     ->get(QStringLiteral("/users/profiles"), QUrlQuery{{"ids", many.join(',')}},
+                           token(kWangId))
+                     .code(),
+                 QStringLiteral("INVALID_REQUEST"));
+        many.removeLast();
+        QVERIFY(m_client
+                    ->get(QStringLiteral("/users/profiles"), QUrlQuery{{"ids", many.join(',')}},
+                          token(kWangId))
+                    .isOk());
+    }
+
+    void longListsComeInPagesOfAtMostAHundred()
+    {
+        UserStore& users = *m_server->context().services().find<UserStore>();
+        ContactsStore store(m_server->context().database());
+        for (int i = 0; i < 150; ++i) {
+            UserRecord user;
+            user.id = QStringLiteral("u%1").arg(3000000 + i);
+            user.phone = QStringLiteral("+1202555%1").arg(1000 + i);
+            user.passwordHash = QStringLiteral("x");
+            user.displayName = QStringLiteral("Friend %1").arg(i, 3, 10, QLatin1Char('0'));
+            users.create(user);
+            store.addFriendship(kAnnaId, user.id, QStringLiteral("2024-05-01T08:30:00.000Z"));
+        }
+        const TestResponse first = friendsOf(kAnnaId, QUrlQuery{{"limit", "500"}, {"offset", "0"}});
+        QCOMPARE(first.data().value("total").toInt(), 151);
+        const QStringList firstIds = idsOf(first);
+        QCOMPARE(firstIds.size(), 100);
+        const QStringList secondIds = idsOf(friendsOf(kAnnaId, QUrlQuery{{"offset", "100"}}));
+        QCOMPARE(secondIds.size(), 51);
+        QCOMPARE(firstIds.first(), QStringLiteral("u3000000"));
+        // "Friend 149", then the only non-Latin name.
+        QCOMPARE(secondIds.last(), kWangId);
+        QCOMPARE(secondIds.at(49), QStringLiteral("u3000149"));
+        QCOMPARE(friendsOf(kAnnaId, QUrlQuery{{"offset", "-1"}}).code(),
+                 QStringLiteral("INVALID_REQUEST"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ContactsEndpointsTest)
+#include "tst_contacts_endpoints.moc"
