@@ -1,0 +1,86 @@
+#include "features/contacts/providers/contacts_notifier.h"
+
+#include "core/state/provider_container.h"
+#include "features/auth/providers/auth_notifier.h"
+#include "features/contacts/data/contacts_repository.h"
+#include "features/contacts/utils/session_change.h"
+
+#include <QPointer>
+
+const Provider<ContactsNotifier> contactsProvider(QStringLiteral("contacts"), [](Ref&) {
+    return std::make_unique<ContactsNotifier>();
+});
+
+namespace {
+const QString kRequestFailed = QStringLiteral("errorRequestFailed");
+}
+
+ContactsState ContactsNotifier::build(Ref& ref)
+{
+    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
+        onSessionChanged(previous, next);
+    });
+    return ContactsState();
+}
+
+bool ContactsNotifier::isSignedIn()
+{
+    return ref().read(authProvider).state().status() == AuthStatus::authenticated;
+}
+
+void ContactsNotifier::onSessionChanged(const AuthState& previous, const AuthState& next)
+{
+    if (session_change::endsSession(previous, next)) {
+        ++m_session;
+        setState(ContactsState());
+    }
+}
+
+QCoro::Task<void> ContactsNotifier::loadContacts()
+{
+    if (state().status() == ContactsStatus::loading || !isSignedIn()) {
+        co_return;
+    }
+    QPointer self(this);
+    const quint64 session = m_session;
+    ContactsRepository& repository = ref().read(contactsRepositoryProvider);
+    setState(state().copyWith(ContactsStatus::loading));
+    std::optional<QList<Contact>> contacts;
+    try {
+        contacts = co_await repository.fetchContacts();
+    } catch (...) {
+    }
+    if (!self || session != m_session) {
+        co_return;
+    }
+    if (contacts) {
+        setState(state().copyWith(ContactsStatus::loaded, std::move(contacts)));
+    } else {
+        setState(state().copyWith(ContactsStatus::error, std::nullopt, kRequestFailed));
+    }
+}
+
+void ContactsNotifier::refresh()
+{
+    setState(ContactsState());
+    loadContacts();
+}
+
+QCoro::Task<void> ContactsNotifier::updateRemark(QString userId, QString remark)
+{
+    QPointer self(this);
+    const quint64 session = m_session;
+    ContactsRepository& repository = ref().read(contactsRepositoryProvider);
+    co_await repository.updateFriendRemark(userId, remark);
+    if (!self || session != m_session) {
+        co_return;
+    }
+    const QString trimmed = remark.trimmed();
+    QList<Contact> contacts = state().contacts();
+    for (Contact& contact : contacts) {
+        if (contact.id == userId) {
+            contact.remarkName = trimmed;
+        }
+    }
+    setState(state().copyWith(std::nullopt, std::move(contacts)));
+}

@@ -1,0 +1,143 @@
+#include "features/contacts/providers/friend_requests_notifier.h"
+
+#include "core/state/provider_container.h"
+#include "features/auth/providers/auth_notifier.h"
+#include "features/contacts/data/contacts_repository.h"
+#include "features/contacts/utils/contacts_log.h"
+#include "features/contacts/utils/session_change.h"
+
+#include <QPointer>
+#include <QSet>
+
+const Provider<FriendRequestsNotifier>
+    friendRequestsProvider(QStringLiteral("friendRequests"),
+                           [](Ref&) { return std::make_unique<FriendRequestsNotifier>(); });
+
+namespace {
+
+const QString kRequestFailed = QStringLiteral("errorRequestFailed");
+
+// The trace, outside the coroutines: GCC 12 cannot keep a logging statement's text across a
+// coroutine's frame.
+void traceLoading()
+{
+    qCDebug(lcContacts) << "FriendRequestsProvider: Loading requests with status=pending";
+}
+
+void traceFailure(const QString& failure)
+{
+    qCDebug(lcContacts).noquote() << "FriendRequestsProvider: Error loading requests:" << failure;
+}
+
+void traceLoaded(qsizetype count)
+{
+    qCDebug(lcContacts).noquote()
+        << QStringLiteral("FriendRequestsProvider: Loaded %1 requests").arg(count);
+}
+
+} // namespace
+
+FriendRequestsState FriendRequestsNotifier::build(Ref& ref)
+{
+    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
+        onSessionChanged(previous, next);
+    });
+    return FriendRequestsState();
+}
+
+bool FriendRequestsNotifier::isSignedIn()
+{
+    return ref().read(authProvider).state().status() == AuthStatus::authenticated;
+}
+
+void FriendRequestsNotifier::onSessionChanged(const AuthState& previous, const AuthState& next)
+{
+    if (session_change::endsSession(previous, next)) {
+        ++m_session;
+        setState(FriendRequestsState());
+    }
+}
+
+QCoro::Task<void> FriendRequestsNotifier::loadIncomingRequests(bool silent)
+{
+    if (state().status() == FriendRequestsStatus::loading || !isSignedIn()) {
+        co_return;
+    }
+    QPointer self(this);
+    const quint64 session = m_session;
+    ContactsRepository& repository = ref().read(contactsRepositoryProvider);
+    if (!silent) {
+        setState(state().copyWith(FriendRequestsStatus::loading));
+    }
+    traceLoading();
+    std::optional<QList<FriendRequest>> fetched;
+    QString failure;
+    try {
+        fetched = co_await repository.fetchIncomingRequests();
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown failure");
+    }
+    if (!self || session != m_session) {
+        co_return;
+    }
+    if (!fetched) {
+        traceFailure(failure);
+        setState(state().copyWith(FriendRequestsStatus::error, std::nullopt, kRequestFailed));
+        co_return;
+    }
+    traceLoaded(fetched->size());
+    QSet<QString> previousIds;
+    for (const FriendRequest& request : state().requests()) {
+        previousIds.insert(request.id);
+    }
+    QList<FriendRequest> arrived;
+    for (const FriendRequest& request : std::as_const(*fetched)) {
+        if (!previousIds.contains(request.id)) {
+            arrived.append(request);
+        }
+    }
+    setState(state().copyWith(FriendRequestsStatus::loaded, std::move(fetched)));
+    if (!arrived.isEmpty()) {
+        notifyNewRequests(arrived);
+    }
+}
+
+void FriendRequestsNotifier::notifyNewRequests(const QList<FriendRequest>& requests)
+{
+    qCDebug(lcContacts).noquote()
+        << QStringLiteral("FriendRequestsProvider: Found %1 new requests").arg(requests.size());
+    Q_EMIT newRequestsArrived(requests);
+}
+
+QCoro::Task<bool> FriendRequestsNotifier::decide(QString requestId, bool accept)
+{
+    QPointer self(this);
+    ContactsRepository& repository = ref().read(contactsRepositoryProvider);
+    try {
+        co_await repository.decideFriendRequest(requestId, accept);
+    } catch (...) {
+        co_return false;
+    }
+    if (self) {
+        co_await loadIncomingRequests(false);
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> FriendRequestsNotifier::acceptRequest(QString requestId)
+{
+    co_return co_await decide(std::move(requestId), true);
+}
+
+QCoro::Task<bool> FriendRequestsNotifier::rejectRequest(QString requestId)
+{
+    co_return co_await decide(std::move(requestId), false);
+}
+
+void FriendRequestsNotifier::refresh()
+{
+    setState(FriendRequestsState());
+    loadIncomingRequests(false);
+}

@@ -1,0 +1,81 @@
+#include "features/user_search/data/user_search_repository.h"
+
+#include "core/logger/app_logger.h"
+#include "core/network/api_exception.h"
+#include "core/network/app_api_client.h"
+#include "core/state/provider_container.h"
+#include "core/storage/token_storage.h"
+#include "features/user_search/models/user_search_exception.h"
+#include "features/user_search/models/user_search_response.h"
+
+#include <QSet>
+
+const Provider<UserSearchRepository>
+    userSearchRepositoryProvider(QStringLiteral("userSearchRepository"), [](Ref& ref) {
+        return std::make_unique<UserSearchRepository>(ref.watch(appApiClientProvider),
+                                                      ref.watch(tokenStorageProvider));
+    });
+
+namespace {
+
+const QString kProfilesPath = QStringLiteral("/users/profiles");
+
+} // namespace
+
+UserSearchRepository::UserSearchRepository(AppApiClient& api, TokenStorage& tokens)
+    : m_api(api)
+    , m_tokens(tokens)
+{}
+
+UserSearchException UserSearchRepository::mapApiError(const QString& code)
+{
+    if (code == QLatin1String("USER_NOT_FOUND")) {
+        return UserSearchException::notFoundFailure();
+    }
+    static const QHash<QString, QString> keys{
+        {QStringLiteral("INVALID_REQUEST"), QStringLiteral("errorInvalidRequest")},
+        {QStringLiteral("UNAUTHORIZED"), QStringLiteral("errorUnauthorized")},
+        {QStringLiteral("INTERNAL_ERROR"), QStringLiteral("errorInternalError")},
+    };
+    return UserSearchException(keys.value(code, QStringLiteral("errorRequestFailed")));
+}
+
+QCoro::Task<QHash<QString, SearchedUser>> UserSearchRepository::fetchProfiles(QStringList userIds)
+{
+    QStringList ids;
+    QSet<QString> seen;
+    for (const QString& userId : std::as_const(userIds)) {
+        const QString id = userId.trimmed();
+        if (!id.isEmpty() && !seen.contains(id)) {
+            seen.insert(id);
+            ids.append(id);
+        }
+    }
+    QHash<QString, SearchedUser> profiles;
+    if (ids.isEmpty()) {
+        co_return profiles;
+    }
+    AppApiClient& api = m_api;
+    try {
+        const std::optional<QString> token = co_await m_tokens.readAccessToken();
+        if (!token || token->isEmpty()) {
+            throw UserSearchException(QStringLiteral("errorUnauthorized"));
+        }
+        AppApiClient::GetOptions options;
+        options.accessToken = *token;
+        options.query = {{QStringLiteral("ids"), ids.join(u',')}};
+        const UserSearchResponse response =
+            co_await api.get(kProfilesPath, UserSearchResponse::fromApiJson, options);
+        for (const SearchedUser& user : response.items) {
+            profiles.insert(user.id, user);
+        }
+    } catch (const ApiException& error) {
+        throw mapApiError(error.code());
+    } catch (const UserSearchException&) {
+        throw;
+    } catch (const std::exception& error) {
+        AppLogger::e(QStringLiteral("Batch user profiles request failed"), error);
+        throw UserSearchException(QStringLiteral("errorRequestFailed"));
+    }
+    co_return profiles;
+}

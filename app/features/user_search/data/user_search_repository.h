@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/state/provider.h"
+#include "features/user_search/models/searched_user.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class AppApiClient;
+class TokenStorage;
+class UserSearchException;
+
+// The backend client of users as the signed-in user sees them. Every failure is a
+// UserSearchException: backend codes map to message keys (USER_NOT_FOUND to the not-found
+// failure), anything else is logged and becomes "errorRequestFailed". Keeps no state.
+class UserSearchRepository final {
+public:
+    UserSearchRepository(AppApiClient& api, TokenStorage& tokens);
+
+    // The users of these ids by id. The ids are trimmed, and empty and repeated ones dropped;
+    // with none left nothing is sent and the map is empty. Needs the stored access token
+    // ("errorUnauthorized" without one, before anything is sent). Ids the backend does not
+    // know are absent. Sets no bound of its own: callers ask for at most 100 ids at a time.
+    QCoro::Task<QHash<QString, SearchedUser>> fetchProfiles(QStringList userIds);
+
+    static UserSearchException mapApiError(const QString& code);
+
+private:
+    AppApiClient& m_api;
+    TokenStorage& m_tokens;
+};
+
+extern const Provider<UserSearchRepository> userSearchRepositoryProvider;
