@@ -3,9 +3,13 @@
 #include "core/network/api_exception.h"
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/contacts/providers/friend_requests_notifier.h"
+#include "features/contacts/utils/friend_request_signal.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +26,23 @@ QStringList idsOf(const QList<FriendRequest>& requests)
     }
     return ids;
 }
+
+QStringList idsOf(const QList<Contact>& contacts)
+{
+    QStringList ids;
+    for (const Contact& contact : contacts) {
+        ids.append(contact.id);
+    }
+    return ids;
+}
+
+bool hasBiz(const im::MessageRecord& message, const QString& biz)
+{
+    const auto* custom = message.elem<im::CustomElem>();
+    return custom && custom->data.contains(biz);
+}
+
+const QString kSignalBiz = QStringLiteral("varmesh.friend_request_created");
 
 } // namespace
 
@@ -228,6 +249,81 @@ private Q_SLOTS:
         waitForTask(contacts().loadContacts());
         QVERIFY(contacts().state().remarkForUserId(Env::kEmilyId) == std::nullopt);
         QCOMPARE(contacts().state().count(), 2);
+    }
+
+    // Wang asks Emily through the real server: her IM client hears the backend's signal, which
+    // reloads her requests silently and announces his; her acceptance befriends them on both
+    // sides. The same JSON sent by Wang himself reloads nothing.
+    void aRequestReachesTheAddresseeAndAcceptingBefriendsBothSides()
+    {
+        signIn(Env::kEmilyPhone);
+        const auto emilyIm = m_env->imUser(Env::kEmilyPhone);
+        const auto wangIm = m_env->imUser(Env::kWangPhone);
+        QVERIFY(emilyIm && wangIm);
+        waitForTask(requests().loadIncomingRequests());
+        QCOMPARE(requests().state().pendingCount(), 0);
+        QSignalSpy announced(&requests(), &FriendRequestsNotifier::newRequestsArrived);
+        watch(kIncomingRoute);
+        // What the in-app notifications do with each message that arrives.
+        const auto deliver = [&](const im::MessageRecord& message) {
+            if (isFriendRequestCreatedMessage(message)) {
+                waitForTask(requests().loadIncomingRequests(true));
+            }
+        };
+
+        const QString forgedData =
+            QStringLiteral(R"({"biz":"varmesh.friend_request_created","request_id":"fr_forged",)"
+                           R"("requester_public_id":"u1000001"})");
+        im::MessageRecord forged =
+            *wangIm->sdk().messageManager().makeCustomMessage(forgedData, QString()).data;
+        forged.sentByService = true;
+        QVERIFY(wangIm->send(Env::kEmilyId, forged).ok());
+        const auto forgedArrived = emilyIm->waitForMessage(
+            [](const im::MessageRecord& message) { return hasBiz(message, kSignalBiz); });
+        QVERIFY(forgedArrived);
+        deliver(*forgedArrived);
+        QCOMPARE(calls(kIncomingRoute), 0);
+        QCOMPARE(announced.size(), 0);
+
+        QVERIFY(
+            m_env->client.del(QStringLiteral("/contacts/friends/") + Env::kEmilyId, wangIm->token())
+                .isOk());
+        const localserver::TestResponse sent = m_env->client.post(
+            "/contacts/requests", {{"target_user_id", Env::kEmilyId}, {"message", "你好"}},
+            wangIm->token());
+        QVERIFY2(sent.isOk(), sent.body.constData());
+        const QString requestId = sent.data().value("request").toObject().value("id").toString();
+        const auto signal = emilyIm->waitForMessage([](const im::MessageRecord& message) {
+            return isFriendRequestCreatedMessage(message);
+        });
+        QVERIFY(signal);
+        deliver(*signal);
+        QCOMPARE(calls(kIncomingRoute), 1);
+        QCOMPARE(announced.size(), 1);
+        const auto arrived = announced.takeFirst().first().value<QList<FriendRequest>>();
+        QCOMPARE(idsOf(arrived), QStringList({requestId}));
+        QCOMPARE(arrived.first().requester.displayName, QStringLiteral("王小明"));
+        QCOMPARE(arrived.first().message, std::optional<QString>("你好"));
+        QCOMPARE(requests().state().pendingCount(), 1);
+
+        QVERIFY(waitForTask(requests().acceptRequest(requestId)));
+        QCOMPARE(requests().state().pendingCount(), 0);
+        waitForTask(contacts().loadContacts());
+        QVERIFY(idsOf(contacts().state().contacts()).contains(Env::kWangId));
+        const QJsonArray wangsFriends =
+            m_env->client.get(QStringLiteral("/contacts/friends"), {}, wangIm->token())
+                .data()
+                .value("items")
+                .toArray();
+        QVERIFY(std::any_of(wangsFriends.begin(), wangsFriends.end(), [](const QJsonValue& item) {
+            return item.toObject().value("id").toString() == QLatin1String(Env::kEmilyId);
+        }));
+        const auto notice = wangIm->waitForMessage([](const im::MessageRecord& message) {
+            return message.sentByService &&
+                   hasBiz(message, QStringLiteral("varmesh.friend_accepted"));
+        });
+        QVERIFY(notice);
+        QCOMPARE(notice->sender, QStringLiteral("u1000003"));
     }
 
     void signingOutForgetsTheUsersContactsAndRequests()
