@@ -23,9 +23,6 @@ void ContactsSeed::seed(ContactsStore& store, ImContactsMirror& mirror, const QS
     store.setRemark(kWang, kAnna, remark, now);
     mirror.remarkChanged(kWang, kAnna, remark);
 
-    store.block(kAnna, kEmily, now);
-    mirror.blacklistChanged(kAnna, kEmily, true);
-
     ContactsStore::FriendRequest request;
     request.id = QStringLiteral("fr_demo_emily_anna");
     request.requesterId = kEmily;

@@ -8,8 +8,8 @@ class ContactsStore;
 class ImContactsMirror;
 
 // The demo users' contacts on a new database: 王小明 is friends with Анна (with a remark) and
-// with Emily; Анна has blocked Emily, who has nonetheless sent Анна a friend request that waits
-// for an answer.
+// with Emily, and Emily's friend request to Анна waits for an answer. Nobody is blocked, so any
+// demo user can write to any other.
 class ContactsSeed {
 public:
     ContactsSeed() = delete;

@@ -74,6 +74,12 @@ private:
                               {{QStringLiteral("decision"), decision}}, token(caller));
     }
 
+    bool block(const QString& owner, const QString& blocked)
+    {
+        return m_client->post(QStringLiteral("/contacts/blacklist/") + blocked, {}, token(owner))
+            .isOk();
+    }
+
     QString seededRequestId()
     {
         return incomingOf(kAnnaId)
@@ -105,7 +111,7 @@ private Q_SLOTS:
         }
     }
 
-    void theDemoDataHasFriendsARequestAndABlockedUser()
+    void theDemoDataHasFriendsAndARequest()
     {
         const TestResponse wang = friendsOf(kWangId);
         QVERIFY2(wang.isOk(), wang.body.constData());
@@ -119,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(itemWithId(friendsOf(kAnnaId), kWangId).value(QStringLiteral("remark_name")),
                  QJsonValue(QString()));
         QCOMPARE(idsOf(m_client->get(QStringLiteral("/contacts/blacklist"), {}, token(kAnnaId))),
-                 QStringList({kEmilyId}));
+                 QStringList());
 
         const TestResponse annasRequests = incomingOf(kAnnaId);
         QCOMPARE(annasRequests.data().value(QStringLiteral("total")).toInt(), 1);
@@ -244,6 +250,7 @@ private Q_SLOTS:
     {
         const QString id = seededRequestId();
         QVERIFY(!id.isEmpty());
+        QVERIFY(block(kAnnaId, kEmilyId));
         QCOMPARE(decide(kWangId, id, "accepted").code(), QStringLiteral("FORBIDDEN"));
         QCOMPARE(decide(kEmilyId, id, "accepted").code(), QStringLiteral("FORBIDDEN"));
         QCOMPARE(decide(kAnnaId, id, "maybe").code(), QStringLiteral("INVALID_REQUEST"));
@@ -336,6 +343,7 @@ private Q_SLOTS:
 
     void blockingIsOneWayAndReportsChanges()
     {
+        QVERIFY(block(kAnnaId, kEmilyId));
         const QString path = QStringLiteral("/contacts/blacklist/") + kEmilyId;
         QCOMPARE(m_client->post(path, {}, token(kWangId)).data().value("updated"),
                  QJsonValue(true));

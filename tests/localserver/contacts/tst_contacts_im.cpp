@@ -68,6 +68,12 @@ private:
         return results.ok() && results.data->size() == 1 ? results.data->first().resultCode : -1;
     }
 
+    void block(ContactsImUser& owner, const QString& blocked)
+    {
+        QVERIFY(m_client->post(QStringLiteral("/contacts/blacklist/") + blocked, {}, owner.token())
+                    .isOk());
+    }
+
     QString seededRequestId()
     {
         return m_client->get(QStringLiteral("/contacts/requests/incoming"), {}, m_anna->token())
@@ -130,7 +136,8 @@ private Q_SLOTS:
 
     void aBlockedRequesterSendsNoSignal()
     {
-        // Anna has blocked Emily; her new request is stored but Anna's client hears nothing.
+        // Anna blocks Emily; Emily's new request is stored but Anna's client hears nothing.
+        block(*m_anna, kEmilyId);
         QVERIFY(decide(*m_anna, seededRequestId(), "rejected").isOk());
         QVERIFY(sendRequest(*m_emily, kAnnaId).isOk());
         QVERIFY(m_wang->sendText(kAnnaId, QStringLiteral("after the request")).ok());
@@ -199,6 +206,8 @@ private Q_SLOTS:
 
     void theBlacklistDecidesWhoMaySend()
     {
+        QVERIFY(m_emily->sendText(kAnnaId, QStringLiteral("hi")).ok());
+        block(*m_anna, kEmilyId);
         QCOMPARE(m_emily->sendText(kAnnaId, QStringLiteral("hi")).code, 120001);
         QCOMPARE(m_anna->sendText(kEmilyId, QStringLiteral("hi")).code, 120002);
 
