@@ -32,7 +32,7 @@ void Database::open()
     if (!database.open())
         fail(QStringLiteral("cannot open ") + m_filePath, database.lastError());
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    exec(QStringLiteral("PRAGMA synchronous=FULL"));
     exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     exec(QStringLiteral("PRAGMA busy_timeout=5000"));
 }
@@ -87,38 +87,86 @@ QStringList Database::dataTables()
     return tables;
 }
 
+namespace {
+
+QString savepointName(std::size_t level)
+{
+    return QStringLiteral("level_%1").arg(level);
+}
+
+} // namespace
+
 void Database::begin()
 {
-    if (m_transactionDepth == 0) {
+    if (m_levels.empty())
         exec(QStringLiteral("BEGIN IMMEDIATE"));
-        m_rollbackOnly = false;
-    }
-    ++m_transactionDepth;
+    else
+        exec(QStringLiteral("SAVEPOINT ") + savepointName(m_levels.size()));
+    m_levels.emplace_back();
 }
 
 void Database::commit()
 {
-    if (m_transactionDepth == 0)
+    if (m_levels.empty())
         throw DatabaseError("commit without a transaction");
-    if (--m_transactionDepth > 0)
+    if (m_levels.size() > 1) {
+        try {
+            exec(QStringLiteral("RELEASE ") + savepointName(m_levels.size() - 1));
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        std::vector<EndHook> hooks = std::move(m_levels.back());
+        m_levels.pop_back();
+        auto& outer = m_levels.back();
+        outer.insert(outer.end(), std::make_move_iterator(hooks.begin()),
+                     std::make_move_iterator(hooks.end()));
         return;
-    if (m_rollbackOnly) {
-        exec(QStringLiteral("ROLLBACK"));
-        throw DatabaseError("an inner transaction failed; the whole transaction was rolled back");
     }
-    exec(QStringLiteral("COMMIT"));
+    std::vector<EndHook> hooks = std::move(m_levels.back());
+    m_levels.pop_back();
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // A COMMIT that failed may leave the transaction open; nothing of it may stay.
+        QSqlQuery query(connection());
+        query.exec(QStringLiteral("ROLLBACK"));
+        runHooks(std::move(hooks), false);
+        throw;
+    }
+    runHooks(std::move(hooks), true);
 }
 
 void Database::rollback()
 {
-    if (m_transactionDepth == 0)
+    if (m_levels.empty())
         return;
-    if (--m_transactionDepth > 0) {
-        m_rollbackOnly = true;
+    std::vector<EndHook> hooks = std::move(m_levels.back());
+    m_levels.pop_back();
+    QSqlQuery query(connection());
+    if (m_levels.empty()) {
+        query.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        const QString name = savepointName(m_levels.size());
+        query.exec(QStringLiteral("ROLLBACK TO ") + name);
+        query.exec(QStringLiteral("RELEASE ") + name);
+    }
+    runHooks(std::move(hooks), false);
+}
+
+void Database::atEnd(EndHook hook)
+{
+    if (m_levels.empty()) {
+        hook(true);
         return;
     }
-    QSqlQuery query(connection());
-    query.exec(QStringLiteral("ROLLBACK"));
+    m_levels.back().push_back(std::move(hook));
+}
+
+void Database::runHooks(std::vector<EndHook> hooks, bool committed)
+{
+    for (auto& hook : hooks)
+        hook(committed);
 }
 
 Transaction::Transaction(Database& database)

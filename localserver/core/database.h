@@ -5,7 +5,9 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace localserver {
 
@@ -14,10 +16,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The server's one SQLite file (WAL, synchronous=NORMAL, foreign keys on). Every statement goes
-// through `exec` with positional "?" parameters bound, never with values pasted into the text. A
-// QString parameter always binds as text (a null QString as ''); an empty QVariant binds NULL.
-// Failures throw DatabaseError, which the request dispatcher answers as INTERNAL_ERROR.
+// The server's one SQLite file (WAL, synchronous=FULL: a committed transaction is on disk before
+// the commit returns, so an answer sent after it never acknowledges what a power cut can take;
+// foreign keys on). Every statement goes through `exec` with positional "?" parameters bound,
+// never with values pasted into the text. A QString parameter always binds as text (a null
+// QString as ''); an empty QVariant binds NULL. Failures throw DatabaseError, which the request
+// dispatcher answers as INTERNAL_ERROR.
 class Database {
 public:
     explicit Database(QString filePath);
@@ -35,19 +39,29 @@ public:
     // Table names, without SQLite's own and without the migration ledger.
     QStringList dataTables();
 
-    // Transactions nest: only the outermost one commits, and a failure anywhere inside rolls the
-    // whole outermost transaction back.
+    // Transactions nest as savepoints: only the outermost one commits to the file, and rolling
+    // an inner one back undoes that inner part alone. A failed COMMIT rolls everything back and
+    // throws.
     void begin();
     void commit();
     void rollback();
+    bool inTransaction() const { return !m_levels.empty(); }
+
+    // Work that depends on how the transaction open now ends: called with true once the
+    // outermost transaction has committed, with false as soon as the part it was registered in
+    // (or anything around it) is rolled back. Outside a transaction it is called at once with
+    // true. Hooks run in the order they were registered.
+    using EndHook = std::function<void(bool committed)>;
+    void atEnd(EndHook hook);
 
 private:
     QSqlDatabase connection() const;
+    static void runHooks(std::vector<EndHook> hooks, bool committed);
 
     QString m_filePath;
     QString m_connectionName;
-    int m_transactionDepth = 0;
-    bool m_rollbackOnly = false;
+    // The hooks of each open level, the outermost first.
+    std::vector<std::vector<EndHook>> m_levels;
 };
 
 // Runs a block inside a transaction: commits at `commit()`, rolls back when left without it

@@ -3,6 +3,8 @@
 #include "localserver/http/api_request.h"
 #include "localserver/http/request_dispatcher.h"
 
+#include <QTcpSocket>
+
 namespace localserver {
 
 HttpListener::HttpListener(RequestDispatcher& dispatcher, QObject* parent)
@@ -12,6 +14,9 @@ HttpListener::HttpListener(RequestDispatcher& dispatcher, QObject* parent)
 
 bool HttpListener::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
+    // Answers and events are small writes that must leave at once, not wait for the peer's
+    // acknowledgement of the previous one.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // Qt 6.4 offers a WebSocket upgrade here too before it hands the connection to the
     // WebSocket gateway; an answer written now would break the handshake.
     if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)

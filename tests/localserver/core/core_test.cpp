@@ -69,6 +69,8 @@ private Q_SLOTS:
     void migrationHistoryMustNotBeRewritten();
     void failedMigrationLeavesNoTrace();
     void newDatabaseIsSeededOnceAcrossRestarts();
+    void innerTransactionsRollBackAlone();
+    void endHooksFollowTheOutermostOutcome();
     void maskingHidesSecrets_data();
     void maskingHidesSecrets();
     void maskingReachesNestedValues();
@@ -170,6 +172,75 @@ void CoreTest::newDatabaseIsSeededOnceAcrossRestarts()
         QCOMPARE(ledger(server.context().database()), QStringList{QStringLiteral("counting:1")});
     }
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("server.sqlite"))));
+}
+
+void CoreTest::innerTransactionsRollBackAlone()
+{
+    QTemporaryDir dir;
+    Database database(dir.filePath(QStringLiteral("t.sqlite")));
+    database.open();
+    database.exec(QStringLiteral("CREATE TABLE journal (step TEXT)"));
+    {
+        Transaction outer(database);
+        database.exec(QStringLiteral("INSERT INTO journal VALUES ('outer')"));
+        {
+            Transaction inner(database);
+            database.exec(QStringLiteral("INSERT INTO journal VALUES ('inner, rolled back')"));
+        }
+        {
+            Transaction inner(database);
+            database.exec(QStringLiteral("INSERT INTO journal VALUES ('inner')"));
+            inner.commit();
+        }
+        outer.commit();
+    }
+    QCOMPARE(journal(database), (QStringList{QStringLiteral("outer"), QStringLiteral("inner")}));
+    QVERIFY(!database.inTransaction());
+}
+
+void CoreTest::endHooksFollowTheOutermostOutcome()
+{
+    QTemporaryDir dir;
+    Database database(dir.filePath(QStringLiteral("t.sqlite")));
+    database.open();
+    QStringList ends;
+    const auto hook = [&](const QString& name) {
+        return [&ends, name](bool committed) {
+            ends.append(name +
+                        (committed ? QStringLiteral(":committed") : QStringLiteral(":gone")));
+        };
+    };
+    {
+        Transaction outer(database);
+        database.atEnd(hook(QStringLiteral("outer")));
+        {
+            Transaction inner(database);
+            database.atEnd(hook(QStringLiteral("kept")));
+            inner.commit();
+        }
+        QVERIFY(ends.isEmpty());
+        {
+            Transaction inner(database);
+            database.atEnd(hook(QStringLiteral("dropped")));
+        }
+        QCOMPARE(ends, QStringList{QStringLiteral("dropped:gone")});
+        outer.commit();
+    }
+    QCOMPARE(ends, (QStringList{QStringLiteral("dropped:gone"), QStringLiteral("outer:committed"),
+                                QStringLiteral("kept:committed")}));
+    ends.clear();
+    {
+        Transaction outer(database);
+        {
+            Transaction inner(database);
+            database.atEnd(hook(QStringLiteral("inner")));
+            inner.commit();
+        }
+    }
+    QCOMPARE(ends, QStringList{QStringLiteral("inner:gone")});
+    ends.clear();
+    database.atEnd(hook(QStringLiteral("outside")));
+    QCOMPARE(ends, QStringList{QStringLiteral("outside:committed")});
 }
 
 void CoreTest::maskingHidesSecrets_data()
