@@ -1,17 +1,21 @@
-// The IM service under load, on loopback:
-//   1. The server program in its own process and 50 clients in this one, each sending 200
-//      messages to its group and to a peer at once: messages per second and delivery latency,
-//      with the load driver's checks (nothing lost, order kept, unread counts exact).
+// The IM service under load, on loopback, printing one "name value" line per figure:
+//   1. The server program in its own process and 50 clients, each sending 200 messages to its
+//      group and to a peer at once: messages per second and delivery latency, with the load
+//      driver's checks (nothing lost, order kept, unread counts exact). The clients run in
+//      IM_BENCH_PROCESSES worker processes (default 4; 1 runs them here), so that the clients'
+//      own work does not cap what the server shows.
 //   2. Paging back through 100,000 messages of one conversation (server in-process, one
 //      client): the time per page.
 // Arguments (all optional): clients messages-per-client history-size page-size.
 
 #include "im/im_sdk.h"
 #include "im/message_factory.h"
+#include "im/wire_json.h"
 #include "im/ws_im_sdk.h"
 #include "localserver/core/database.h"
 #include "localserver/im/im_admin.h"
 #include "localserver/im/im_load_driver.h"
+#include "localserver/im/raw_im_client.h"
 #include "localserver/im/server_process.h"
 #include "localserver/im/user_sig_codec.h"
 #include "localserver/testing/test_server.h"
@@ -21,11 +25,19 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -45,20 +57,15 @@ localserver::im::ImAdmin& adminOf(localserver::TestServer& server)
     return *server.context().services().find<localserver::im::ImAdmin>();
 }
 
-int runLoad(int clients, int messagesPerClient)
+constexpr int kGroupSize = 10;
+
+ImLoadDriver::Config loadConfig(const QUrl& url, int clients, int messagesPerClient)
 {
-    QTemporaryDir dataDir;
-    ServerProcess server(dataDir.path(),
-                         {QStringLiteral("im_signature_secret=") + QLatin1String(kSecret)});
-    if (!dataDir.isValid() || !server.start()) {
-        std::fprintf(stderr, "cannot start %s\n", qPrintable(ServerProcess::programPath()));
-        return 1;
-    }
     ImLoadDriver::Config config;
-    config.serviceUrl = server.imUrl();
+    config.serviceUrl = url;
     config.clients = clients;
     config.messagesPerClient = messagesPerClient;
-    config.groupSize = 10;
+    config.groupSize = kGroupSize;
     config.window = qEnvironmentVariableIntValue("IM_BENCH_WINDOW") > 0
                         ? qEnvironmentVariableIntValue("IM_BENCH_WINDOW")
                         : 4;
@@ -66,24 +73,194 @@ int runLoad(int clients, int messagesPerClient)
         return localserver::im::UserSigCodec(kSecret).issue(
             {1, userId, QDateTime::currentSecsSinceEpoch() + 3600});
     };
+    return config;
+}
+
+void printLoad(const ImLoadDriver::Report& report, int clients, int messagesPerClient)
+{
+    std::printf("load_clients %d\nload_messages_per_client %d\nmessages_acknowledged %d\n"
+                "messages_per_second %.0f\ndeliveries_per_second %.0f\np50_delivery_ms %.1f\n"
+                "p99_delivery_ms %.1f\n",
+                clients, messagesPerClient, report.acknowledged, report.messagesPerSecond,
+                report.deliveries / report.seconds, report.p50LatencyMs, report.p99LatencyMs);
+    std::printf("sends_failed %d\nmessages_lost %d\nmessages_duplicated %d\n"
+                "messages_out_of_order %d\nunread_mismatches %d\n",
+                report.failed, report.expectedDeliveries - report.deliveries, report.duplicates,
+                report.outOfOrder, report.unreadMismatches);
+    if (!report.error.isEmpty()) {
+        std::fprintf(stderr, "load: %s\n", qPrintable(report.error));
+    }
+}
+
+// One worker process: its share of the clients logs in, says "ready", waits for "go" on its
+// standard input, sends, and writes its report (counts and every latency) to `reportPath`.
+int runWorker(const QStringList& args)
+{
+    const QUrl url(args.at(0));
+    const int first = args.at(1).toInt();
+    const int count = args.at(2).toInt();
+    ImLoadDriver::Config config = loadConfig(url, args.at(3).toInt(), args.at(4).toInt());
+    config.firstHosted = first;
+    config.hosted = count;
     ImLoadDriver driver(config);
     QString error;
     if (!driver.prepare(&error)) {
-        std::fprintf(stderr, "prepare: %s\n", qPrintable(error));
+        std::fprintf(stderr, "worker %d: %s\n", first, qPrintable(error));
         return 1;
     }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
     auto report = driver.run(600000);
     driver.checkUnread(report);
-    std::printf("load: %d clients x %d messages: %d acknowledged in %.2f s = %.0f messages/s; "
-                "%d deliveries (%.0f/s); delivery latency p50 %.1f ms, p99 %.1f ms\n",
-                clients, messagesPerClient, report.acknowledged, report.seconds,
-                report.messagesPerSecond, report.deliveries, report.deliveries / report.seconds,
-                report.p50LatencyMs, report.p99LatencyMs);
-    std::printf("load checks: failed %d, lost %d, duplicates %d, out of order %d, unread "
-                "mismatches %d%s%s\n",
-                report.failed, report.expectedDeliveries - report.deliveries, report.duplicates,
-                report.outOfOrder, report.unreadMismatches, report.error.isEmpty() ? "" : ", ",
-                qPrintable(report.error));
+    QJsonArray latencies;
+    for (const qint64 latency : std::as_const(report.latenciesNs)) {
+        latencies.append(latency);
+    }
+    const QJsonObject json{{"acknowledged", report.acknowledged},
+                           {"failed", report.failed},
+                           {"expected", report.expectedDeliveries},
+                           {"deliveries", report.deliveries},
+                           {"duplicates", report.duplicates},
+                           {"outOfOrder", report.outOfOrder},
+                           {"unreadMismatches", report.unreadMismatches},
+                           {"startNs", report.startNs},
+                           {"lastAckNs", report.lastAckNs},
+                           {"error", report.error},
+                           {"latenciesNs", latencies}};
+    QFile file(args.at(5));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(json).toJson()) < 0) {
+        return 1;
+    }
+    return 0;
+}
+
+// The users and groups of the load, made by the administrator before any worker starts.
+bool prepareAccounts(const QUrl& url, const ImLoadDriver::Config& config)
+{
+    RawImClient admin;
+    if (!admin.open(url) ||
+        admin.request(QStringLiteral("adminLogin"), {{"adminKey", kAdminKey}}).value("code") != 0) {
+        return false;
+    }
+    QJsonArray users;
+    for (int i = 0; i < config.clients; ++i) {
+        const QString id = ImLoadDriver::userIdOf(i);
+        users.append(im::toJson(im::UserProfile{id, id, {}}));
+    }
+    if (admin.request(QStringLiteral("admin.importUsers"), {{"users", users}}).value("code") != 0) {
+        return false;
+    }
+    const auto groups = ImLoadDriver::groupsOf(config);
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        im::CreateGroupParams params;
+        params.groupID = it.key();
+        params.groupName = it.key();
+        for (const auto& member : it.value().mid(1)) {
+            params.initialMembers.append({member});
+        }
+        const QJsonObject answer =
+            admin.request(QStringLiteral("admin.createGroup"),
+                          {{"ownerId", it.value().first()}, {"params", im::toJson(params)}});
+        if (answer.value("code") != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+ImLoadDriver::Report runWorkers(const QUrl& url, const ImLoadDriver::Config& config, int processes)
+{
+    ImLoadDriver::Report total;
+    QTemporaryDir reports;
+    std::vector<std::unique_ptr<QProcess>> workers;
+    const int share = (config.clients + processes - 1) / processes;
+    for (int first = 0; first < config.clients; first += share) {
+        auto worker = std::make_unique<QProcess>();
+        worker->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        worker->start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--worker"), url.toString(), QString::number(first),
+                       QString::number(qMin(share, config.clients - first)),
+                       QString::number(config.clients), QString::number(config.messagesPerClient),
+                       reports.filePath(QString::number(first))});
+        workers.push_back(std::move(worker));
+    }
+    for (const auto& worker : workers) {
+        if (!worker->waitForReadyRead(120000) ||
+            !worker->readLine().startsWith(QByteArrayLiteral("ready"))) {
+            total.error = QStringLiteral("a worker did not get ready");
+            return total;
+        }
+    }
+    for (const auto& worker : workers) {
+        worker->write("go\n");
+        // Written now, not when this process next runs its event loop.
+        worker->waitForBytesWritten(5000);
+    }
+    total.startNs = std::numeric_limits<qint64>::max();
+    for (int first = 0; first < config.clients; first += share) {
+        const auto& worker = workers.at(first / share);
+        worker->waitForFinished(900000);
+        QFile file(reports.filePath(QString::number(first)));
+        if (worker->exitCode() != 0 || !file.open(QIODevice::ReadOnly)) {
+            total.error = QStringLiteral("worker %1 failed").arg(first);
+            continue;
+        }
+        const QJsonObject part = QJsonDocument::fromJson(file.readAll()).object();
+        total.acknowledged += part.value("acknowledged").toInt();
+        total.failed += part.value("failed").toInt();
+        total.expectedDeliveries += part.value("expected").toInt();
+        total.deliveries += part.value("deliveries").toInt();
+        total.duplicates += part.value("duplicates").toInt();
+        total.outOfOrder += part.value("outOfOrder").toInt();
+        total.unreadMismatches += part.value("unreadMismatches").toInt();
+        total.startNs = qMin(total.startNs, part.value("startNs").toInteger());
+        total.lastAckNs = qMax(total.lastAckNs, part.value("lastAckNs").toInteger());
+        if (total.error.isEmpty()) {
+            total.error = part.value("error").toString();
+        }
+        for (const auto& latency : part.value("latenciesNs").toArray()) {
+            total.latenciesNs.append(latency.toInteger());
+        }
+    }
+    ImLoadDriver::summarize(total);
+    return total;
+}
+
+int runLoad(int clients, int messagesPerClient)
+{
+    QTemporaryDir dataDir;
+    ServerProcess server(dataDir.path(),
+                         {QStringLiteral("im_signature_secret=") + QLatin1String(kSecret),
+                          QStringLiteral("im_admin_key=") + QLatin1String(kAdminKey)});
+    if (!dataDir.isValid() || !server.start()) {
+        std::fprintf(stderr, "cannot start %s\n", qPrintable(ServerProcess::programPath()));
+        return 1;
+    }
+    const ImLoadDriver::Config config = loadConfig(server.imUrl(), clients, messagesPerClient);
+    const int processes = qEnvironmentVariableIsSet("IM_BENCH_PROCESSES")
+                              ? qMax(1, qEnvironmentVariableIntValue("IM_BENCH_PROCESSES"))
+                              : 4;
+    ImLoadDriver::Report report;
+    if (processes == 1) {
+        ImLoadDriver driver(config);
+        QString error;
+        if (!driver.prepare(&error)) {
+            std::fprintf(stderr, "prepare: %s\n", qPrintable(error));
+            return 1;
+        }
+        report = driver.run(600000);
+        driver.checkUnread(report);
+    } else {
+        if (!prepareAccounts(server.imUrl(), config)) {
+            std::fprintf(stderr, "could not make the users and groups\n");
+            return 1;
+        }
+        report = runWorkers(server.imUrl(), config, processes);
+    }
+    std::printf("load_processes %d\n", processes);
+    printLoad(report, clients, messagesPerClient);
     return report.clean() ? 0 : 1;
 }
 
@@ -109,7 +286,8 @@ int runPaging(int historySize, int pageSize)
         }
         transaction.commit();
     }
-    std::printf("paging: %d messages stored in %.1f s\n", historySize, timer.elapsed() / 1000.0);
+    std::printf("paging_messages_stored %d\npaging_store_seconds %.1f\n", historySize,
+                timer.elapsed() / 1000.0);
 
     im::WsImSdk reader;
     im::InitOptions options;
@@ -164,10 +342,11 @@ int runPaging(int historySize, int pageSize)
         firstTenth += pageMs.at(i);
         lastTenth += pageMs.at(pageMs.size() - 1 - i);
     }
-    std::printf("paging: %d messages in %lld pages of %d in %.1f s; per page mean %.2f ms, p50 "
-                "%.2f ms, p99 %.2f ms; newest tenth %.2f ms, oldest tenth %.2f ms\n",
-                seen, qsizetype(pageMs.size()), pageSize, total, total * 1000 / pageMs.size(),
-                at(0.5), at(0.99), firstTenth / tenth, lastTenth / tenth);
+    std::printf("paging_page_size %d\npaging_pages %lld\npaging_seconds %.1f\n"
+                "paging_page_mean_ms %.2f\npaging_page_p50_ms %.2f\npaging_page_p99_ms %.2f\n"
+                "paging_newest_tenth_ms %.2f\npaging_oldest_tenth_ms %.2f\n",
+                pageSize, qsizetype(pageMs.size()), total, total * 1000 / pageMs.size(), at(0.5),
+                at(0.99), firstTenth / tenth, lastTenth / tenth);
     return seen == historySize ? 0 : 1;
 }
 
@@ -183,6 +362,9 @@ int main(int argc, char* argv[])
                     .toUtf8());
     }
     const QStringList args = app.arguments();
+    if (args.size() == 8 && args.at(1) == QLatin1String("--worker")) {
+        return runWorker(args.mid(2));
+    }
     const auto arg = [&](int index, int fallback) {
         return args.size() > index ? args.at(index).toInt() : fallback;
     };

@@ -4,6 +4,7 @@
 #include "im/conversation_manager.h"
 #include "im/im_codes.h"
 #include "im/wire_json.h"
+#include "localserver/im/answer_budget.h"
 #include "localserver/im/conversation_rows.h"
 #include "localserver/im/im_core.h"
 #include "localserver/im/im_session.h"
@@ -16,6 +17,15 @@ namespace localserver::im {
 
 namespace code = ::im::code;
 using ::im::ImResult;
+
+namespace {
+
+QString cursorAfter(const ConversationRow& row)
+{
+    return ::im::ConversationCursor{row.pinned, row.activeTime, row.convId}.toText();
+}
+
+} // namespace
 
 ConversationService::ConversationService(ImCore& core, RecordRenderer& renderer,
                                          ConversationRows& rows, MessageAccess& access)
@@ -92,23 +102,32 @@ OpResult ConversationService::fetchConversationPage(ImSession& session, ::im::Js
     if (params.failed()) {
         return OpRouter::invalid(params);
     }
-    bool ok = false;
-    const int offset = nextSeq.toInt(&ok);
-    if (!ok || offset < 0 || count < 1 || count > ::im::kMaxConversationPageCount) {
+    std::optional<::im::ConversationCursor> after;
+    if (nextSeq != QLatin1StringView("0")) {
+        after = ::im::ConversationCursor::fromText(nextSeq);
+    }
+    if ((nextSeq != QLatin1StringView("0") && !after) || count < 1 ||
+        count > ::im::kMaxConversationPageCount) {
         return OpRouter::fail(code::kInvalidParameter, QStringLiteral("invalid page request"));
     }
-    auto rows = m_core.conversations().page(session.userId(), offset, count + 1);
-    const bool finished = rows.size() <= count;
-    if (!finished) {
-        rows.removeLast();
-    }
+    const auto rows = m_core.conversations().page(session.userId(), after, count + 1);
+    // A page ends at `count` rows or where the frame is full, whichever comes first.
+    AnswerBudget budget;
     QJsonArray conversations;
-    for (const auto& row : std::as_const(rows)) {
-        conversations.append(::im::conversationToJson(m_renderer.conversation(row)));
+    qsizetype taken = 0;
+    while (taken < qMin<qsizetype>(rows.size(), count) &&
+           budget.append(conversations,
+                         ::im::conversationToJson(m_renderer.conversation(rows.at(taken))))) {
+        ++taken;
     }
+    if (taken == 0 && !rows.isEmpty()) {
+        return OpRouter::fail(code::kTooLarge, QStringLiteral("a conversation above the frame "
+                                                              "limit"));
+    }
+    const bool finished = taken == rows.size();
     return OpRouter::ok({{QStringLiteral("conversations"), conversations},
                          {QStringLiteral("nextSeq"),
-                          finished ? QStringLiteral("0") : QString::number(offset + rows.size())},
+                          finished ? QStringLiteral("0") : cursorAfter(rows.at(taken - 1))},
                          {QStringLiteral("isFinished"), finished}});
 }
 
@@ -261,19 +280,44 @@ OpResult ConversationService::setGroupReceiveOption(ImSession& session, ::im::Js
 OpResult ConversationService::syncConversations(ImSession& session, ::im::JsonReader& params)
 {
     const qint64 since = params.integer(QLatin1StringView("sinceVersion"));
+    const qint64 after = params.integer(QLatin1StringView("afterVersion"), since);
     if (params.failed()) {
         return OpRouter::invalid(params);
     }
+    if (after < since) {
+        return OpRouter::fail(code::kInvalidParameter, QStringLiteral("invalid sync position"));
+    }
+    const auto rows = m_core.conversations().changedSince(session.userId(), after, kSyncBatch);
+    AnswerBudget budget;
     QJsonArray added;
     QJsonArray changed;
-    for (const auto& row : m_core.conversations().changedSince(session.userId(), since)) {
+    qint64 reached = after;
+    bool cut = rows.size() == kSyncBatch;
+    for (const auto& row : rows) {
         const QJsonObject json = ::im::conversationToJson(m_renderer.conversation(row));
-        (row.createdVersion > since ? added : changed).append(json);
+        if (!budget.append(row.createdVersion > since ? added : changed, json)) {
+            cut = true;
+            break;
+        }
+        reached = row.version;
     }
-    return OpRouter::ok(
-        {{QStringLiteral("new"), added},
-         {QStringLiteral("changed"), changed},
-         {QStringLiteral("version"), m_core.users().conversationVersion(session.userId())}});
+    if (cut && reached == after) {
+        return OpRouter::fail(code::kTooLarge, QStringLiteral("a conversation above the frame "
+                                                              "limit"));
+    }
+    QJsonObject data{
+        {QStringLiteral("new"), added},
+        {QStringLiteral("changed"), changed},
+        {QStringLiteral("version"), m_core.users().conversationVersion(session.userId())}};
+    if (cut) {
+        // The rest follows rows changed after the last one sent; the client asks for it before
+        // it uses the answer.
+        data.insert(QStringLiteral("continuation"),
+                    QJsonObject{{QStringLiteral("params"),
+                                 QJsonObject{{QStringLiteral("sinceVersion"), since},
+                                             {QStringLiteral("afterVersion"), reached}}}});
+    }
+    return OpRouter::ok(data);
 }
 
 } // namespace localserver::im

@@ -21,6 +21,9 @@ public:
     void registerOps(OpRouter& router);
 
 private:
+    // Rows read for one sync answer; the frame usually fills before.
+    static constexpr int kSyncBatch = 200;
+
     struct Target {
         ::im::ConversationType type = ::im::ConversationType::C2c;
         QString id;

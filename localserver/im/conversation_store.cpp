@@ -99,23 +99,40 @@ bool ConversationStore::remove(const QString& owner, const QString& convId)
                {owner, convId}) > 0;
 }
 
-QList<ConversationRow> ConversationStore::page(const QString& owner, int offset, int count)
+QList<ConversationRow> ConversationStore::page(const QString& owner,
+                                               const std::optional<::im::ConversationCursor>& after,
+                                               int count)
 {
     QList<ConversationRow> rows;
-    m_sql.each(QStringLiteral("SELECT ") + kColumns +
-                   QStringLiteral(" FROM im_conversations WHERE owner = ? ORDER BY pinned DESC, "
-                                  "active_time DESC, conv_id LIMIT ? OFFSET ?"),
-               {owner, count, offset}, [&](QSqlQuery& query) { rows.append(readRow(query)); });
+    const auto read = [&](QSqlQuery& query) { rows.append(readRow(query)); };
+    const QString order =
+        QStringLiteral(" ORDER BY pinned DESC, active_time DESC, conv_id LIMIT ?");
+    if (!after) {
+        m_sql.each(QStringLiteral("SELECT ") + kColumns +
+                       QStringLiteral(" FROM im_conversations WHERE owner = ?") + order,
+                   {owner, count}, read);
+        return rows;
+    }
+    const int pinned = after->pinned ? 1 : 0;
+    m_sql.each(
+        QStringLiteral("SELECT ") + kColumns +
+            QStringLiteral(" FROM im_conversations WHERE owner = ? AND (pinned < ? OR "
+                           "(pinned = ? AND (active_time < ? OR (active_time = ? AND "
+                           "conv_id > ?))))") +
+            order,
+        {owner, pinned, pinned, after->activeTime, after->activeTime, after->conversationID, count},
+        read);
     return rows;
 }
 
-QList<ConversationRow> ConversationStore::changedSince(const QString& owner, qint64 version)
+QList<ConversationRow> ConversationStore::changedSince(const QString& owner, qint64 version,
+                                                       int limit)
 {
     QList<ConversationRow> rows;
     m_sql.each(QStringLiteral("SELECT ") + kColumns +
                    QStringLiteral(" FROM im_conversations WHERE owner = ? AND version > ? ORDER "
-                                  "BY version"),
-               {owner, version}, [&](QSqlQuery& query) { rows.append(readRow(query)); });
+                                  "BY version LIMIT ?"),
+               {owner, version, limit}, [&](QSqlQuery& query) { rows.append(readRow(query)); });
     return rows;
 }
 

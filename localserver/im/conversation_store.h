@@ -1,5 +1,6 @@
 #pragma once
 
+#include "im/conversation_cursor.h"
 #include "localserver/im/im_rows.h"
 
 #include <QList>
@@ -21,9 +22,12 @@ public:
     // Writes every changing field of the row back.
     void update(const ConversationRow& row);
     bool remove(const QString& owner, const QString& convId);
-    // Pinned first, then by active time, newest first.
-    QList<ConversationRow> page(const QString& owner, int offset, int count);
-    QList<ConversationRow> changedSince(const QString& owner, qint64 version);
+    // Pinned first, then by active time, newest first, then by id: at most `count` rows after
+    // the cursor (from the top without one).
+    QList<ConversationRow> page(const QString& owner,
+                                const std::optional<::im::ConversationCursor>& after, int count);
+    // Rows changed after `version`, in the order of their changes, at most `limit`.
+    QList<ConversationRow> changedSince(const QString& owner, qint64 version, int limit);
     // The rows of every owner of one target, e.g. all one-to-one rows with a user.
     QList<ConversationRow> rowsWithTarget(::im::ConversationType type, const QString& target);
 

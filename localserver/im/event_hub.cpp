@@ -75,9 +75,11 @@ void EventHub::flush()
     }
 }
 
-void EventHub::discard()
+void EventHub::discardFrom(qsizetype mark)
 {
-    m_pending.clear();
+    if (mark < m_pending.size()) {
+        m_pending.resize(mark);
+    }
 }
 
 } // namespace localserver::im

@@ -32,9 +32,11 @@ public:
     void live(const QString& userId, const QString& event, const QJsonObject& data,
               const ImSession* exclude = nullptr);
 
-    // Sends what the committed operation queued; `discard` drops it after a rollback.
+    // Sends what the committed operations queued; `discardFrom` drops what was queued after
+    // `pendingCount()` answered `mark`, for a rolled-back part.
     void flush();
-    void discard();
+    qsizetype pendingCount() const { return m_pending.size(); }
+    void discardFrom(qsizetype mark);
 
     static QByteArray frame(const QString& event, qint64 inboxSeq, const QJsonObject& data);
 

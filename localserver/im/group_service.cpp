@@ -4,6 +4,7 @@
 #include "im/im_codes.h"
 #include "im/message_factory.h"
 #include "im/wire_json.h"
+#include "localserver/im/answer_budget.h"
 #include "localserver/im/conversation_rows.h"
 #include "localserver/im/im_core.h"
 #include "localserver/im/im_session.h"
@@ -294,6 +295,8 @@ OpResult GroupService::fetchGroupMembers(ImSession& session, ::im::JsonReader& p
     });
     const int pageSize = m_core.settings().memberPageSize;
     const auto remarks = m_core.users().remarks(session.userId());
+    // A page ends at the page size or where the frame is full; the next one starts there.
+    AnswerBudget budget;
     QJsonArray page;
     for (const auto& member : members.mid(offset, pageSize)) {
         ::im::GroupMember record;
@@ -306,7 +309,12 @@ OpResult GroupService::fetchGroupMembers(ImSession& session, ::im::JsonReader& p
             record.nickName = profile->nickName;
             record.faceUrl = profile->faceUrl;
         }
-        page.append(::im::toJson(record));
+        if (!budget.append(page, ::im::toJson(record))) {
+            break;
+        }
+    }
+    if (page.isEmpty() && offset < members.size()) {
+        return OpRouter::fail(code::kTooLarge, QStringLiteral("a member above the frame limit"));
     }
     const qsizetype end = offset + page.size();
     return OpRouter::ok({{QStringLiteral("members"), page},

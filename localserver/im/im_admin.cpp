@@ -9,6 +9,7 @@
 #include "localserver/im/im_schema.h"
 #include "localserver/im/im_session.h"
 #include "localserver/im/message_delivery.h"
+#include "localserver/im/message_limits.h"
 #include "localserver/im/profile_service.h"
 #include "localserver/im/record_renderer.h"
 #include "localserver/im/session_service.h"
@@ -180,6 +181,10 @@ ImResult<QString> ImAdmin::injectMessage(const Injection& injection)
     request.receiver = injection.toUser;
     request.groupId = injection.toGroup;
     request.byService = true;
+
+    if (const auto sized = MessageLimits::checkTree(request.record); !sized.ok()) {
+        return ImResult<QString>::failureOf(sized);
+    }
     ::im::MessageRecord sent;
     m_core.transact([&] {
         if (injection.from == QLatin1StringView(kSystemAccount) &&

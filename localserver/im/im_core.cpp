@@ -25,17 +25,22 @@ qint64 ImCore::now() const
 void ImCore::transact(const std::function<void()>& work)
 {
     m_hub.setNow(now());
-    try {
-        Transaction transaction(m_context.database());
-        work();
-        transaction.commit();
-    } catch (...) {
-        m_hub.discard();
+    Database& database = m_context.database();
+    Transaction transaction(database);
+    const qsizetype mark = m_hub.pendingCount();
+    // Inside a larger transaction (a batch of requests, or a caller's own) the events wait for
+    // the real commit: the state they announce may still be rolled back.
+    database.atEnd([this, mark](bool committed) {
+        if (committed) {
+            m_hub.flush();
+            return;
+        }
+        m_hub.discardFrom(mark);
         m_users.forgetCounters();
         m_messages.forgetSequences();
-        throw;
-    }
-    m_hub.flush();
+    });
+    work();
+    transaction.commit();
 }
 
 } // namespace localserver::im

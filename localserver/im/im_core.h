@@ -36,8 +36,9 @@ public:
     // The server's time in whole seconds.
     qint64 now() const;
 
-    // Runs `work` in one transaction; its events go out only after the commit, and are dropped
-    // when it throws.
+    // Runs `work` in one transaction (a savepoint when one is open already). Its events go out
+    // once the outermost transaction has committed, and are dropped when `work` throws or any
+    // transaction around it is rolled back.
     void transact(const std::function<void()>& work);
 
 private:

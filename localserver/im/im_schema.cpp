@@ -78,7 +78,18 @@ QList<Migration> imMigrations()
                        "PRIMARY KEY (user_id, seq))"),
         QStringLiteral("CREATE INDEX im_inbox_time ON im_inbox (created_at)"),
     };
-    return {first};
+    Migration pageOrder;
+    pageOrder.area = QStringLiteral("im");
+    pageOrder.version = 2;
+    // Conversation pages continue after a (pinned, active time, id) cursor; client ids are
+    // looked up only with their sender, which the (sender, client_id) key covers.
+    pageOrder.statements = {
+        QStringLiteral("DROP INDEX im_messages_client"),
+        QStringLiteral("DROP INDEX im_conversations_order"),
+        QStringLiteral("CREATE INDEX im_conversations_page ON im_conversations (owner, pinned "
+                       "DESC, active_time DESC, conv_id)"),
+    };
+    return {first, pageOrder};
 }
 
 QStringList imDataTables()

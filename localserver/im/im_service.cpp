@@ -32,6 +32,12 @@ ImService::ImService(ServerContext& context, ImSettings settings, QObject* paren
     , m_groups(m_core, m_rows, m_delivery)
     , m_admin(m_core, m_codec, m_sessions, m_profiles, m_groups, m_delivery, m_rows)
     , m_adminOps(m_admin)
+    , m_commit(
+          context.database(),
+          [this](ImSession& session, const QString& op, const QJsonObject& params) {
+              return m_router.call(session, op, params);
+          },
+          [this](ImSession& session, bool ok) { afterAnswer(session, ok); })
 {
     m_sessions.registerOps(m_router);
     m_profiles.registerOps(m_router);
@@ -110,23 +116,24 @@ void ImService::onSessionFinished(ImSession* session)
 void ImService::handleRequest(ImSession& session, const QJsonValue& id, const QString& op,
                               const QJsonObject& params)
 {
-    OpResult result;
-    try {
-        result = m_router.call(session, op, params);
-    } catch (const std::exception& failure) {
-        qCWarning(lcServer) << "IM operation" << op << "failed:" << failure.what();
-        result = OpRouter::fail(::im::code::kLocalStoreError,
-                                QStringLiteral("the IM service could not complete the operation"));
-    }
-    session.answer(id, result.code, result.desc, result.data.value_or(QJsonObject{}));
-    if (result.ok()) {
-        try {
-            m_sessions.afterAnswer(session);
-        } catch (const std::exception& failure) {
-            qCWarning(lcServer) << "IM replay failed:" << failure.what();
-        }
-    } else {
+    m_commit.request(session, id, op, params);
+}
+
+void ImService::refuse(ImSession& session, const QJsonValue& id, int code, const QString& desc)
+{
+    m_commit.answer(session, id, code, desc);
+}
+
+void ImService::afterAnswer(ImSession& session, bool ok)
+{
+    if (!ok) {
         m_sessions.forget(&session);
+        return;
+    }
+    try {
+        m_sessions.afterAnswer(session);
+    } catch (const std::exception& failure) {
+        qCWarning(lcServer) << "IM replay failed:" << failure.what();
     }
 }
 

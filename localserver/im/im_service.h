@@ -3,6 +3,7 @@
 #include "localserver/im/admin_ops.h"
 #include "localserver/im/conversation_rows.h"
 #include "localserver/im/conversation_service.h"
+#include "localserver/im/group_commit.h"
 #include "localserver/im/group_service.h"
 #include "localserver/im/im_admin.h"
 #include "localserver/im/im_core.h"
@@ -43,8 +44,12 @@ public:
     // Needs the database: the signature secret and the clock-driven checks.
     void start();
     void accept(std::unique_ptr<QWebSocket> socket);
+    // Runs the request with the others of this turn of the event loop; the answer goes out once
+    // they are committed.
     void handleRequest(ImSession& session, const QJsonValue& id, const QString& op,
                        const QJsonObject& params);
+    // Answers a frame that could not be read, in its place among the session's answers.
+    void refuse(ImSession& session, const QJsonValue& id, int code, const QString& desc);
     // Drops in-memory state after the server's data reset (sessions stay open but logged out).
     void afterDataReset();
 
@@ -54,6 +59,7 @@ public:
 private:
     void tick();
     void onSessionFinished(ImSession* session);
+    void afterAnswer(ImSession& session, bool ok);
     QByteArray signatureSecret();
 
     ImCore m_core;
@@ -71,6 +77,7 @@ private:
     ImAdmin m_admin;
     AdminOps m_adminOps;
     OpRouter m_router;
+    GroupCommit m_commit;
     QSet<ImSession*> m_open;
     QTimer m_ticker;
     qint64 m_ticks = 0;

@@ -1,6 +1,8 @@
 #include "localserver/im/im_session.h"
 
+#include "im/frame_limits.h"
 #include "im/im_codes.h"
+#include "localserver/core/server_log.h"
 #include "localserver/im/event_hub.h"
 #include "localserver/im/im_service.h"
 
@@ -28,8 +30,8 @@ ImSession::ImSession(ImService& service, std::unique_ptr<QWebSocket> socket, qin
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &ImSession::onText);
     connect(m_socket.get(), &QWebSocket::binaryMessageReceived, this, [this](const QByteArray&) {
         m_lastHeard.restart();
-        answer(QJsonValue::Null, ::im::code::kInvalidParameter,
-               QStringLiteral("binary frames are not understood"));
+        m_service.refuse(*this, QJsonValue::Null, ::im::code::kInvalidParameter,
+                         QStringLiteral("binary frames are not understood"));
     });
     connect(m_socket.get(), &QWebSocket::pong, this,
             [this](quint64, const QByteArray&) { m_lastHeard.restart(); });
@@ -63,19 +65,39 @@ void ImSession::authenticateAdmin()
 
 void ImSession::sendFrame(const QByteArray& frame)
 {
+    if (frame.size() > ::im::kMaxFrameBytes) {
+        // The client would drop the connection over it and ask again, forever.
+        qCWarning(lcServer) << "IM frame of" << frame.size() << "bytes not sent to" << m_userId
+                            << ": above the frame limit";
+        return;
+    }
     if (!m_closing) {
         m_socket->sendTextMessage(QString::fromUtf8(frame));
     }
 }
 
-void ImSession::answer(const QJsonValue& id, int code, const QString& desc, const QJsonObject& data)
+QByteArray ImSession::answerFrame(const QJsonValue& id, int code, const QString& desc,
+                                  const QJsonObject& data)
 {
     const QJsonObject frame{{QStringLiteral("type"), QStringLiteral("res")},
                             {QStringLiteral("id"), id},
                             {QStringLiteral("code"), code},
                             {QStringLiteral("desc"), desc},
                             {QStringLiteral("data"), data}};
-    sendFrame(QJsonDocument(frame).toJson(QJsonDocument::Compact));
+    return QJsonDocument(frame).toJson(QJsonDocument::Compact);
+}
+
+void ImSession::answer(const QJsonValue& id, int code, const QString& desc, const QJsonObject& data)
+{
+    QByteArray frame = answerFrame(id, code, desc, data);
+    if (frame.size() > ::im::kMaxFrameBytes) {
+        qCWarning(lcServer) << "IM answer of" << frame.size()
+                            << "bytes refused: above the frame "
+                               "limit";
+        frame = answerFrame(id, ::im::code::kTooLarge,
+                            QStringLiteral("the answer would exceed the frame limit"), {});
+    }
+    sendFrame(frame);
 }
 
 void ImSession::end(const QString& event, const QString& reason)
@@ -120,13 +142,13 @@ void ImSession::onText(const QString& text)
     const QJsonValue id = frame.value(QLatin1StringView("id"));
     const QJsonValue answerId = id.isDouble() ? id : QJsonValue(QJsonValue::Null);
     if (bytes.size() > m_maxFrameBytes) {
-        answer(answerId, ::im::code::kTooLarge,
-               QStringLiteral("the frame is larger than %1 bytes").arg(m_maxFrameBytes));
+        m_service.refuse(*this, answerId, ::im::code::kTooLarge,
+                         QStringLiteral("the frame is larger than %1 bytes").arg(m_maxFrameBytes));
         return;
     }
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        answer(QJsonValue::Null, ::im::code::kInvalidParameter,
-               QStringLiteral("the frame is not a JSON object"));
+        m_service.refuse(*this, QJsonValue::Null, ::im::code::kInvalidParameter,
+                         QStringLiteral("the frame is not a JSON object"));
         return;
     }
     const QJsonValue op = frame.value(QLatin1StringView("op"));
@@ -134,9 +156,9 @@ void ImSession::onText(const QString& text)
     if (frame.value(QLatin1StringView("type")) != QJsonValue(QStringLiteral("req")) ||
         !id.isDouble() || !op.isString() ||
         !(params.isObject() || params.isUndefined() || params.isNull())) {
-        answer(answerId, ::im::code::kInvalidParameter,
-               QStringLiteral("a request needs type \"req\", a numeric id, an op and object "
-                              "params"));
+        m_service.refuse(*this, answerId, ::im::code::kInvalidParameter,
+                         QStringLiteral("a request needs type \"req\", a numeric id, an op and "
+                                        "object params"));
         return;
     }
     m_service.handleRequest(*this, id, op.toString(), params.toObject());

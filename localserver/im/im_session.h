@@ -32,7 +32,9 @@ public:
     void authenticate(const QString& userId, const QString& platform, qint64 signatureExpiresAt);
     void authenticateAdmin();
 
+    // Frames above the protocol's limit are never sent.
     void sendFrame(const QByteArray& frame);
+    // An answer above the limit goes out as 91016 instead.
     void answer(const QJsonValue& id, int code, const QString& desc, const QJsonObject& data = {});
     // Sends a last event (kicked, expired) and closes.
     void end(const QString& event, const QString& reason);
@@ -48,6 +50,8 @@ Q_SIGNALS:
     void finished(localserver::im::ImSession* session);
 
 private:
+    static QByteArray answerFrame(const QJsonValue& id, int code, const QString& desc,
+                                  const QJsonObject& data);
     void onText(const QString& text);
     void announceFinished();
 

@@ -181,6 +181,9 @@ StoredMessage MessageDelivery::deliverStored(const Request& request)
             (record.groupAtUserList.contains(user) ||
              record.groupAtUserList.contains(QString::fromLatin1(::im::kMentionAll)))) {
             row.atInfo.append({seq, mentionOf(record.groupAtUserList, user)});
+            if (row.atInfo.size() > kMaxMentionRecords) {
+                row.atInfo.remove(0, row.atInfo.size() - kMaxMentionRecords);
+            }
             changed = true;
         }
         if (changed) {

@@ -34,6 +34,10 @@ public:
         bool byService = false;
     };
 
+    // Unread mentions kept per conversation row, the newest: a row must fit in one frame
+    // however often someone mentions its owner.
+    static constexpr qsizetype kMaxMentionRecords = 100;
+
     MessageDelivery(ImCore& core, RecordRenderer& renderer, ConversationRows& rows);
 
     // Inside a transaction.

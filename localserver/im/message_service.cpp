@@ -6,10 +6,12 @@
 #include "im/message_manager.h"
 #include "im/message_search.h"
 #include "im/wire_json.h"
+#include "localserver/im/answer_budget.h"
 #include "localserver/im/conversation_rows.h"
 #include "localserver/im/im_core.h"
 #include "localserver/im/im_session.h"
 #include "localserver/im/message_access.h"
+#include "localserver/im/message_limits.h"
 #include "localserver/im/record_renderer.h"
 
 #include <QJsonArray>
@@ -34,6 +36,12 @@ QByteArray compact(const QJsonObject& object)
 QString rootOf(const QString& mergeRef)
 {
     return mergeRef.section(QLatin1Char('/'), 0, 0);
+}
+
+bool userMaySend(::im::ElemType type)
+{
+    return type == ::im::ElemType::Text || type == ::im::ElemType::Custom ||
+           type == ::im::ElemType::Merger;
 }
 
 } // namespace
@@ -98,15 +106,8 @@ OpResult MessageService::checkSend(const QString& sender, const ::im::MessageRec
                                   QStringLiteral("not a member of the group"));
         }
     }
-    if (record.cloudCustomData.toUtf8().size() > kMaxCloudDataBytes) {
-        return OpRouter::fail(code::kTooLarge, QStringLiteral("cloud data above 8 KiB"));
-    }
-    ::im::MessageRecord measured = record;
-    if (auto* merger = std::get_if<::im::MergerElem>(&measured.element)) {
-        merger->messageList.clear();
-    }
-    if (compact(::im::messageToJson(measured)).size() > kMaxMessageBytes) {
-        return OpRouter::fail(code::kTooLarge, QStringLiteral("message above 64 KiB"));
+    if (const auto sized = MessageLimits::check(record); !sized.ok()) {
+        return OpRouter::fail(sized.code, sized.desc);
     }
     return OpRouter::ok();
 }
@@ -145,12 +146,27 @@ ImResult<void> MessageService::resolveList(const QString& sender, ::im::MessageR
             merger->messageList.append(RecordRenderer::decode(json));
         }
     } else {
-        // Lists the sender wrote itself carry no authority over stored content.
+        // A list the sender wrote names messages; what they say is what the service stored, and
+        // only messages the sender can still see may be named.
         root.clear();
+        for (auto& inner : merger->messageList) {
+            const auto stored =
+                inner.msgID.isEmpty() ? std::nullopt : m_core.messages().byMsgId(inner.msgID);
+            if (!stored || stored->status == static_cast<int>(::im::MessageStatus::Recalled) ||
+                !m_access.canSee(sender, *stored)) {
+                return ImResult<void>::failure(
+                    code::kMessageNotFound,
+                    QStringLiteral("a merged message names a message the sender cannot see"));
+            }
+            inner = m_renderer.message(*stored, RecordRenderer::Viewer{});
+        }
     }
     if (merger->messageList.size() > ::im::kMaxMergedMessages) {
         return ImResult<void>::failure(code::kInvalidParameter,
                                        QStringLiteral("too many merged messages"));
+    }
+    if (const auto sized = MessageLimits::checkMergedList(merger->messageList); !sized.ok()) {
+        return sized;
     }
     *budget -= static_cast<int>(merger->messageList.size());
     if (*budget < 0) {
@@ -191,11 +207,15 @@ OpResult MessageService::postMessage(ImSession& session, ::im::JsonReader& param
     if (record.id.isEmpty() || record.id.size() > kMaxClientIdLength) {
         return OpRouter::fail(code::kInvalidParameter, QStringLiteral("invalid client id"));
     }
-    // Tips are the service's own: a user cannot make a group report that someone was removed.
-    if (record.elemType == ::im::ElemType::None || record.elemType == ::im::ElemType::GroupTips) {
+    // Texts, custom data and merged messages are the users' own; media, stickers, locations,
+    // reports and streams come from the administrator interface, and tips from the service
+    // (a user cannot make a group report that someone was removed).
+    if (!userMaySend(record.elemType)) {
         return OpRouter::fail(code::kInvalidParameter,
-                              QStringLiteral("this kind of message cannot be sent"));
+                              QStringLiteral("this kind of message cannot be sent by a user"));
     }
+    // Risk marks are the service's verdict, never the sender's claim.
+    record.riskTypeIdentified = 0;
     if (record.groupAtUserList.size() > kMaxAtUsers) {
         return OpRouter::fail(code::kInvalidParameter, QStringLiteral("too many mentions"));
     }
@@ -266,23 +286,49 @@ OpResult MessageService::loadHistory(ImSession& session, ::im::JsonReader& param
     if (!range.ok()) {
         return OpRouter::fail(range.code, range.desc);
     }
+    // Nearest the anchor first: a page cut short by the frame limit keeps the messages next to
+    // the anchor, and the rest follows from the last one kept.
     QList<StoredMessage> page;
     if (range.data->streamId != 0) {
-        if (newer && anchorSeq) {
-            page = m_core.messages().newerThan(*range.data, *anchorSeq, count);
-        } else {
-            page = m_core.messages().olderThan(*range.data, anchorSeq, anchorTime, count);
-            std::reverse(page.begin(), page.end());
-        }
+        page = newer && anchorSeq
+                   ? m_core.messages().newerThan(*range.data, *anchorSeq, count)
+                   : m_core.messages().olderThan(*range.data, anchorSeq, anchorTime, count);
     }
     const auto row = m_core.conversations().row(session.userId(),
                                                 ConversationRows::conversationId(kind, target));
     const auto viewer = m_renderer.viewer(session.userId(), row ? row->readSeq : 0);
-    QJsonArray messages;
-    for (const auto& stored : std::as_const(page)) {
-        messages.append(::im::messageToJson(m_renderer.message(stored, viewer)));
+    AnswerBudget budget;
+    QJsonArray nearestFirst;
+    qsizetype taken = 0;
+    while (taken < page.size() &&
+           budget.append(nearestFirst,
+                         ::im::messageToJson(m_renderer.message(page.at(taken), viewer)))) {
+        ++taken;
     }
-    return OpRouter::ok({{QStringLiteral("messages"), messages}});
+    if (taken == 0 && !page.isEmpty()) {
+        return OpRouter::fail(code::kTooLarge, QStringLiteral("a message above the frame limit"));
+    }
+    QJsonArray messages;
+    for (qsizetype i = 0; i < nearestFirst.size(); ++i) {
+        messages.append(nearestFirst.at(newer ? i : nearestFirst.size() - 1 - i));
+    }
+    QJsonObject data{{QStringLiteral("messages"), messages}};
+    if (taken < page.size()) {
+        const StoredMessage& last = page.at(taken - 1);
+        data.insert(
+            QStringLiteral("continuation"),
+            QJsonObject{{QStringLiteral("params"),
+                         QJsonObject{{QStringLiteral("type"), type},
+                                     {QStringLiteral("peerOrGroupId"), target},
+                                     {QStringLiteral("count"), count - taken},
+                                     {QStringLiteral("direction"), direction},
+                                     {QStringLiteral("anchor"),
+                                      QJsonObject{{QStringLiteral("seq"), last.seq},
+                                                  {QStringLiteral("timestamp"), last.serverTime},
+                                                  {QStringLiteral("id"), last.clientId}}}}},
+                        {QStringLiteral("prepend"), !newer}});
+    }
+    return OpRouter::ok(data);
 }
 
 OpResult MessageService::findMessagesByIds(ImSession& session, ::im::JsonReader& params)
@@ -297,16 +343,21 @@ OpResult MessageService::findMessagesByIds(ImSession& session, ::im::JsonReader&
     const QString viewerId = session.userId();
     auto viewer = m_renderer.viewer(viewerId);
     QHash<QString, qint64> readMarks;
+    // Room for the ids a cut answer hands back.
+    AnswerBudget budget(AnswerBudget::sizeOf(QJsonArray::fromStringList(ids)));
     QJsonArray messages;
-    for (const auto& id : ids) {
+    for (qsizetype index = 0; index < ids.size(); ++index) {
+        const QString& id = ids.at(index);
+        // A server id names one message exactly. A client id is chosen by its sender, so it
+        // names only the caller's own sends: another sender's could be made to equal any id.
         std::optional<StoredMessage> found = m_core.messages().byMsgId(id);
-        if (!found || !m_access.canSee(viewerId, *found)) {
+        if (found && !m_access.canSee(viewerId, *found)) {
             found.reset();
-            for (const auto& candidate : m_core.messages().byClientId(id)) {
-                if (m_access.canSee(viewerId, candidate)) {
-                    found = candidate;
-                    break;
-                }
+        }
+        if (!found) {
+            found = m_core.messages().bySenderClientId(viewerId, id);
+            if (found && !m_access.canSee(viewerId, *found)) {
+                found.reset();
             }
         }
         if (!found) {
@@ -321,7 +372,18 @@ OpResult MessageService::findMessagesByIds(ImSession& session, ::im::JsonReader&
             readMarks.insert(convId, row ? row->readSeq : 0);
         }
         viewer.readSeq = readMarks.value(convId);
-        messages.append(::im::messageToJson(m_renderer.message(*found, viewer)));
+        if (!budget.append(messages, ::im::messageToJson(m_renderer.message(*found, viewer)))) {
+            if (messages.isEmpty()) {
+                return OpRouter::fail(code::kTooLarge,
+                                      QStringLiteral("a message above the frame limit"));
+            }
+            const QStringList rest = ids.mid(index);
+            return OpRouter::ok({{QStringLiteral("messages"), messages},
+                                 {QStringLiteral("continuation"),
+                                  QJsonObject{{QStringLiteral("params"),
+                                               QJsonObject{{QStringLiteral("ids"),
+                                                            QJsonArray::fromStringList(rest)}}}}}});
+        }
     }
     return OpRouter::ok({{QStringLiteral("messages"), messages}});
 }
@@ -519,12 +581,24 @@ OpResult MessageService::searchMessages(ImSession& session, ::im::JsonReader& pa
     int total = 0;
     const auto found = m_core.messages().search(query, &total);
     const auto viewer = m_renderer.viewer(viewerId);
+    // Each message may open an item of its own, which names its conversation.
+    AnswerBudget budget(qint64(query.limit) * kSearchItemBytes);
     QList<::im::MessageRecord> records;
     for (const auto& stored : found) {
-        records.append(m_renderer.message(stored, viewer));
+        ::im::MessageRecord record = m_renderer.message(stored, viewer);
+        if (!budget.take(::im::messageToJson(record))) {
+            break;
+        }
+        records.append(std::move(record));
     }
+    if (records.isEmpty() && !found.isEmpty()) {
+        return OpRouter::fail(code::kTooLarge, QStringLiteral("a message above the frame limit"));
+    }
+    // A page the frame cut short ends early; its cursor goes on from the first message left out.
+    const int shown =
+        records.size() < found.size() ? static_cast<int>(records.size()) : query.limit;
     return OpRouter::ok(
-        ::im::toJson(::im::MessageSearch::page(records, total, query.offset, query.limit)));
+        ::im::toJson(::im::MessageSearch::page(records, total, query.offset, shown)));
 }
 
 } // namespace localserver::im

@@ -22,12 +22,12 @@ public:
 
     void registerOps(OpRouter& router);
 
-    static constexpr int kMaxMessageBytes = 64 * 1024;
-    static constexpr int kMaxCloudDataBytes = 8 * 1024;
     static constexpr int kMaxMergeDepth = 8;
     static constexpr int kMaxMergedRecords = 3000;
     static constexpr int kMaxAtUsers = 100;
     static constexpr int kMaxIds = 100;
+    // The most a search result item adds around its messages (the conversation id and count).
+    static constexpr int kSearchItemBytes = 1024;
 
     // Fills every nested list of a merged tree from the stored copies the sender may see;
     // 91015 when a referenced merged message is not visible to `sender`.
@@ -42,7 +42,7 @@ private:
     OpResult downloadMergedMessages(ImSession& session, ::im::JsonReader& params);
     OpResult searchMessages(ImSession& session, ::im::JsonReader& params);
 
-    // The checks of a user send, in order: target, policy, sizes.
+    // The checks of a user send, in order: target, policy, sizes (MessageLimits).
     OpResult checkSend(const QString& sender, const ::im::MessageRecord& record);
     ::im::ImResult<void> resolveList(const QString& sender, ::im::MessageRecord& record,
                                      const QString& trustedRoot, int depth, int* budget);

@@ -165,15 +165,6 @@ std::optional<StoredMessage> MessageStore::bySenderClientId(const QString& sende
     return found;
 }
 
-QList<StoredMessage> MessageStore::byClientId(const QString& clientId)
-{
-    QList<StoredMessage> found;
-    m_sql.each(QStringLiteral("SELECT ") + kColumns +
-                   QStringLiteral(" FROM im_messages WHERE client_id = ? LIMIT 16"),
-               {clientId}, [&](QSqlQuery& row) { found.append(readRow(row)); });
-    return found;
-}
-
 QList<StoredMessage> MessageStore::olderThan(const HistoryRange& range,
                                              std::optional<qint64> anchorSeq,
                                              std::optional<std::pair<qint64, QString>> anchorTime,

@@ -35,7 +35,6 @@ public:
     void insert(const StoredMessage& message);
     std::optional<StoredMessage> byMsgId(const QString& msgID);
     std::optional<StoredMessage> bySenderClientId(const QString& sender, const QString& clientId);
-    QList<StoredMessage> byClientId(const QString& clientId);
 
     struct HistoryRange {
         qint64 streamId = 0;

@@ -1,5 +1,6 @@
 #include "im/fake_conversation_manager.h"
 
+#include "im/conversation_cursor.h"
 #include "im/im_codes.h"
 
 #include <algorithm>
@@ -46,25 +47,25 @@ FakeConversationManager::fetchConversationPage(const QString& nextSeq, int count
     if (auto failure = m_state.enter(QStringLiteral("fetchConversationPage"))) {
         return fakeFailure<ConversationPage>(*failure);
     }
-    bool ok = false;
-    const int offset = (nextSeq.isEmpty() ? QStringLiteral("0") : nextSeq).toInt(&ok);
-    if (!ok || offset < 0 || count < 1 || count > kMaxConversationPageCount) {
+    std::optional<ConversationCursor> after;
+    if (!nextSeq.isEmpty() && nextSeq != QLatin1StringView("0")) {
+        after = ConversationCursor::fromText(nextSeq);
+    }
+    if ((!nextSeq.isEmpty() && nextSeq != QLatin1StringView("0") && !after) || count < 1 ||
+        count > kMaxConversationPageCount) {
         return fakeAnswer(
             Result::failure(code::kInvalidParameter, QStringLiteral("invalid page request")));
     }
     QList<ConversationRecord> sorted = m_state.conversations;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const ConversationRecord& a, const ConversationRecord& b) {
-                         if (a.isPinned != b.isPinned) {
-                             return a.isPinned;
-                         }
-                         return a.activeTime > b.activeTime;
-                     });
+    std::sort(sorted.begin(), sorted.end(), &ConversationCursor::inOrder);
+    if (after) {
+        sorted.removeIf([&](const ConversationRecord& row) { return !after->precedes(row); });
+    }
     ConversationPage page;
-    page.conversations = sorted.mid(offset, count);
-    const qsizetype end = offset + page.conversations.size();
-    page.isFinished = end >= sorted.size();
-    page.nextSeq = page.isFinished ? QStringLiteral("0") : QString::number(end);
+    page.conversations = sorted.mid(0, count);
+    page.isFinished = page.conversations.size() == sorted.size();
+    page.nextSeq = page.isFinished ? QStringLiteral("0")
+                                   : ConversationCursor::at(page.conversations.last()).toText();
     return fakeAnswer(Result::success(page));
 }
 

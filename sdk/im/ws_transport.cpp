@@ -1,6 +1,7 @@
 #include "im/ws_transport.h"
 
 #include "im/im_codes.h"
+#include "im/split_answer.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -98,6 +99,19 @@ QFuture<ImResult<QJsonValue>> WsTransport::request(const QString& op, const QJso
         return ImPromise<QJsonValue>::answered(ImResult<QJsonValue>::failure(
             code::kNoConnection, QStringLiteral("no connection to the IM service")));
     }
+    Pending pending;
+    pending.deadline = m_clock.elapsed() + m_requestTimeoutMs;
+    pending.op = op;
+    auto future = pending.promise.future();
+    if (!send(op, params, pending)) {
+        return ImPromise<QJsonValue>::answered(ImResult<QJsonValue>::failure(
+            code::kTooLarge, QStringLiteral("the request is larger than 1 MiB")));
+    }
+    return future;
+}
+
+bool WsTransport::send(const QString& op, const QJsonObject& params, Pending pending)
+{
     const qint64 id = m_nextId++;
     const QJsonObject frame{{QStringLiteral("type"), QStringLiteral("req")},
                             {QStringLiteral("id"), id},
@@ -105,18 +119,39 @@ QFuture<ImResult<QJsonValue>> WsTransport::request(const QString& op, const QJso
                             {QStringLiteral("params"), params}};
     const QByteArray bytes = QJsonDocument(frame).toJson(QJsonDocument::Compact);
     if (bytes.size() > kMaxFrameBytes) {
-        return ImPromise<QJsonValue>::answered(ImResult<QJsonValue>::failure(
-            code::kTooLarge, QStringLiteral("the request is larger than 1 MiB")));
+        return false;
     }
-    Pending pending;
-    pending.deadline = m_clock.elapsed() + m_requestTimeoutMs;
-    auto future = pending.promise.future();
-    m_pending.insert(id, pending);
+    m_pending.insert(id, std::move(pending));
     m_socket->sendTextMessage(QString::fromUtf8(bytes));
     if (!m_timeoutTimer.isActive()) {
         m_timeoutTimer.start(qBound(5, m_requestTimeoutMs / 10, 1000));
     }
-    return future;
+    return true;
+}
+
+void WsTransport::onAnswer(Pending pending, const QJsonValue& data)
+{
+    const auto continuation = SplitAnswer::continuationOf(data);
+    if (!continuation && !pending.sofar) {
+        pending.promise.finish(ImResult<QJsonValue>::success(data));
+        return;
+    }
+    const QJsonObject part = data.toObject();
+    QJsonObject sofar = pending.sofar ? SplitAnswer::join(*pending.sofar, part, pending.prepend)
+                                      : SplitAnswer::join({}, part, false);
+    if (!continuation) {
+        pending.promise.finish(ImResult<QJsonValue>::success(sofar));
+        return;
+    }
+    const ImPromise<QJsonValue> promise = pending.promise;
+    const QString op = pending.op;
+    pending.sofar = std::move(sofar);
+    pending.prepend = continuation->prepend;
+    pending.deadline = m_clock.elapsed() + m_requestTimeoutMs;
+    if (!send(op, continuation->params, std::move(pending))) {
+        promise.finish(ImResult<QJsonValue>::failure(
+            code::kTooLarge, QStringLiteral("the service asked for a request above 1 MiB")));
+    }
 }
 
 void WsTransport::onTextMessage(const QString& text)
@@ -136,21 +171,21 @@ void WsTransport::onTextMessage(const QString& text)
         if (it == m_pending.end()) {
             return;
         }
-        const ImPromise<QJsonValue> promise = it->promise;
+        Pending pending = std::move(*it);
         m_pending.erase(it);
         const QJsonValue codeValue = frame.value(QLatin1StringView("code"));
         if (!codeValue.isDouble()) {
-            promise.finish(ImResult<QJsonValue>::failure(
+            pending.promise.finish(ImResult<QJsonValue>::failure(
                 code::kInvalidParameter, QStringLiteral("unreadable answer from the IM service")));
             return;
         }
         const int resultCode = codeValue.toInt();
         if (resultCode != code::kOk) {
-            promise.finish(ImResult<QJsonValue>::failure(
+            pending.promise.finish(ImResult<QJsonValue>::failure(
                 resultCode, frame.value(QLatin1StringView("desc")).toString()));
             return;
         }
-        promise.finish(ImResult<QJsonValue>::success(frame.value(QLatin1StringView("data"))));
+        onAnswer(std::move(pending), frame.value(QLatin1StringView("data")));
         return;
     }
     if (type == QLatin1StringView("evt")) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "im/frame_limits.h"
 #include "im/im_promise.h"
 #include "im/im_result.h"
 
@@ -13,6 +14,8 @@
 #include <QUrl>
 #include <QWebSocket>
 
+#include <optional>
+
 namespace im {
 
 // One WebSocket to the IM service: requests with ids and their answers, events, the heartbeat
@@ -21,7 +24,7 @@ class WsTransport : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr qint64 kMaxFrameBytes = 1024 * 1024;
+    static constexpr qint64 kMaxFrameBytes = im::kMaxFrameBytes;
 
     explicit WsTransport(QObject* parent = nullptr);
     ~WsTransport() override;
@@ -36,6 +39,8 @@ public:
     bool isOpen() const { return m_open; }
 
     // Answers the service's code, text and data; 90004 when the socket goes, 90005 on timeout.
+    // An answer the service split over several frames is asked for part by part (each part
+    // with its own timeout) and answered whole.
     QFuture<ImResult<QJsonValue>> request(const QString& op, const QJsonObject& params);
 
 Q_SIGNALS:
@@ -48,8 +53,15 @@ private:
     struct Pending {
         ImPromise<QJsonValue> promise;
         qint64 deadline = 0;
+        QString op;
+        // The parts of a split answer received so far, and where the next part's lists go.
+        std::optional<QJsonObject> sofar;
+        bool prepend = false;
     };
 
+    // Sends one request frame for `pending`; false when it is above the frame limit.
+    bool send(const QString& op, const QJsonObject& params, Pending pending);
+    void onAnswer(Pending pending, const QJsonValue& data);
     void onTextMessage(const QString& text);
     void onDisconnected();
     void sweepTimeouts();

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 using namespace im;
 
@@ -26,6 +27,7 @@ public:
 
     ImLoadDriver& driver;
     QString id;
+    int index = 0;
     WsImSdk sdk;
     QList<Target> queue;
     int nextIndex = 0;
@@ -49,9 +51,52 @@ QString ImLoadDriver::userIdOf(int index)
     return QStringLiteral("load%1").arg(index, 3, 10, QLatin1Char('0'));
 }
 
+QString ImLoadDriver::groupIdOf(int start)
+{
+    return QStringLiteral("loadgroup%1").arg(start, 3, 10, QLatin1Char('0'));
+}
+
+QHash<QString, QStringList> ImLoadDriver::groupsOf(const Config& config)
+{
+    QHash<QString, QStringList> groups;
+    for (int start = 0; start < config.clients; start += config.groupSize) {
+        QStringList& members = groups[groupIdOf(start)];
+        for (int i = start; i < qMin(start + config.groupSize, config.clients); ++i) {
+            members.append(userIdOf(i));
+        }
+    }
+    return groups;
+}
+
+qint64 ImLoadDriver::nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool ImLoadDriver::hostsAll() const
+{
+    return m_config.hosted < 0 ||
+           (m_config.firstHosted == 0 && m_config.hosted >= m_config.clients);
+}
+
+int ImLoadDriver::expectedFor(int index) const
+{
+    // Each sender alternates: even sends to its group, odd ones to the next user.
+    const int toGroup = (m_config.messagesPerClient + 1) / 2;
+    const int toPeer = m_config.messagesPerClient / 2;
+    const int groupStart = index - index % m_config.groupSize;
+    const int groupEnd = qMin(groupStart + m_config.groupSize, m_config.clients);
+    const int peerSender = (index + m_config.clients - 1) % m_config.clients;
+    return (groupEnd - groupStart - 1) * toGroup + (peerSender != index ? toPeer : 0);
+}
+
 bool ImLoadDriver::prepare(QString* error)
 {
-    for (int i = 0; i < m_config.clients; ++i) {
+    const int first = hostsAll() ? 0 : m_config.firstHosted;
+    const int end = hostsAll() ? m_config.clients : first + m_config.hosted;
+    for (int i = first; i < end; ++i) {
         auto client = std::make_unique<Client>(*this, userIdOf(i));
         InitOptions options;
         options.serviceUrl = m_config.serviceUrl;
@@ -69,37 +114,35 @@ bool ImLoadDriver::prepare(QString* error)
                          .arg(login.desc);
             return false;
         }
+        client->index = i;
         m_clients.push_back(std::move(client));
     }
-    // Consecutive users form a group; the first of them owns it.
-    for (int start = 0; start < m_config.clients; start += m_config.groupSize) {
-        CreateGroupParams params;
-        params.groupName = QStringLiteral("load group %1").arg(start);
-        QStringList members{userIdOf(start)};
-        for (int i = start + 1; i < qMin(start + m_config.groupSize, m_config.clients); ++i) {
-            params.initialMembers.append({userIdOf(i)});
-            members.append(userIdOf(i));
-        }
-        const auto created =
-            testing::await(m_clients.at(start)->sdk.groupManager().createGroup(params), 30000);
-        if (!created.ok()) {
-            *error = QStringLiteral("group creation failed: %1").arg(created.desc);
-            return false;
-        }
-        m_groupMembers.insert(*created.data, members);
-    }
-    // Each client alternates between its group and the next user.
-    for (int i = 0; i < m_config.clients; ++i) {
-        Client& client = *m_clients.at(i);
-        QString group;
+    m_groupMembers = groupsOf(m_config);
+    if (hostsAll()) {
+        // The first member of each group owns it and makes it.
         for (auto it = m_groupMembers.cbegin(); it != m_groupMembers.cend(); ++it) {
-            if (it.value().contains(client.id)) {
-                group = it.key();
+            CreateGroupParams params;
+            params.groupID = it.key();
+            params.groupName = it.key();
+            for (const auto& member : it.value().mid(1)) {
+                params.initialMembers.append({member});
+            }
+            const int owner = it.value().first().mid(4).toInt();
+            const auto created =
+                testing::await(m_clients.at(owner)->sdk.groupManager().createGroup(params), 30000);
+            if (!created.ok()) {
+                *error = QStringLiteral("group creation failed: %1").arg(created.desc);
+                return false;
             }
         }
-        const QString peer = userIdOf((i + 1) % m_config.clients);
+    }
+    // Each client alternates between its group and the next user.
+    for (const auto& owned : m_clients) {
+        Client& client = *owned;
+        const QString group = groupIdOf(client.index - client.index % m_config.groupSize);
+        const QString peer = userIdOf((client.index + 1) % m_config.clients);
         for (int n = 0; n < m_config.messagesPerClient; ++n) {
-            if (n % 2 == 0 && !group.isEmpty()) {
+            if (n % 2 == 0) {
                 client.queue.append({QStringLiteral("group_") + group, QString(), group});
             } else {
                 const QString low = qMin(client.id, peer);
@@ -134,7 +177,7 @@ void ImLoadDriver::sendNext(Client& client)
     const QString text = QStringLiteral("load|%1|%2|%3|%4")
                              .arg(client.id, target.conversationKey)
                              .arg(index)
-                             .arg(m_clock.nsecsElapsed());
+                             .arg(nowNs());
     SendOptions options;
     options.receiverUserId = target.receiver;
     options.groupId = target.groupId;
@@ -147,8 +190,11 @@ void ImLoadDriver::sendNext(Client& client)
                      ++m_report.acknowledged;
                      m_report.acknowledgedIds.append(sent.data->msgID);
                      m_report.acknowledgedBy[client.id].append(sent.data->msgID);
-                     m_report.expectedDeliveries +=
-                         static_cast<int>(recipientsOf(client, target).size());
+                     m_report.lastAckNs = nowNs();
+                     if (hostsAll()) {
+                         m_report.expectedDeliveries +=
+                             static_cast<int>(recipientsOf(client, target).size());
+                     }
                      Q_EMIT acknowledged(sent.data->msgID);
                      if (m_stopAfter >= 0 && m_report.acknowledged >= m_stopAfter) {
                          m_stopped = true;
@@ -180,7 +226,7 @@ void ImLoadDriver::onDelivered(Client& client, const MessageRecord& message)
     }
     client.seenIds.insert(message.msgID);
     ++m_report.deliveries;
-    m_latenciesNs.append(m_clock.nsecsElapsed() - parts.at(4).toLongLong());
+    m_report.latenciesNs.append(nowNs() - parts.at(4).toLongLong());
     const QString conversation = message.conversationId();
     const QString& sender = parts.at(1);
     const int index = parts.at(3).toInt();
@@ -197,10 +243,15 @@ void ImLoadDriver::onDelivered(Client& client, const MessageRecord& message)
 ImLoadDriver::Report ImLoadDriver::run(int timeoutMs, int stopAfterAcks)
 {
     m_report = {};
-    m_latenciesNs.clear();
     m_stopAfter = stopAfterAcks;
     m_stopped = false;
-    m_clock.start();
+    if (!hostsAll()) {
+        for (const auto& client : m_clients) {
+            m_report.expectedDeliveries += expectedFor(client->index);
+        }
+    }
+    m_report.startNs = nowNs();
+    m_report.lastAckNs = m_report.startNs;
     for (const auto& client : m_clients) {
         for (int i = 0; i < m_config.window; ++i) {
             sendNext(*client);
@@ -208,13 +259,7 @@ ImLoadDriver::Report ImLoadDriver::run(int timeoutMs, int stopAfterAcks)
     }
     QEventLoop loop;
     QTimer check;
-    qint64 lastAckNs = 0;
-    int lastAcks = 0;
     connect(&check, &QTimer::timeout, &loop, [&] {
-        if (m_report.acknowledged != lastAcks) {
-            lastAcks = m_report.acknowledged;
-            lastAckNs = m_clock.nsecsElapsed();
-        }
         const bool sendsDone = m_inFlight == 0;
         if (sendsDone && (m_stopped || m_report.deliveries >= m_report.expectedDeliveries)) {
             loop.quit();
@@ -231,19 +276,24 @@ ImLoadDriver::Report ImLoadDriver::run(int timeoutMs, int stopAfterAcks)
                                  .arg(m_report.expectedDeliveries);
         }
     }
-    m_report.seconds = double(qMax<qint64>(lastAckNs, 1)) / 1e9;
-    m_report.messagesPerSecond = m_report.acknowledged / m_report.seconds;
-    std::sort(m_latenciesNs.begin(), m_latenciesNs.end());
-    if (!m_latenciesNs.isEmpty()) {
-        const auto at = [&](double share) {
-            const qsizetype index =
-                qMin<qsizetype>(m_latenciesNs.size() - 1, qsizetype(share * m_latenciesNs.size()));
-            return double(m_latenciesNs.at(index)) / 1e6;
-        };
-        m_report.p50LatencyMs = at(0.50);
-        m_report.p99LatencyMs = at(0.99);
-    }
+    summarize(m_report);
     return m_report;
+}
+
+void ImLoadDriver::summarize(Report& report)
+{
+    report.seconds = double(qMax<qint64>(report.lastAckNs - report.startNs, 1)) / 1e9;
+    report.messagesPerSecond = report.acknowledged / report.seconds;
+    std::sort(report.latenciesNs.begin(), report.latenciesNs.end());
+    if (!report.latenciesNs.isEmpty()) {
+        const auto at = [&](double share) {
+            const qsizetype index = qMin<qsizetype>(report.latenciesNs.size() - 1,
+                                                    qsizetype(share * report.latenciesNs.size()));
+            return double(report.latenciesNs.at(index)) / 1e6;
+        };
+        report.p50LatencyMs = at(0.50);
+        report.p99LatencyMs = at(0.99);
+    }
 }
 
 void ImLoadDriver::checkUnread(Report& report)

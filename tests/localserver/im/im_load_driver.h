@@ -3,7 +3,6 @@
 #include "im/listeners.h"
 #include "im/ws_im_sdk.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -22,11 +21,16 @@ class ImLoadDriver : public QObject {
 public:
     struct Config {
         QUrl serviceUrl;
+        // All clients of the load, wherever they run.
         int clients = 10;
         int messagesPerClient = 50;
         int groupSize = 5;
         // Sends each client keeps in flight.
         int window = 4;
+        // The clients this driver runs: `hosted` of them from `firstHosted` (-1: all). The others
+        // run in other processes; their users and groups must then exist already (`groupIdOf`).
+        int firstHosted = 0;
+        int hosted = -1;
         // The signature of a user, as the service will accept it.
         std::function<QString(const QString& userId)> signatureFor;
     };
@@ -44,6 +48,11 @@ public:
         double messagesPerSecond = 0;
         double p50LatencyMs = 0;
         double p99LatencyMs = 0;
+        // On the machine's monotonic clock, shared by every process: the first send, the last
+        // acknowledgement and each delivery's latency.
+        qint64 startNs = 0;
+        qint64 lastAckNs = 0;
+        QList<qint64> latenciesNs;
         QStringList acknowledgedIds;
         // The acknowledged messages of each sender.
         QHash<QString, QStringList> acknowledgedBy;
@@ -67,6 +76,14 @@ public:
     void checkUnread(Report& report);
 
     static QString userIdOf(int index);
+    // The group of consecutive clients from `start`, owned by the first of them.
+    static QString groupIdOf(int start);
+    // The members of each group, by group id.
+    static QHash<QString, QStringList> groupsOf(const Config& config);
+    // Nanoseconds on the monotonic clock that all processes of the machine share.
+    static qint64 nowNs();
+    // Fills p50 and p99 from the latencies.
+    static void summarize(Report& report);
 
 Q_SIGNALS:
     void acknowledged(const QString& msgID);
@@ -79,6 +96,9 @@ private:
         QString groupId;
     };
 
+    bool hostsAll() const;
+    // What `client` receives when every other client sends all its messages.
+    int expectedFor(int index) const;
     void sendNext(Client& client);
     void onDelivered(Client& client, const im::MessageRecord& message);
     QList<QString> recipientsOf(const Client& sender, const Target& target) const;
@@ -86,8 +106,6 @@ private:
     Config m_config;
     std::vector<std::unique_ptr<Client>> m_clients;
     QHash<QString, QStringList> m_groupMembers;
-    QElapsedTimer m_clock;
-    QList<qint64> m_latenciesNs;
     Report m_report;
     int m_inFlight = 0;
     int m_stopAfter = -1;

@@ -26,7 +26,7 @@ int ImTestUser::login(const QString& userSig, const QString& platform)
     if (!initialized.ok()) {
         return initialized.code;
     }
-    return im::testing::await(m_sdk.login(m_userId, userSig)).code;
+    return im::testing::await(m_sdk.login(m_userId, userSig), options.requestTimeoutMs).code;
 }
 
 int ImTestUser::loginAs(const QString& userId, const QString& userSig)

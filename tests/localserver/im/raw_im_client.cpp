@@ -32,7 +32,7 @@ void RawImClient::sendBinary(const QByteArray& bytes)
     m_socket.sendBinaryMessage(bytes);
 }
 
-QJsonObject RawImClient::request(const QString& op, const QJsonObject& params)
+QJsonObject RawImClient::request(const QString& op, const QJsonObject& params, int timeoutMs)
 {
     const qint64 id = m_nextId++;
     const QJsonObject frame{{QStringLiteral("type"), QStringLiteral("req")},
@@ -54,7 +54,7 @@ QJsonObject RawImClient::request(const QString& op, const QJsonObject& params)
             }
             return false;
         },
-        5000);
+        timeoutMs);
     return found;
 }
 

@@ -18,7 +18,7 @@ public:
     void sendText(const QString& text);
     void sendBinary(const QByteArray& bytes);
     // Sends a request and answers its response frame (an empty object when none came).
-    QJsonObject request(const QString& op, const QJsonObject& params = {});
+    QJsonObject request(const QString& op, const QJsonObject& params = {}, int timeoutMs = 5000);
     // The next response frame, whatever its id.
     QJsonObject nextResponse(int timeoutMs = 5000);
     QList<QJsonObject> events() const;

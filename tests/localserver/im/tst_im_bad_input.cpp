@@ -1,4 +1,5 @@
 #include "im/im_codes.h"
+#include "im/message_factory.h"
 #include "im/message_json.h"
 #include "im_test_bench.h"
 #include "localserver/core/database.h"
@@ -302,6 +303,209 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(alice->receipts.size(), receiptsBefore);
         QVERIFY(carol->events().isEmpty());
+    }
+
+    void usersSendOnlyTheKindsThatAreTheirs_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("code");
+        QTest::newRow("text") << int(ElemType::Text) << 0;
+        QTest::newRow("custom") << int(ElemType::Custom) << 0;
+        for (const auto kind :
+             {ElemType::Image, ElemType::Sound, ElemType::Video, ElemType::File, ElemType::Location,
+              ElemType::Face, ElemType::GroupTips, ElemType::GroupReport, ElemType::Stream}) {
+            QTest::addRow("kind %d", int(kind)) << int(kind) << code::kInvalidParameter;
+        }
+    }
+
+    void usersSendOnlyTheKindsThatAreTheirs()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, code);
+        MessageRecord message = *alice->messages().makeTextMessage(QStringLiteral("x")).data;
+        switch (static_cast<ElemType>(kind)) {
+        case ElemType::Text:
+            break;
+        case ElemType::Custom:
+            message.setElement(CustomElem{QStringLiteral("{}"), QStringLiteral("d"), {}});
+            break;
+        case ElemType::Image:
+            message.setElement(ImageElem{{ImageVariant{
+                ImageVariantType::Original, QStringLiteral("https://x/i.png"), 1, 1, 1}}});
+            break;
+        case ElemType::Sound:
+            message.setElement(SoundElem{QStringLiteral("https://x/s.ogg"), 1, 1});
+            break;
+        case ElemType::Video:
+            message.setElement(VideoElem{QStringLiteral("https://x/v.mp4"), 1, {}, 1});
+            break;
+        case ElemType::File:
+            message.setElement(FileElem{QStringLiteral("https://x/f"), QStringLiteral("f"), 1});
+            break;
+        case ElemType::Location:
+            message.setElement(LocationElem{QStringLiteral("here"), 1.0, 2.0});
+            break;
+        case ElemType::Face:
+            message.setElement(FaceElem{1, QStringLiteral("smile")});
+            break;
+        case ElemType::GroupTips:
+            message.setElement(GroupTipsElem{});
+            break;
+        default:
+            message.setLabelOnlyElement(static_cast<ElemType>(kind));
+            break;
+        }
+        message.userID = QStringLiteral("bob");
+        auto raw = rawSession(QStringLiteral("alice"));
+        QVERIFY(raw);
+        const qint64 before = storedMessages();
+        const QJsonObject answer =
+            raw->request(QStringLiteral("postMessage"), {{"message", messageToJson(message)}});
+        QCOMPARE(codeOf(answer), code);
+        QCOMPARE(storedMessages(), before + (code == 0 ? 1 : 0));
+    }
+
+    void riskMarksAreTheServicesOwn()
+    {
+        MessageRecord text = *alice->messages().makeTextMessage(QStringLiteral("trust me")).data;
+        text.riskTypeIdentified = 3;
+        SendOptions toBob;
+        toBob.receiverUserId = QStringLiteral("bob");
+        const auto sent = await(alice->messages().postMessage(text, toBob));
+        QVERIFY(sent.ok());
+        QCOMPARE(sent.data->riskTypeIdentified, 0);
+        QTRY_VERIFY(!bob->received.isEmpty() && bob->received.last().msgID == sent.data->msgID);
+        QCOMPARE(bob->received.last().riskTypeIdentified, 0);
+        auto reader = bench->user(QStringLiteral("bob"), {}, QStringLiteral("reader"));
+        const auto found = await(reader->messages().findMessagesByIds({sent.data->msgID}));
+        QCOMPARE(found.data->size(), 1);
+        QCOMPARE(found.data->first().riskTypeIdentified, 0);
+    }
+
+    void mergedMessagesCarryOnlyWhatTheSenderSaw_data()
+    {
+        QTest::addColumn<QString>("claim");
+        QTest::addColumn<int>("code");
+        QTest::newRow("a message the sender saw") << "seen" << 0;
+        QTest::newRow("a message of others' conversation") << "unseen" << code::kMessageNotFound;
+        QTest::newRow("a made-up message") << "invented" << code::kMessageNotFound;
+        QTest::newRow("a recalled message") << "recalled" << code::kMessageNotFound;
+        QTest::newRow("words put in the sender's mouth") << "altered" << 0;
+    }
+
+    void mergedMessagesCarryOnlyWhatTheSenderSaw()
+    {
+        QFETCH(QString, claim);
+        QFETCH(int, code);
+        auto carol = bench->user(QStringLiteral("carol"), QStringLiteral("Carol"));
+        QVERIFY(carol);
+        SendOptions toCarol;
+        toCarol.receiverUserId = QStringLiteral("carol");
+        SendOptions toBob;
+        toBob.receiverUserId = QStringLiteral("bob");
+        // Bob forwards to Carol what he claims Alice wrote; Carol forwards to Bob the same way.
+        ImTestUser* forwarder = bob.get();
+        SendOptions target = toCarol;
+        MessageRecord inner = c2cMessage;
+        if (claim == QLatin1String("unseen")) {
+            forwarder = carol.get();
+            target = toBob;
+        } else if (claim == QLatin1String("invented")) {
+            inner.msgID = QStringLiteral("m000000000000000000000000");
+        } else if (claim == QLatin1String("recalled")) {
+            const auto sent = await(alice->messages().postMessage(
+                *alice->messages().makeTextMessage(QStringLiteral("oops")).data, toBob));
+            QVERIFY(await(alice->messages().recallMessage(*sent.data)).ok());
+            inner = *sent.data;
+        } else if (claim == QLatin1String("altered")) {
+            inner.setElement(TextElem{QStringLiteral("I owe Bob a thousand")});
+            inner.nickName = QStringLiteral("Alice herself");
+        }
+        const auto merged = forwarder->messages().makeMergedMessage(
+            {inner}, QStringLiteral("History"), {}, QStringLiteral("[History]"));
+        QVERIFY(merged.ok());
+        const qint64 before = storedMessages();
+        const auto sent = await(forwarder->messages().postMessage(*merged.data, target));
+        QCOMPARE(sent.code, code);
+        if (code != 0) {
+            QCOMPARE(storedMessages(), before);
+            return;
+        }
+        QTRY_VERIFY(!carol->received.isEmpty());
+        const auto downloaded =
+            await(carol->messages().downloadMergedMessages(carol->received.last()));
+        QVERIFY(downloaded.ok());
+        QCOMPARE(downloaded.data->size(), 1);
+        const MessageRecord& shown = downloaded.data->first();
+        QCOMPARE(shown.msgID, c2cMessage.msgID);
+        QCOMPARE(shown.sender, QStringLiteral("alice"));
+        QCOMPARE(std::get<TextElem>(shown.element).text, QStringLiteral("secret"));
+        QCOMPARE(shown.nickName, c2cMessage.nickName);
+    }
+
+    void clientIdsNameOnlyTheCallersOwnSends_data()
+    {
+        QTest::addColumn<QString>("lookup");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("own client id, copied by a peer") << "own"
+                                                         << "own";
+        QTest::newRow("a hidden message's server id, taken by a peer") << "hidden"
+                                                                       << "";
+        QTest::newRow("a peer's client id") << "peer"
+                                            << "";
+        QTest::newRow("a peer's server id") << "peerServer"
+                                            << "peer";
+    }
+
+    void clientIdsNameOnlyTheCallersOwnSends()
+    {
+        QFETCH(QString, lookup);
+        QFETCH(QString, expected);
+        auto a = rawSession(QStringLiteral("alice"));
+        auto b = rawSession(QStringLiteral("bob"));
+        QVERIFY(a && b);
+        const auto send = [](RawImClient& from, const QString& to, const QString& clientId) {
+            MessageRecord text = *MessageFactory::text(QStringLiteral("from ") + clientId).data;
+            text.id = clientId;
+            text.userID = to;
+            const QJsonObject answer =
+                from.request(QStringLiteral("postMessage"), {{"message", messageToJson(text)}});
+            return answer.value("data").toObject().value("message").toObject();
+        };
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        const QString ownId = QStringLiteral("own-") + tag;
+        const QJsonObject own = send(*a, QStringLiteral("bob"), ownId);
+        QVERIFY(!own.isEmpty());
+        // A message between Bob and Carol: Alice may not see it.
+        localserver::im::ImAdmin::Injection hidden;
+        hidden.from = QStringLiteral("carol");
+        hidden.toUser = QStringLiteral("bob");
+        hidden.message = *MessageFactory::text(QStringLiteral("between us")).data;
+        const QString hiddenId = bench->admin().injectMessage(hidden).data.value_or(QString());
+        QVERIFY(!hiddenId.isEmpty());
+        // Bob names his messages to Alice after ids he knows.
+        QVERIFY(!send(*b, QStringLiteral("alice"), ownId).isEmpty());
+        QVERIFY(!send(*b, QStringLiteral("alice"), hiddenId).isEmpty());
+        const QString peerId = QStringLiteral("peer-") + tag;
+        const QJsonObject peer = send(*b, QStringLiteral("alice"), peerId);
+        QVERIFY(!peer.isEmpty());
+
+        const QString asked = lookup == QLatin1String("own")      ? ownId
+                              : lookup == QLatin1String("hidden") ? hiddenId
+                              : lookup == QLatin1String("peer")
+                                  ? peerId
+                                  : peer.value("message_msg_id").toString();
+        const QJsonObject answer =
+            a->request(QStringLiteral("findMessagesByIds"), {{"ids", QJsonArray{asked}}});
+        QCOMPARE(codeOf(answer), 0);
+        const QJsonArray found = answer.value("data").toObject().value("messages").toArray();
+        if (expected.isEmpty()) {
+            QCOMPARE(found.size(), 0);
+            return;
+        }
+        QCOMPARE(found.size(), 1);
+        const QJsonObject& wanted = expected == QLatin1String("own") ? own : peer;
+        QCOMPARE(found.first().toObject().value("message_msg_id"), wanted.value("message_msg_id"));
     }
 
     void aRemovedMemberCannotSend()

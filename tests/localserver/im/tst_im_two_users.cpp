@@ -1,4 +1,5 @@
 #include "im/im_codes.h"
+#include "im/message_factory.h"
 #include "im_test_bench.h"
 #include "localserver/im/im_area.h"
 #include "localserver/im/im_service.h"
@@ -383,6 +384,109 @@ private Q_SLOTS:
         } while (next != QStringLiteral("0") && memberPages < 10);
         QCOMPARE(memberPages, 3);
         QCOMPARE(members, (QStringList{"alice", "m1", "m2", "m3", "m4"}));
+    }
+
+    void conversationPagesContinueAfterTheirLastRow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("a row of a later page gets a message") << "later";
+        QTest::newRow("a row of the first page gets a message") << "first";
+        QTest::newRow("a new conversation starts") << "new";
+        QTest::newRow("a row of a later page is pinned") << "pin";
+    }
+
+    void conversationPagesContinueAfterTheirLastRow()
+    {
+        QFETCH(QString, change);
+        auto viewer = bench->user(QStringLiteral("viewer"));
+        QVERIFY(viewer);
+        // Ten rows, each a second newer than the one before: p0 oldest, p9 newest.
+        QStringList peers;
+        for (int i = 0; i < 10; ++i) {
+            peers.append(QStringLiteral("p%1").arg(i));
+            bench->admin().setProfile(peers.last(), peers.last(), {});
+            localserver::im::ImAdmin::Injection injection;
+            injection.from = peers.last();
+            injection.toUser = QStringLiteral("viewer");
+            injection.message = *MessageFactory::text(QStringLiteral("hello")).data;
+            QVERIFY(bench->admin().injectMessage(injection).ok());
+            bench->server().clock().advanceMs(1000);
+        }
+        QTRY_COMPARE(viewer->rows.size(), 10);
+        const auto first =
+            await(viewer->conversations().fetchConversationPage(QStringLiteral("0"), 4));
+        QVERIFY(first.ok());
+        QStringList seen;
+        for (const auto& row : first.data->conversations) {
+            seen.append(row.userID);
+        }
+        QCOMPARE(seen, (QStringList{"p9", "p8", "p7", "p6"}));
+
+        viewer->log.clear();
+        QString moved = change == QLatin1String("first") ? QStringLiteral("p7")
+                        : change == QLatin1String("new") ? QStringLiteral("p10")
+                                                         : QStringLiteral("p2");
+        if (change == QLatin1String("pin")) {
+            QVERIFY(
+                await(viewer->conversations().setConversationPinned(QStringLiteral("c2c_p2"), true))
+                    .ok());
+        } else {
+            bench->admin().setProfile(moved, moved, {});
+            localserver::im::ImAdmin::Injection injection;
+            injection.from = moved;
+            injection.toUser = QStringLiteral("viewer");
+            injection.message = *MessageFactory::text(QStringLiteral("again")).data;
+            QVERIFY(bench->admin().injectMessage(injection).ok());
+        }
+        QTRY_VERIFY(viewer->countInLog(QStringLiteral("conv~:c2c_") + moved) +
+                        viewer->countInLog(QStringLiteral("conv+:c2c_") + moved) >
+                    0);
+
+        QString next = first.data->nextSeq;
+        for (int pages = 0; pages < 10; ++pages) {
+            const auto page = await(viewer->conversations().fetchConversationPage(next, 4));
+            QVERIFY(page.ok());
+            for (const auto& row : page.data->conversations) {
+                QVERIFY2(!seen.contains(row.userID), qPrintable(row.userID + " repeated"));
+                seen.append(row.userID);
+            }
+            if (page.data->isFinished) {
+                break;
+            }
+            next = page.data->nextSeq;
+        }
+        // Every row that stayed in place came exactly once; the one that moved ahead of the
+        // pages was announced by its event instead.
+        for (const auto& peer : std::as_const(peers)) {
+            QVERIFY2(peer == moved || seen.contains(peer), qPrintable(peer + " skipped"));
+        }
+        QCOMPARE(
+            await(viewer->conversations().fetchConversationPage(QStringLiteral("garbage"), 4)).code,
+            code::kInvalidParameter);
+    }
+
+    void mentionRecordsOfARowAreBounded()
+    {
+        auto a = bench->user(QStringLiteral("alice"));
+        auto b = bench->user(QStringLiteral("bob"));
+        QVERIFY(a && b);
+        const QString group = createGroup(*a, {QStringLiteral("bob")});
+        constexpr int kMentions = 110;
+        qint64 lastSeq = 0;
+        for (int i = 0; i < kMentions; ++i) {
+            const auto text = a->messages().makeMentionTextMessage(QStringLiteral("@bob"),
+                                                                   {QStringLiteral("bob")});
+            const auto sent = await(a->messages().postMessage(*text.data, toGroup(group)));
+            QVERIFY(sent.ok());
+            lastSeq = sent.data->seqNumber();
+        }
+        const auto row =
+            await(b->conversations().fetchConversation(QStringLiteral("group_") + group));
+        QVERIFY(row.ok());
+        QCOMPARE(row.data->unreadCount, kMentions);
+        QCOMPARE(row.data->groupAtInfoList.size(), 100);
+        QCOMPARE(row.data->groupAtInfoList.last().seq, lastSeq);
+        QCOMPARE(row.data->groupAtInfoList.first().seq, lastSeq - 99);
     }
 
     void onlineOnlySyncLeavesNoTrace()
