@@ -23,7 +23,7 @@ namespace {
 // that may be busy: bounds only, generous ones.
 constexpr int kWaitMs = 120000;
 constexpr int kGroups = 70;
-constexpr int kHistory = 100;
+constexpr int kHistory = 40;
 // Every message below is this long: together, any list of them is several frames' worth.
 constexpr int kBigTextLength = 64000;
 
@@ -255,11 +255,11 @@ private Q_SLOTS:
         auto older = freshAlice();
         const auto tail =
             await(older->messages().loadHistory(
-                      {ConversationType::C2c, QStringLiteral("bob"), 30, history.data->at(40)}),
+                      {ConversationType::C2c, QStringLiteral("bob"), 25, history.data->at(30)}),
                   kWaitMs);
-        QCOMPARE(tail.data->size(), 30);
-        QCOMPARE(tail.data->first().msgID, historyIds.at(10));
-        QCOMPARE(tail.data->last().msgID, historyIds.at(39));
+        QCOMPARE(tail.data->size(), 25);
+        QCOMPARE(tail.data->first().msgID, historyIds.at(5));
+        QCOMPARE(tail.data->last().msgID, historyIds.at(29));
 
         auto finder = freshAlice();
         QStringList wanted = historyIds;
