@@ -181,7 +181,6 @@ ImResult<QString> ImAdmin::injectMessage(const Injection& injection)
     request.receiver = injection.toUser;
     request.groupId = injection.toGroup;
     request.byService = true;
-
     if (const auto sized = MessageLimits::checkTree(request.record); !sized.ok()) {
         return ImResult<QString>::failureOf(sized);
     }
