@@ -1,11 +1,11 @@
 #include "im/ws_conversation_manager.h"
 
-#include "im/conversation_json.h"
 #include "im/im_codes.h"
 #include "im/im_promise.h"
-#include "im/wire_json.h"
 #include "im/ws_answer.h"
+#include "im/ws_answers.h"
 #include "im/ws_connection.h"
+#include "im/ws_events.h"
 
 #include <QJsonArray>
 
@@ -16,11 +16,6 @@ namespace {
 template <typename T> QFuture<ImResult<T>> answered(ImResult<T> result)
 {
     return ImPromise<T>::answered(std::move(result));
-}
-
-QList<ConversationRecord> readConversations(JsonReader& reader, QLatin1StringView key)
-{
-    return readList<ConversationRecord>(reader, key, readConversation);
 }
 
 bool validConversationId(const QString& conversationID)
@@ -66,14 +61,7 @@ WsConversationManager::fetchConversationPage(const QString& nextSeq, int count)
                  {{QStringLiteral("nextSeq"), nextSeq.isEmpty() ? QStringLiteral("0") : nextSeq},
                   {QStringLiteral("count"), count}}),
              this, [promise](const ImResult<QJsonValue>& answer) {
-                 promise.finish(readAnswer<ConversationPage>(answer, [](JsonReader& reader) {
-                     ConversationPage page;
-                     page.conversations =
-                         readConversations(reader, QLatin1StringView("conversations"));
-                     page.nextSeq = reader.text(QLatin1StringView("nextSeq"), QStringLiteral("0"));
-                     page.isFinished = reader.boolean(QLatin1StringView("isFinished"), true);
-                     return page;
-                 }));
+                 promise.finish(readAnswer<ConversationPage>(answer, readConversationPageAnswer));
              });
     return promise.future();
 }
@@ -89,11 +77,7 @@ WsConversationManager::fetchConversation(const QString& conversationID)
     onAnswer(m_connection.request(QStringLiteral("fetchConversation"),
                                   {{QStringLiteral("conversationID"), conversationID}}),
              this, [promise](const ImResult<QJsonValue>& answer) {
-                 promise.finish(readAnswer<ConversationRecord>(answer, [](JsonReader& reader) {
-                     JsonReader inner = reader.child(
-                         reader.object(QLatin1StringView("conversation")).value_or(QJsonObject{}));
-                     return readConversation(inner);
-                 }));
+                 promise.finish(readAnswer<ConversationRecord>(answer, readConversationAnswer));
              });
     return promise.future();
 }
@@ -137,10 +121,7 @@ WsConversationManager::fetchC2cReceiveOptions(const QStringList& userIds)
         m_connection.request(QStringLiteral("fetchC2cReceiveOptions"),
                              {{QStringLiteral("userIds"), QJsonArray::fromStringList(userIds)}}),
         this, [promise](const ImResult<QJsonValue>& answer) {
-            promise.finish(readAnswer<QList<C2cReceiveOption>>(answer, [](JsonReader& reader) {
-                return readList<C2cReceiveOption>(reader, QLatin1StringView("options"),
-                                                  readC2cReceiveOption);
-            }));
+            promise.finish(readAnswer<QList<C2cReceiveOption>>(answer, readReceiveOptionsAnswer));
         });
     return promise.future();
 }
@@ -189,18 +170,7 @@ void WsConversationManager::onSessionStarted(bool resumed)
                  QStringLiteral("syncConversations"),
                  {{QStringLiteral("sinceVersion"), m_connection.conversationVersion()}}),
              this, [this](const ImResult<QJsonValue>& answer) {
-                 struct Sync {
-                     QList<ConversationRecord> added;
-                     QList<ConversationRecord> changed;
-                     qint64 version = 0;
-                 };
-                 const auto sync = readAnswer<Sync>(answer, [](JsonReader& reader) {
-                     Sync result;
-                     result.added = readConversations(reader, QLatin1StringView("new"));
-                     result.changed = readConversations(reader, QLatin1StringView("changed"));
-                     result.version = reader.integer(QLatin1StringView("version"));
-                     return result;
-                 });
+                 const auto sync = readAnswer<ConversationSync>(answer, readConversationSyncAnswer);
                  if (!sync.ok()) {
                      qWarning("IM conversation sync failed: %d %s", sync.code,
                               qUtf8Printable(sync.desc));
@@ -225,29 +195,28 @@ void WsConversationManager::onEvent(const QString& event, const QJsonObject& dat
 {
     const bool added = event == QLatin1StringView("conversationsNew");
     const bool changed = event == QLatin1StringView("conversationsChanged");
-    const bool deleted = event == QLatin1StringView("conversationsDeleted");
-    if (!added && !changed && !deleted) {
-        return;
-    }
-    JsonReader reader(data);
-    const qint64 version = reader.integer(QLatin1StringView("version"));
-    if (deleted) {
-        const QStringList ids = reader.textList(QLatin1StringView("conversationIDs"));
-        if (reader.failed()) {
+    if (event == QLatin1StringView("conversationsDeleted")) {
+        const auto deleted = decodeConversationsDeletedEvent(data);
+        if (!deleted.ok()) {
             qWarning("IM: dropped an unreadable conversation event");
             return;
         }
-        m_connection.noteConversationVersion(version);
-        m_listeners.notify([&](ConversationListener& l) { l.onConversationsDeleted(ids); });
+        m_connection.noteConversationVersion(deleted.data->version);
+        m_listeners.notify([&](ConversationListener& l) {
+            l.onConversationsDeleted(deleted.data->conversationIDs);
+        });
         return;
     }
-    const auto conversations = readConversations(reader, QLatin1StringView("conversations"));
-    if (reader.failed()) {
-        qWarning("IM: dropped an unreadable conversation event: %s",
-                 qUtf8Printable(reader.error()));
+    if (!added && !changed) {
         return;
     }
-    m_connection.noteConversationVersion(version);
+    const auto decoded = decodeConversationsEvent(data);
+    if (!decoded.ok()) {
+        qWarning("IM: dropped an unreadable conversation event: %s", qUtf8Printable(decoded.desc));
+        return;
+    }
+    m_connection.noteConversationVersion(decoded.data->version);
+    const auto& conversations = decoded.data->conversations;
     if (added) {
         m_listeners.notify([&](ConversationListener& l) { l.onNewConversations(conversations); });
     } else {

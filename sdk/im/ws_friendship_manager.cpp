@@ -2,9 +2,10 @@
 
 #include "im/im_codes.h"
 #include "im/im_promise.h"
-#include "im/wire_json.h"
 #include "im/ws_answer.h"
+#include "im/ws_answers.h"
 #include "im/ws_connection.h"
+#include "im/ws_events.h"
 
 #include <QJsonArray>
 
@@ -54,10 +55,7 @@ WsFriendshipManager::fetchUsersInfo(const QStringList& userIds)
         m_connection.request(QStringLiteral("fetchUsersInfo"),
                              {{QStringLiteral("userIds"), QJsonArray::fromStringList(userIds)}}),
         this, [promise](const ImResult<QJsonValue>& answer) {
-            promise.finish(readAnswer<QList<UserProfile>>(answer, [](JsonReader& reader) {
-                return readList<UserProfile>(reader, QLatin1StringView("profiles"),
-                                             readUserProfile);
-            }));
+            promise.finish(readAnswer<QList<UserProfile>>(answer, readUsersInfoAnswer));
         });
     return promise.future();
 }
@@ -73,10 +71,7 @@ WsFriendshipManager::fetchFriendsInfo(const QStringList& userIds)
         m_connection.request(QStringLiteral("fetchFriendsInfo"),
                              {{QStringLiteral("userIds"), QJsonArray::fromStringList(userIds)}}),
         this, [promise](const ImResult<QJsonValue>& answer) {
-            promise.finish(readAnswer<QList<FriendInfoResult>>(answer, [](JsonReader& reader) {
-                return readList<FriendInfoResult>(reader, QLatin1StringView("results"),
-                                                  readFriendInfoResult);
-            }));
+            promise.finish(readAnswer<QList<FriendInfoResult>>(answer, readFriendsInfoAnswer));
         });
     return promise.future();
 }
@@ -96,14 +91,12 @@ void WsFriendshipManager::onEvent(const QString& event, const QJsonObject& data)
     if (event != QLatin1StringView("friendInfoChanged")) {
         return;
     }
-    JsonReader reader(data);
-    const auto friends =
-        readList<FriendRecord>(reader, QLatin1StringView("friends"), readFriendRecord);
-    if (reader.failed()) {
+    const auto friends = decodeFriendInfoChangedEvent(data);
+    if (!friends.ok()) {
         qWarning("IM: dropped an unreadable friend event");
         return;
     }
-    m_listeners.notify([&](FriendshipListener& l) { l.onFriendInfoChanged(friends); });
+    m_listeners.notify([&](FriendshipListener& l) { l.onFriendInfoChanged(*friends.data); });
 }
 
 } // namespace im

@@ -4,7 +4,9 @@
 #include "im/im_promise.h"
 #include "im/wire_json.h"
 #include "im/ws_answer.h"
+#include "im/ws_answers.h"
 #include "im/ws_connection.h"
+#include "im/ws_events.h"
 
 #include <QJsonArray>
 
@@ -37,9 +39,7 @@ QFuture<ImResult<QString>> WsGroupManager::createGroup(const CreateGroupParams& 
     onAnswer(m_connection.request(QStringLiteral("createGroup"),
                                   {{QStringLiteral("params"), toJson(params)}}),
              this, [promise](const ImResult<QJsonValue>& answer) {
-                 auto id = readAnswer<QString>(answer, [](JsonReader& reader) {
-                     return reader.text(QLatin1StringView("groupID"));
-                 });
+                 auto id = readAnswer<QString>(answer, readCreatedGroupAnswer);
                  if (id.ok() && id.data->isEmpty()) {
                      id = ImResult<QString>::failure(
                          code::kInvalidParameter, QStringLiteral("the service gave no group id"));
@@ -68,10 +68,7 @@ WsGroupManager::fetchGroupsInfo(const QStringList& groupIds)
         m_connection.request(QStringLiteral("fetchGroupsInfo"),
                              {{QStringLiteral("groupIds"), QJsonArray::fromStringList(groupIds)}}),
         this, [promise](const ImResult<QJsonValue>& answer) {
-            promise.finish(readAnswer<QList<GroupInfoResult>>(answer, [](JsonReader& reader) {
-                return readList<GroupInfoResult>(reader, QLatin1StringView("results"),
-                                                 readGroupInfoResult);
-            }));
+            promise.finish(readAnswer<QList<GroupInfoResult>>(answer, readGroupsInfoAnswer));
         });
     return promise.future();
 }
@@ -106,13 +103,7 @@ QFuture<ImResult<GroupMemberPage>> WsGroupManager::fetchGroupMembers(const QStri
                   {QStringLiteral("filter"), memberFilterName(filter)},
                   {QStringLiteral("nextSeq"), nextSeq.isEmpty() ? QStringLiteral("0") : nextSeq}}),
              this, [promise](const ImResult<QJsonValue>& answer) {
-                 promise.finish(readAnswer<GroupMemberPage>(answer, [](JsonReader& reader) {
-                     GroupMemberPage page;
-                     page.nextSeq = reader.text(QLatin1StringView("nextSeq"), QStringLiteral("0"));
-                     page.members = readList<GroupMember>(reader, QLatin1StringView("members"),
-                                                          readGroupMember);
-                     return page;
-                 }));
+                 promise.finish(readAnswer<GroupMemberPage>(answer, readGroupMembersAnswer));
              });
     return promise.future();
 }
@@ -126,16 +117,13 @@ WsGroupManager::memberCall(const QString& op, const QString& groupId, const QStr
                                         QStringLiteral("a group and at least one user")));
     }
     ImPromise<QList<MemberOperationResult>> promise;
-    onAnswer(
-        m_connection.request(op,
-                             {{QStringLiteral("groupId"), groupId},
-                              {QStringLiteral("userIds"), QJsonArray::fromStringList(userIds)}}),
-        this, [promise](const ImResult<QJsonValue>& answer) {
-            promise.finish(readAnswer<QList<MemberOperationResult>>(answer, [](JsonReader& reader) {
-                return readList<MemberOperationResult>(reader, QLatin1StringView("results"),
-                                                       readMemberOperationResult);
-            }));
-        });
+    onAnswer(m_connection.request(
+                 op, {{QStringLiteral("groupId"), groupId},
+                      {QStringLiteral("userIds"), QJsonArray::fromStringList(userIds)}}),
+             this, [promise](const ImResult<QJsonValue>& answer) {
+                 promise.finish(
+                     readAnswer<QList<MemberOperationResult>>(answer, readMemberResultsAnswer));
+             });
     return promise.future();
 }
 
@@ -166,15 +154,14 @@ void WsGroupManager::onEvent(const QString& event, const QJsonObject& data)
     if (event != QLatin1StringView("groupInfoChanged")) {
         return;
     }
-    JsonReader reader(data);
-    const QString groupId = reader.text(QLatin1StringView("groupId"));
-    const auto changes =
-        readList<GroupChangeInfo>(reader, QLatin1StringView("changes"), readGroupChangeInfo);
-    if (reader.failed() || groupId.isEmpty()) {
+    const auto changed = decodeGroupInfoChangedEvent(data);
+    if (!changed.ok()) {
         qWarning("IM: dropped an unreadable group event");
         return;
     }
-    m_listeners.notify([&](GroupListener& l) { l.onGroupInfoChanged(groupId, changes); });
+    m_listeners.notify([&](GroupListener& l) {
+        l.onGroupInfoChanged(changed.data->groupId, changed.data->changes);
+    });
 }
 
 } // namespace im

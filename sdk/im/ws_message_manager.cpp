@@ -6,7 +6,9 @@
 #include "im/message_search.h"
 #include "im/wire_json.h"
 #include "im/ws_answer.h"
+#include "im/ws_answers.h"
 #include "im/ws_connection.h"
+#include "im/ws_events.h"
 #include "im/ws_message_sender.h"
 
 #include <QDateTime>
@@ -23,11 +25,6 @@ namespace {
 template <typename T> QFuture<ImResult<T>> answered(ImResult<T> result)
 {
     return ImPromise<T>::answered(std::move(result));
-}
-
-QList<MessageRecord> readMessages(JsonReader& reader)
-{
-    return readList<MessageRecord>(reader, QLatin1StringView("messages"), readMessage);
 }
 
 // The found records in the order their ids were asked.
@@ -134,7 +131,7 @@ QCoro::Task<> WsMessageManager::runHistory(ImPromise<QList<MessageRecord>> promi
     if (!self) {
         co_return;
     }
-    auto page = readAnswer<QList<MessageRecord>>(answer, readMessages);
+    auto page = readAnswer<QList<MessageRecord>>(answer, readMessagesAnswer);
     if (!page.ok()) {
         promise.finish(page);
         co_return;
@@ -210,7 +207,7 @@ QCoro::Task<> WsMessageManager::runFind(ImPromise<QList<MessageRecord>> promise,
         co_return;
     }
     {
-        auto remote = readAnswer<QList<MessageRecord>>(answer, readMessages);
+        auto remote = readAnswer<QList<MessageRecord>>(answer, readMessagesAnswer);
         if (!remote.ok()) {
             promise.finish(remote);
             co_return;
@@ -251,14 +248,7 @@ QCoro::Task<> WsMessageManager::runRecall(ImPromise<void> promise, MessageRecord
     if (!self) {
         co_return;
     }
-    auto revoker = readAnswer<std::optional<UserProfile>>(
-        answer, [](JsonReader& reader) -> std::optional<UserProfile> {
-            if (auto profile = reader.object(QLatin1StringView("revoker"))) {
-                JsonReader inner = reader.child(*profile);
-                return readUserProfile(inner);
-            }
-            return std::nullopt;
-        });
+    auto revoker = readAnswer<std::optional<UserProfile>>(answer, readRecallAnswer);
     if (!revoker.ok()) {
         promise.finish(ImResult<void>::failureOf(revoker));
         co_return;
@@ -321,7 +311,7 @@ WsMessageManager::downloadMergedMessages(const MessageRecord& merged)
     onAnswer(m_connection.request(QStringLiteral("downloadMergedMessages"),
                                   {{QStringLiteral("mergeRef"), elem->mergeRef}}),
              this, [promise](const ImResult<QJsonValue>& answer) {
-                 promise.finish(readAnswer<QList<MessageRecord>>(answer, readMessages));
+                 promise.finish(readAnswer<QList<MessageRecord>>(answer, readMessagesAnswer));
              });
     return promise.future();
 }
@@ -361,7 +351,7 @@ QFuture<ImResult<SearchResult>> WsMessageManager::searchOnService(const SearchPa
     onAnswer(m_connection.request(QStringLiteral("searchMessages"),
                                   {{QStringLiteral("params"), toJson(params)}}),
              this, [this, promise](const ImResult<QJsonValue>& answer) {
-                 auto result = readAnswer<SearchResult>(answer, readSearchResult);
+                 auto result = readAnswer<SearchResult>(answer, readSearchAnswer);
                  if (result.ok()) {
                      for (const auto& item : std::as_const(result.data->items)) {
                          m_connection.store().putAll(item.messageList);
@@ -384,11 +374,9 @@ void WsMessageManager::removeMessageListener(MessageListener* listener)
 
 void WsMessageManager::onEvent(const QString& event, const QJsonObject& data)
 {
-    JsonReader reader(data);
     if (event == QLatin1StringView("newMessage")) {
-        const auto json = reader.object(QLatin1StringView("message"));
-        const auto message = messageFromJson(json.value_or(QJsonObject{}));
-        if (!json || !message.ok()) {
+        const auto message = decodeNewMessageEvent(data);
+        if (!message.ok()) {
             qWarning("IM: dropped an unreadable new message (%s)", qUtf8Printable(message.desc));
             return;
         }
@@ -403,31 +391,26 @@ void WsMessageManager::onEvent(const QString& event, const QJsonObject& data)
         }
         m_listeners.notify([&](MessageListener& l) { l.onNewMessage(*message.data); });
     } else if (event == QLatin1StringView("messageRecalled")) {
-        const QString msgID = reader.text(QLatin1StringView("msgID"));
-        std::optional<UserProfile> revoker;
-        if (auto profile = reader.object(QLatin1StringView("revoker"))) {
-            JsonReader inner = reader.child(*profile);
-            revoker = readUserProfile(inner);
-        }
-        if (reader.failed() || msgID.isEmpty()) {
+        const auto recall = decodeMessageRecalledEvent(data);
+        if (!recall.ok()) {
             qWarning("IM: dropped an unreadable recall event");
             return;
         }
+        const auto& [msgID, revoker] = *recall.data;
         m_connection.store().markRecalled(msgID, revoker);
         m_listeners.notify([&](MessageListener& l) { l.onMessageRecalled(msgID, revoker); });
     } else if (event == QLatin1StringView("readReceipts")) {
-        const auto receipts =
-            readList<ReadReceipt>(reader, QLatin1StringView("receipts"), readReadReceipt);
-        if (reader.failed()) {
+        const auto receipts = decodeReadReceiptsEvent(data);
+        if (!receipts.ok()) {
             qWarning("IM: dropped unreadable read receipts");
             return;
         }
-        for (const auto& receipt : receipts) {
+        for (const auto& receipt : std::as_const(*receipts.data)) {
             if (receipt.isPeerRead || (!receipt.groupID.isEmpty() && receipt.unreadCount == 0)) {
                 m_connection.store().markPeerRead(receipt.msgID);
             }
         }
-        m_listeners.notify([&](MessageListener& l) { l.onReadReceipts(receipts); });
+        m_listeners.notify([&](MessageListener& l) { l.onReadReceipts(*receipts.data); });
     }
 }
 

@@ -4,6 +4,7 @@
 #include "im/message_json.h"
 #include "im/wire_json.h"
 #include "im/ws_answer.h"
+#include "im/ws_answers.h"
 #include "im/ws_connection.h"
 
 #include <QPointer>
@@ -96,11 +97,7 @@ QCoro::Task<> WsMessageSender::run(ImPromise<MessageRecord> promise, MessageReco
     if (!self) {
         co_return;
     }
-    auto sent = readAnswer<MessageRecord>(answer, [](JsonReader& reader) {
-        JsonReader inner =
-            reader.child(reader.object(QLatin1StringView("message")).value_or(QJsonObject{}));
-        return readMessage(inner);
-    });
+    auto sent = readAnswer<MessageRecord>(answer, readSentMessageAnswer);
     if (!sent.ok()) {
         const bool mayBeStored =
             sent.code == code::kNoConnection && wentOut && !record.onlineUserOnly &&

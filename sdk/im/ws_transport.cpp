@@ -2,9 +2,9 @@
 
 #include "im/im_codes.h"
 #include "im/split_answer.h"
+#include "im/ws_frame.h"
 
 #include <QJsonDocument>
-#include <QJsonParseError>
 
 namespace im {
 
@@ -157,52 +157,39 @@ void WsTransport::onAnswer(Pending pending, const QJsonValue& data)
 void WsTransport::onTextMessage(const QString& text)
 {
     m_lastHeard = m_clock.elapsed();
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    const ServiceFrame frame = ServiceFrame::parse(text);
+    switch (frame.kind) {
+    case ServiceFrame::Kind::Unreadable:
         qWarning("IM transport: dropped an unreadable frame from the service");
         return;
-    }
-    const QJsonObject frame = document.object();
-    const QString type = frame.value(QLatin1StringView("type")).toString();
-    if (type == QLatin1StringView("res")) {
-        const qint64 id = frame.value(QLatin1StringView("id")).toInteger(-1);
-        auto it = m_pending.find(id);
+    case ServiceFrame::Kind::Other:
+        return;
+    case ServiceFrame::Kind::Answer: {
+        auto it = m_pending.find(frame.id);
         if (it == m_pending.end()) {
             return;
         }
         Pending pending = std::move(*it);
         m_pending.erase(it);
-        const QJsonValue codeValue = frame.value(QLatin1StringView("code"));
-        if (!codeValue.isDouble()) {
-            pending.promise.finish(ImResult<QJsonValue>::failure(
-                code::kInvalidParameter, QStringLiteral("unreadable answer from the IM service")));
+        if (!frame.answer.ok()) {
+            pending.promise.finish(frame.answer);
             return;
         }
-        const int resultCode = codeValue.toInt();
-        if (resultCode != code::kOk) {
-            pending.promise.finish(ImResult<QJsonValue>::failure(
-                resultCode, frame.value(QLatin1StringView("desc")).toString()));
-            return;
-        }
-        onAnswer(std::move(pending), frame.value(QLatin1StringView("data")));
+        onAnswer(std::move(pending), *frame.answer.data);
         return;
     }
-    if (type == QLatin1StringView("evt")) {
-        const QString event = frame.value(QLatin1StringView("event")).toString();
-        if (event.isEmpty()) {
-            return;
-        }
+    case ServiceFrame::Kind::Event:
         // Queued like the answers, so frames are handled in the order they arrived.
         QMetaObject::invokeMethod(
             this,
-            [this, event, inboxSeq = frame.value(QLatin1StringView("inboxSeq")).toInteger(0),
-             data = frame.value(QLatin1StringView("data")).toObject(), generation = m_generation] {
+            [this, event = frame.event, inboxSeq = frame.inboxSeq, data = frame.data,
+             generation = m_generation] {
                 if (generation == m_generation) {
                     Q_EMIT eventReceived(event, inboxSeq, data);
                 }
             },
             Qt::QueuedConnection);
+        return;
     }
 }
 
