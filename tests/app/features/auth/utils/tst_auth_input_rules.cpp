@@ -2,6 +2,7 @@
 #include "features/auth/utils/auth_input_rules.h"
 #include "features/auth/utils/phone_countries.h"
 #include "features/auth/utils/qr_login_link.h"
+#include "features/auth/utils/qr_login_link_reader.h"
 #include "features/auth/utils/validate_phone_field.h"
 
 #include <QTest>
@@ -250,6 +251,38 @@ private Q_SLOTS:
         const QUrl built = qr_login_link::build(QUrl(base), ticket);
         QCOMPARE(built.toString(QUrl::FullyEncoded), link);
         QCOMPARE(QUrlQuery(built).queryItemValue("ticket", QUrl::FullyDecoded), ticket);
+    }
+
+    void scannedTicket_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<QString>>("ticket");
+        const std::optional<QString> none;
+        const QString host = QStringLiteral("https://app.kestrivo.example");
+        QTest::newRow("built link")
+            << qr_login_link::build("Ab_c-1").toString() << std::optional<QString>("Ab_c-1");
+        QTest::newRow("encoded ticket") << qr_login_link::build("a&b=c#d +é").toString()
+                                        << std::optional<QString>("a&b=c#d +é");
+        QTest::newRow("other scheme, other parameters")
+            << "http://app.kestrivo.example/qr-login?x=1&ticket=T9&y=2"
+            << std::optional<QString>("T9");
+        QTest::newRow("host in capitals")
+            << "https://APP.Kestrivo.example/qr-login?ticket=T9" << std::optional<QString>("T9");
+        QTest::newRow("other host")
+            << "https://app.kestrivo.example.evil/qr-login?ticket=T9" << none;
+        QTest::newRow("other path") << host + "/qr-login/x?ticket=T9" << none;
+        QTest::newRow("trailing slash") << host + "/qr-login/?ticket=T9" << none;
+        QTest::newRow("no ticket") << host + "/qr-login?tickets=T9" << none;
+        QTest::newRow("empty ticket") << host + "/qr-login?ticket=" << none;
+        QTest::newRow("no query") << host + "/qr-login" << none;
+        QTest::newRow("plain text") << "qr-login?ticket=T9" << none;
+        QTest::newRow("empty") << "" << none;
+    }
+
+    void scannedTicket()
+    {
+        QFETCH(QString, text);
+        QTEST(qr_login_link_reader::ticketOf(text, qr_login_link::kWebHost), "ticket");
     }
 };
 
