@@ -139,7 +139,9 @@ ImResult<void> LocalMessageStore::putAll(const QList<MessageRecord>& messages)
             dropLocal.exec();
         }
         query.addBindValue(keyOf(message));
-        query.addBindValue(message.id);
+        // A record the service sent without a client id binds no NULL, which the column refuses
+        // and which would throw the whole batch away.
+        query.addBindValue(message.id.isNull() ? QStringLiteral("") : message.id);
         query.addBindValue(message.msgID.isEmpty() ? QVariant() : QVariant(message.msgID));
         query.addBindValue(message.conversationId());
         query.addBindValue(message.seqNumber());

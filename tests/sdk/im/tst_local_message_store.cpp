@@ -146,6 +146,25 @@ private Q_SLOTS:
         QCOMPARE(textOf(found.first()), expectedText);
     }
 
+    void keepsABatchWithARecordWithoutClientId()
+    {
+        LocalMessageStore store;
+        QVERIFY(store.open(dir.path(), 1, QStringLiteral("alice")).ok());
+        QVERIFY(store
+                    .putAll({
+                        textFrom(false, QString(), QStringLiteral("m1"), MessageStatus::Sent,
+                                 QStringLiteral("no client id")),
+                        textFrom(false, QStringLiteral("bob-2"), QStringLiteral("m2"),
+                                 MessageStatus::Sent, QStringLiteral("with client id")),
+                    })
+                    .ok());
+        const auto found = store.find({QStringLiteral("m1"), QStringLiteral("m2")});
+        QCOMPARE(found.size(), 2);
+        QCOMPARE(textOf(found[0]), QStringLiteral("no client id"));
+        QVERIFY(found[0].id.isEmpty());
+        QCOMPARE(textOf(found[1]), QStringLiteral("with client id"));
+    }
+
     void recallsAndReadMarksFollowServerIds()
     {
         LocalMessageStore store;
