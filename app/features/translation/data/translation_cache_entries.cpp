@@ -110,12 +110,16 @@ private:
                 if (m_pos + 4 > m_text.size()) {
                     return std::nullopt;
                 }
-                bool ok = false;
-                const uint code = m_text.mid(m_pos, 4).toUInt(&ok, 16);
-                if (!ok) {
-                    return std::nullopt;
+                // Exactly four hex digits: a number parser would also take blanks and signs.
+                char16_t code = 0;
+                for (const QChar digit : m_text.mid(m_pos, 4)) {
+                    const int value = hexValue(digit.unicode());
+                    if (value < 0) {
+                        return std::nullopt;
+                    }
+                    code = char16_t(code * 16 + value);
                 }
-                out += QChar(char16_t(code));
+                out += QChar(code);
                 m_pos += 4;
                 break;
             }
@@ -124,6 +128,20 @@ private:
             }
         }
         return std::nullopt;
+    }
+
+    static int hexValue(char16_t unit)
+    {
+        if (unit >= u'0' && unit <= u'9') {
+            return unit - u'0';
+        }
+        if (unit >= u'a' && unit <= u'f') {
+            return unit - u'a' + 10;
+        }
+        if (unit >= u'A' && unit <= u'F') {
+            return unit - u'A' + 10;
+        }
+        return -1;
     }
 
     QStringView m_text;

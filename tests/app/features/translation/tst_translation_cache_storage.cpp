@@ -109,6 +109,8 @@ private Q_SLOTS:
         QTest::newRow("a value that is no text") << R"({"c2c_u1|m1|ru": 5})";
         QTest::newRow("trailing comma") << R"({"c2c_u1|m1|ru": "Привет",})";
         QTest::newRow("bad escape") << R"({"c2c_u1|m1|ru": "\x41"})";
+        QTest::newRow("blank in a code escape") << R"({"c2c_u1|m1|ru": "\u 041"})";
+        QTest::newRow("sign in a code escape") << R"({"c2c_u1|m1|ru": "\u+041"})";
         QTest::newRow("text after the object") << R"({"c2c_u1|m1|ru": "Привет"} x)";
     }
     void malformedStoreReadsAsEmpty()
