@@ -9,9 +9,27 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+namespace {
+
+// Tickets are valid UTF-16 text without noncharacters: lone surrogates cannot pass through UTF-8
+// percent-encoding, and Qt's URL decoding turns noncharacters (U+FFFF, U+FDD0, ...) into
+// replacement characters.
+bool linkSafe(const QString& text)
+{
+    if (QString::fromUtf8(text.toUtf8()) != text) {
+        return false;
+    }
+    const QList<uint> codePoints = text.toUcs4();
+    return std::none_of(codePoints.begin(), codePoints.end(),
+                        [](uint codePoint) { return QChar::isNonCharacter(codePoint); });
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -42,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auth_input_rules::isValidVerificationCode(input);
 
     qr_login_link_reader::ticketOf(input, qr_login_link::kWebHost);
-    // Tickets are valid UTF-16 text; lone surrogates cannot pass through UTF-8 percent-encoding.
-    if (!input.isEmpty() && QString::fromUtf8(input.toUtf8()) == input) {
+    if (!input.isEmpty() && linkSafe(input)) {
         const auto ticket = qr_login_link_reader::ticketOf(qr_login_link::build(input).toString(),
                                                            qr_login_link::kWebHost);
         if (ticket != input) {
