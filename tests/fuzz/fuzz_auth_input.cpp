@@ -8,6 +8,7 @@
 #include "features/auth/utils/qr_login_link_reader.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstddef>
@@ -55,14 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     phone_countries::defaultCountryCode(input);
-    phone_countries::labelOf(countryCode, input);
     auth_input_rules::passwordRuleViolation(input, input.left(input.size() / 2));
     auth_input_rules::isValidVerificationCode(input);
 
-    qr_login_link_reader::ticketOf(input, qr_login_link::kWebHost);
+    const QUrl webBase(QStringLiteral("https://app.kestrivo.example"));
+    qr_login_link_reader::ticketOf(input, webBase.host());
     if (!input.isEmpty() && linkSafe(input)) {
-        const auto ticket = qr_login_link_reader::ticketOf(qr_login_link::build(input).toString(),
-                                                           qr_login_link::kWebHost);
+        const auto ticket = qr_login_link_reader::ticketOf(
+            qr_login_link::build(webBase, input).toString(), webBase.host());
         if (ticket != input) {
             std::abort();
         }

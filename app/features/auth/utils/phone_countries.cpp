@@ -1,6 +1,5 @@
 #include "features/auth/utils/phone_countries.h"
 
-#include "core/l10n/app_localizations.h"
 #include "core/l10n/system_locale.h"
 
 namespace phone_countries {
@@ -77,16 +76,6 @@ bool isValidLocalNumber(const QString& countryCode, const QString& input)
         return digits.size() == 10;
     }
     return digits.size() >= 6 && digits.size() <= 15;
-}
-
-QString labelOf(const QString& countryCode, const AppLocalizations& texts)
-{
-    for (const PhoneCountry& country : all()) {
-        if (country.code == countryCode) {
-            return texts.text(country.labelKey);
-        }
-    }
-    return countryCode;
 }
 
 } // namespace phone_countries

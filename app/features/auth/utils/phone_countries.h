@@ -5,8 +5,6 @@
 #include <QList>
 #include <QString>
 
-class AppLocalizations;
-
 // The phone-number rules of the sign-in, registration and reset pages: the offered country codes
 // and how typed input becomes an E.164 number.
 namespace phone_countries {
@@ -27,8 +25,5 @@ QString buildE164(const QString& countryCode, const QString& input);
 // (after one leading 0 is dropped), "+7" ten digits (after the 0 of 11 digits), other codes 6 to
 // 15 digits.
 bool isValidLocalNumber(const QString& countryCode, const QString& input);
-
-// The label of a code in the language of `texts`; an unknown code is itself.
-QString labelOf(const QString& countryCode, const AppLocalizations& texts);
 
 } // namespace phone_countries

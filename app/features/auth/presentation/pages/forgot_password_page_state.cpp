@@ -8,6 +8,7 @@
 #include "features/auth/providers/auth_notifier.h"
 #include "features/auth/utils/auth_input_rules.h"
 #include "features/auth/utils/phone_countries.h"
+#include "features/auth/utils/phone_country_label.h"
 #include "features/auth/utils/validate_phone_field.h"
 
 #include <QPointer>

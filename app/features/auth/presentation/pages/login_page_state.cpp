@@ -7,6 +7,7 @@
 #include "features/auth/models/auth_exception.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/auth/utils/phone_countries.h"
+#include "features/auth/utils/phone_country_label.h"
 #include "features/auth/utils/validate_phone_field.h"
 
 #include <QPointer>

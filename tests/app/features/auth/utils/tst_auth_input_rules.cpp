@@ -1,6 +1,7 @@
 #include "core/l10n/app_localizations.h"
 #include "features/auth/utils/auth_input_rules.h"
 #include "features/auth/utils/phone_countries.h"
+#include "features/auth/utils/phone_country_label.h"
 #include "features/auth/utils/qr_login_link.h"
 #include "features/auth/utils/qr_login_link_reader.h"
 #include "features/auth/utils/validate_phone_field.h"
@@ -259,9 +260,9 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("ticket");
         const std::optional<QString> none;
         const QString host = QStringLiteral("https://app.kestrivo.example");
-        QTest::newRow("built link")
-            << qr_login_link::build("Ab_c-1").toString() << std::optional<QString>("Ab_c-1");
-        QTest::newRow("encoded ticket") << qr_login_link::build("a&b=c#d +é").toString()
+        QTest::newRow("built link") << qr_login_link::build(QUrl(host), "Ab_c-1").toString()
+                                    << std::optional<QString>("Ab_c-1");
+        QTest::newRow("encoded ticket") << qr_login_link::build(QUrl(host), "a&b=c#d +é").toString()
                                         << std::optional<QString>("a&b=c#d +é");
         QTest::newRow("other scheme, other parameters")
             << "http://app.kestrivo.example/qr-login?x=1&ticket=T9&y=2"
@@ -282,7 +283,8 @@ private Q_SLOTS:
     void scannedTicket()
     {
         QFETCH(QString, text);
-        QTEST(qr_login_link_reader::ticketOf(text, qr_login_link::kWebHost), "ticket");
+        QTEST(qr_login_link_reader::ticketOf(text, QStringLiteral("app.kestrivo.example")),
+              "ticket");
     }
 };
 
