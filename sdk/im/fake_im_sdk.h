@@ -34,7 +34,6 @@ public:
     ConversationManager& conversationManager() override { return m_conversations; }
     GroupManager& groupManager() override { return m_groups; }
     FriendshipManager& friendshipManager() override { return m_friendships; }
-    PushService& pushService() override { return m_push; }
 
     // The fake's data and logs, for seeding and for checking what the application did.
     FakeImState& state() { return m_state; }
@@ -83,7 +82,6 @@ private:
     FakeConversationManager m_conversations;
     FakeGroupManager m_groups;
     FakeFriendshipManager m_friendships;
-    PushService m_push;
 };
 
 } // namespace im

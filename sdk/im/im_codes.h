@@ -3,7 +3,7 @@
 namespace im::code {
 
 inline constexpr int kOk = 0;
-// Reserved for the push stub, which answers like a platform without a push provider.
+// Reserved for the push layer (sdk/push), which answers like a platform without a push provider.
 inline constexpr int kPushUnsupported = -1;
 
 inline constexpr int kRecallTimeLimit = 10031;

@@ -8,7 +8,6 @@
 #include "im/init_options.h"
 #include "im/listeners.h"
 #include "im/message_manager.h"
-#include "im/push_service.h"
 #include "im/user_records.h"
 
 #include <QFuture>
@@ -37,7 +36,6 @@ public:
     virtual ConversationManager& conversationManager() = 0;
     virtual GroupManager& groupManager() = 0;
     virtual FriendshipManager& friendshipManager() = 0;
-    virtual PushService& pushService() = 0;
 };
 
 } // namespace im

@@ -78,10 +78,4 @@ public:
     virtual void onFriendInfoChanged(const QList<FriendRecord>& friends) { Q_UNUSED(friends) }
 };
 
-class PushListener {
-public:
-    virtual ~PushListener() = default;
-    virtual void onNotificationClicked(const QString& ext) { Q_UNUSED(ext) }
-};
-
 } // namespace im

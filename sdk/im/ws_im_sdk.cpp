@@ -95,9 +95,4 @@ FriendshipManager& WsImSdk::friendshipManager()
     return *m_friendships;
 }
 
-PushService& WsImSdk::pushService()
-{
-    return m_push;
-}
-
 } // namespace im

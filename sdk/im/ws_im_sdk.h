@@ -34,7 +34,6 @@ public:
     ConversationManager& conversationManager() override;
     GroupManager& groupManager() override;
     FriendshipManager& friendshipManager() override;
-    PushService& pushService() override;
 
 private:
     WsConnection* m_connection;
@@ -42,7 +41,6 @@ private:
     WsConversationManager* m_conversations;
     WsGroupManager* m_groups;
     WsFriendshipManager* m_friendships;
-    PushService m_push;
 };
 
 } // namespace im

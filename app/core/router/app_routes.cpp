@@ -39,5 +39,7 @@ QList<RouteDefinition> appRoutes()
         branchRoot("/learn", 1),
         branchRoot("/translate", 2),
         branchRoot("/profile", 3),
+        {QStringLiteral("/profile/push-debug"), -1, QStringLiteral("/profile"),
+         RouteDefinition::plainPage(qml("Debug/PushDebugPage.qml"))},
     };
 }

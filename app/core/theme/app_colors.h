@@ -12,6 +12,7 @@ inline constexpr QRgb tertiaryText = 0xFF8B929E;
 inline constexpr QRgb error = 0xFFD03050;
 inline constexpr QRgb successMark = 0xFF18A058;
 inline constexpr QRgb infoMark = 0xFF2080F0;
+inline constexpr QRgb warningMark = 0xFFFF9800;
 inline constexpr QRgb border = 0xFFE0E0E6;
 inline constexpr QRgb pageBackground = 0xFFECEDEE;
 inline constexpr QRgb surface = 0xFFFCFCFC;

@@ -72,6 +72,11 @@ QColor AppTheme::infoMark()
     return QColor::fromRgba(AppColors::infoMark);
 }
 
+QColor AppTheme::warningMark()
+{
+    return QColor::fromRgba(AppColors::warningMark);
+}
+
 QColor AppTheme::border()
 {
     return QColor::fromRgba(AppColors::border);

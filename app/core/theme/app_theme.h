@@ -22,6 +22,7 @@ class AppTheme final : public QObject {
     Q_PROPERTY(QColor error READ error CONSTANT)
     Q_PROPERTY(QColor successMark READ successMark CONSTANT)
     Q_PROPERTY(QColor infoMark READ infoMark CONSTANT)
+    Q_PROPERTY(QColor warningMark READ warningMark CONSTANT)
     Q_PROPERTY(QColor border READ border CONSTANT)
     Q_PROPERTY(QColor pageBackground READ pageBackground CONSTANT)
     Q_PROPERTY(QColor surface READ surface CONSTANT)
@@ -93,6 +94,7 @@ public:
     static QColor error();
     static QColor successMark();
     static QColor infoMark();
+    static QColor warningMark();
     static QColor border();
     static QColor pageBackground();
     static QColor surface();

@@ -10,22 +10,20 @@
 // (not forced), disconnect at sign-out (ending a connect attempt, unregistering offline push and
 // logging out of the IM service), and take over a changed nickname or avatar. The link reports a
 // connection refused because the access token is invalid or expired, which ends the session.
-//
-// The IM connection fills this seam; until it does, there is no IM service to reach and every
-// step completes at once.
 class ImSessionLink : public QObject {
     Q_OBJECT
 
 public:
     using QObject::QObject;
 
-    virtual QCoro::Task<void> connectIm();
-    virtual QCoro::Task<void> disconnectIm();
-    virtual QCoro::Task<void> syncSelfProfile(QString nickName, QString faceUrl);
+    virtual QCoro::Task<void> connectIm() = 0;
+    virtual QCoro::Task<void> disconnectIm() = 0;
+    virtual QCoro::Task<void> syncSelfProfile(QString nickName, QString faceUrl) = 0;
 
 Q_SIGNALS:
     // The connection failed with "errorUnauthorized".
     void connectionUnauthorized();
 };
 
+// The IM connection's link (ImConnectionSessionLink).
 extern const Provider<ImSessionLink> imSessionLinkProvider;
