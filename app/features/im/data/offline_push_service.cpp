@@ -72,8 +72,8 @@ QCoro::Task<void> OfflinePushService::registerPush(int apnsCertificateId, QStrin
         QString::number(sdkAppId) + QStringLiteral("), appKey=") + appKeyState(appKey) +
         QStringLiteral(", apnsCertificateID=") + QString::number(apnsCertificateId) +
         (certificateSet ? QStringLiteral(" ✅") : QStringLiteral(" ⚠️ 未设置")));
-    const im::ImResult<void> registered =
-        co_await awaitImResult(m_push.registerPush(apnsCertificateId, appKey));
+    QFuture<im::ImResult<void>> answer = m_push.registerPush(apnsCertificateId, appKey);
+    const im::ImResult<void> registered = co_await awaitImResult(std::move(answer));
     if (!self) {
         co_return;
     }
@@ -88,11 +88,13 @@ QCoro::Task<void> OfflinePushService::registerPush(int apnsCertificateId, QStrin
                      QString::number(apnsCertificateId) +
                      QStringLiteral("（生产证书/Production）"));
     } else {
-        AppLogger::i(QStringLiteral("⚠️ [Push] 推送注册成功但未设置 APNs 证书 ID，iOS "
-                                    "离线推送将无法下发，"
-                                    "请检查 AppConfig.pushApnsCertificateId"));
+        AppLogger::i(
+            QStringLiteral("⚠️ [Push] 推送注册成功但未设置 APNs 证书 ID，iOS "
+                           "离线推送将无法下发，"
+                           "请检查 AppConfig.pushApnsCertificateId"));
     }
-    const im::ImResult<QString> id = co_await awaitImResult(m_push.fetchRegistrationId());
+    QFuture<im::ImResult<QString>> idAnswer = m_push.fetchRegistrationId();
+    const im::ImResult<QString> id = co_await awaitImResult(std::move(idAnswer));
     if (!self) {
         co_return;
     }
@@ -110,7 +112,8 @@ QCoro::Task<void> OfflinePushService::unregisterPush()
         co_return;
     }
     m_registered = false;
-    co_await awaitImResult(m_push.unregisterPush());
+    QFuture<im::ImResult<void>> answer = m_push.unregisterPush();
+    co_await awaitImResult(std::move(answer));
 }
 
 std::optional<ChatTarget> OfflinePushService::parseChatTargetFromExt(const QString& ext)

@@ -94,8 +94,8 @@ QCoro::Task<void> TencentImService::ensureInitialized(qint64 sdkAppId)
     }
     // The SDK takes the listener of the latest initialisation at once and drops the one before.
     m_events = std::make_unique<ConnectionEvents>(*this);
-    const im::ImResult<bool> result =
-        co_await awaitImResult(m_sdk.initialize(sdkAppId, m_events.get(), m_options));
+    QFuture<im::ImResult<bool>> answer = m_sdk.initialize(sdkAppId, m_events.get(), m_options);
+    const im::ImResult<bool> result = co_await awaitImResult(std::move(answer));
     if (!self) {
         co_return;
     }
@@ -124,7 +124,8 @@ QCoro::Task<void> TencentImService::login(QString userId, QString userSig)
             co_return;
         }
     }
-    const im::ImResult<void> result = co_await awaitImResult(m_sdk.login(userId, userSig));
+    QFuture<im::ImResult<void>> answer = m_sdk.login(userId, userSig);
+    const im::ImResult<void> result = co_await awaitImResult(std::move(answer));
     if (!self) {
         co_return;
     }
@@ -144,7 +145,8 @@ QCoro::Task<void> TencentImService::logout()
         AppLogger::d(QStringLiteral("Tencent IM already logged out"));
         co_return;
     }
-    const im::ImResult<void> result = co_await awaitImResult(m_sdk.logout());
+    QFuture<im::ImResult<void>> answer = m_sdk.logout();
+    const im::ImResult<void> result = co_await awaitImResult(std::move(answer));
     if (!result.ok()) {
         AppLogger::w(QStringLiteral("Tencent IM logout failed: ") +
                      codeAndText(result.code, result.desc));
@@ -170,8 +172,11 @@ QCoro::Task<void> TencentImService::syncSelfProfile(std::optional<QString> nickN
     if (!hasName && !hasFace) {
         co_return;
     }
-    const im::ImResult<void> result =
-        co_await awaitImResult(m_sdk.updateSelfProfile(im::SelfProfileUpdate{nickName, faceUrl}));
+    // Temporaries inside a co_await expression are destroyed twice by GCC 12: every argument
+    // is made before the await.
+    const im::SelfProfileUpdate update{nickName, faceUrl};
+    QFuture<im::ImResult<void>> answer = m_sdk.updateSelfProfile(update);
+    const im::ImResult<void> result = co_await awaitImResult(std::move(answer));
     if (!result.ok()) {
         AppLogger::w(QStringLiteral("Tencent IM setSelfInfo failed: ") +
                      codeAndText(result.code, result.desc));

@@ -188,7 +188,10 @@ QCoro::Task<void> ImConnectionNotifier::runPostConnect()
     QElapsedTimer stopwatch;
     stopwatch.start();
     try {
-        co_await syncSelfProfile(std::nullopt, std::nullopt);
+        // GCC 12 destroys temporaries of a co_await expression twice: the arguments are locals.
+        const std::optional<QString> userName;
+        const std::optional<QString> userAvatar;
+        co_await syncSelfProfile(userName, userAvatar);
     } catch (const std::exception& error) {
         AppLogger::w(QStringLiteral("IM post-connect profile sync failed"), error);
     }
@@ -258,7 +261,8 @@ QCoro::Task<void> ImConnectionNotifier::syncSelfProfile(std::optional<QString> n
             faceUrl = user->avatarUrl;
         }
     }
-    co_await m_service->syncSelfProfile(std::move(nickName), std::move(faceUrl));
+    QCoro::Task<void> synced = m_service->syncSelfProfile(nickName, faceUrl);
+    co_await std::move(synced);
 }
 
 void ImConnectionNotifier::handleUserSigExpired()

@@ -23,6 +23,10 @@ QCoro::Task<void> ImConnectionSessionLink::disconnectIm()
 QCoro::Task<void> ImConnectionSessionLink::syncSelfProfile(QString nickName, QString faceUrl)
 {
     if (m_connection) {
-        co_await m_connection->syncSelfProfile(std::move(nickName), std::move(faceUrl));
+        // GCC 12 destroys temporaries of a co_await expression twice: the task is made first.
+        const std::optional<QString> name = nickName;
+        const std::optional<QString> avatar = faceUrl;
+        QCoro::Task<void> synced = m_connection->syncSelfProfile(name, avatar);
+        co_await std::move(synced);
     }
 }

@@ -7,6 +7,7 @@
 #include "core/storage/platform_store_providers.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/im/data/im_sdk_providers.h"
+#include "features/im/data/push_service_provider.h"
 #include "features/im/providers/im_connection_notifier.h"
 #include "im/im_sdk.h"
 #include "support/in_memory_secure_store.h"
@@ -28,9 +29,11 @@ struct ImTestApp {
     im::InitOptions imOptions;
     ProviderContainer container;
     QList<ImConnectionStatus> statuses;
+    QStringList failureKeys;
     ProviderSubscription statusRecorder;
 
-    explicit ImTestApp(const QUrl& baseUrl)
+    // `push` replaces this platform's push module when given.
+    explicit ImTestApp(const QUrl& baseUrl, push::PushService* push = nullptr)
     {
         useApiBaseUrl(baseUrl.toString());
         container.overrideWithValue(preferenceStoreProvider,
@@ -39,9 +42,15 @@ struct ImTestApp {
         container.overrideWithValue(packageInfoProvider, static_cast<PackageInfo*>(&packageInfo));
         imOptions.serviceUrl = imServiceUrlFor(baseUrl);
         container.overrideWithValue(imInitOptionsProvider, &imOptions);
+        if (push) {
+            container.overrideWithValue(pushServiceProvider, push);
+        }
         statusRecorder = container.listen(
             imConnectionProvider, [this](const ImConnectionState&, const ImConnectionState& next) {
                 statuses.append(next.status());
+                if (next.errorKey()) {
+                    failureKeys.append(*next.errorKey());
+                }
             });
     }
 

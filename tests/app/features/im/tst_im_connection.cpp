@@ -237,8 +237,9 @@ private Q_SLOTS:
                            {"count", -1}})
                     .isOk());
         waitForTask(app->auth().loginWithPassword(kWangPhone, "Varmesh123"));
-        QCOMPARE(app->imState().errorKey(), QStringLiteral("errorUnauthorized"));
+        QCOMPARE(app->failureKeys, QStringList({QStringLiteral("errorUnauthorized")}));
         QTRY_COMPARE_WITH_TIMEOUT(app->auth().state().status(), AuthStatus::unauthenticated, 10000);
+        QCOMPARE(app->imStatus(), ImConnectionStatus::disconnected);
     }
 
     void anotherStoredApplicationIdIsReplaced()

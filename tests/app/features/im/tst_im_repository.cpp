@@ -11,6 +11,9 @@
 #include "support/temp_preference_store.h"
 #include "support/wait_for_task.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 // The sign-in record's answers, well-formed and not, from a server that writes them byte for
@@ -27,55 +30,53 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("key");
 
-        const QByteArray record = R"({"sdk_app_id": 1400000001, "user_id": "u1", "user_sig": "sig",
-            "expires_in": 86400, "expires_at": "2030-01-01T00:00:00Z"})";
-        const auto ok = [](const QByteArray& data) {
-            return R"({"code": "OK", "message": "", "data": )" + data + "}";
+        const QJsonObject record{{"sdk_app_id", 1400000001},
+                                 {"user_id", "u1"},
+                                 {"user_sig", "sig"},
+                                 {"expires_in", 86400},
+                                 {"expires_at", "2030-01-01T00:00:00Z"}};
+        const QJsonObject minimal{{"sdk_app_id", 7}, {"user_id", "u1"}, {"user_sig", "s"}};
+        const auto with = [&](const char* key, const QJsonValue& value) {
+            QJsonObject changed = minimal;
+            if (value.isUndefined()) {
+                changed.remove(QLatin1String(key));
+            } else {
+                changed.insert(QLatin1String(key), value);
+            }
+            return changed;
+        };
+        const auto ok = [](const QJsonValue& data) {
+            return QJsonDocument(QJsonObject{{"code", "OK"}, {"message", ""}, {"data", data}})
+                .toJson();
         };
         const auto failure = [](const char* code) {
-            return QByteArray(R"({"code": ")") + code + R"(", "message": "no", "data": null})";
+            return QJsonDocument(
+                       QJsonObject{{"code", code}, {"message", "no"}, {"data", QJsonValue()}})
+                .toJson();
         };
+        const QString unavailable = QStringLiteral("errorImUnavailable");
         QTest::newRow("record") << 200 << ok(record) << QString();
-        QTest::newRow("no expiry")
-            << 200 << ok(R"({"sdk_app_id": 7, "user_id": "u1", "user_sig": "s",
-                "expires_in": null})")
-            << QString();
+        QTest::newRow("no expiry") << 200 << ok(with("expires_in", QJsonValue())) << QString();
         QTest::newRow("401 whatever the code")
             << 401 << failure("IM_UNAVAILABLE") << QStringLiteral("errorUnauthorized");
         QTest::newRow("UNAUTHORIZED")
             << 403 << failure("UNAUTHORIZED") << QStringLiteral("errorUnauthorized");
-        QTest::newRow("IM_UNAVAILABLE")
-            << 503 << failure("IM_UNAVAILABLE") << QStringLiteral("errorImUnavailable");
+        QTest::newRow("IM_UNAVAILABLE") << 503 << failure("IM_UNAVAILABLE") << unavailable;
         QTest::newRow("INTERNAL_ERROR")
             << 500 << failure("INTERNAL_ERROR") << QStringLiteral("errorInternalError");
         QTest::newRow("other code")
             << 400 << failure("SOMETHING_ELSE") << QStringLiteral("errorRequestFailed");
-        QTest::newRow("no user_sig") << 200 << ok(R"({"sdk_app_id": 7, "user_id": "u1"})")
-                                     << QStringLiteral("errorImUnavailable");
+        QTest::newRow("no user_sig")
+            << 200 << ok(with("user_sig", QJsonValue(QJsonValue::Undefined))) << unavailable;
         QTest::newRow("expires_at a number")
-            << 200 << ok(R"({"sdk_app_id": 7, "user_id": "u1", "user_sig": "s",
-                "expires_at": 1700000000})")
-            << QStringLiteral("errorImUnavailable");
-        QTest::newRow("expires_in a text")
-            << 200 << ok(R"({"sdk_app_id": 7, "user_id": "u1", "user_sig": "s",
-                "expires_in": "1 day"})")
-            << QStringLiteral("errorImUnavailable");
-        QTest::newRow("sdk_app_id 0")
-            << 200 << ok(R"({"sdk_app_id": 0, "user_id": "u1", "user_sig": "s"})")
-            << QStringLiteral("errorImUnavailable");
-        QTest::newRow("sdk_app_id a text")
-            << 200 << ok(R"({"sdk_app_id": "7", "user_id": "u1", "user_sig": "s"})")
-            << QStringLiteral("errorImUnavailable");
-        QTest::newRow("sdk_app_id a fraction")
-            << 200 << ok(R"({"sdk_app_id": 7.5, "user_id": "u1", "user_sig": "s"})")
-            << QStringLiteral("errorImUnavailable");
-        QTest::newRow("sdk_app_id huge")
-            << 200 << ok(R"({"sdk_app_id": 1e300, "user_id": "u1", "user_sig": "s"})")
-            << QStringLiteral("errorImUnavailable");
-        QTest::newRow("user_id a number")
-            << 200 << ok(R"({"sdk_app_id": 7, "user_id": 1, "user_sig": "s"})")
-            << QStringLiteral("errorImUnavailable");
-        QTest::newRow("data a list") << 200 << ok("[]") << QStringLiteral("errorImUnavailable");
+            << 200 << ok(with("expires_at", 1700000000)) << unavailable;
+        QTest::newRow("expires_in a text") << 200 << ok(with("expires_in", "1 day")) << unavailable;
+        QTest::newRow("sdk_app_id 0") << 200 << ok(with("sdk_app_id", 0)) << unavailable;
+        QTest::newRow("sdk_app_id a text") << 200 << ok(with("sdk_app_id", "7")) << unavailable;
+        QTest::newRow("sdk_app_id a fraction") << 200 << ok(with("sdk_app_id", 7.5)) << unavailable;
+        QTest::newRow("sdk_app_id huge") << 200 << ok(with("sdk_app_id", 1e300)) << unavailable;
+        QTest::newRow("user_id a number") << 200 << ok(with("user_id", 1)) << unavailable;
+        QTest::newRow("data a list") << 200 << ok(QJsonArray()) << unavailable;
     }
 
     void answers()
@@ -126,10 +127,14 @@ private Q_SLOTS:
         ScriptedHttpServer server;
         const QByteArray secret = "SECRETSIGNATURE-0123456789";
         server.setHandler([&](const CapturedRequest&, QTcpSocket* socket) {
-            ScriptedHttpServer::respond(socket, 200,
-                                        R"({"code": "OK", "message": "", "data": {"sdk_app_id": 7,
-                                            "user_id": "u1", "user_sig": ")" +
-                                            secret + R"(", "expires_at": 5}})");
+            const QJsonObject data{{"sdk_app_id", 7},
+                                   {"user_id", "u1"},
+                                   {"user_sig", QString::fromLatin1(secret)},
+                                   {"expires_at", 5}};
+            ScriptedHttpServer::respond(
+                socket, 200,
+                QJsonDocument(QJsonObject{{"code", "OK"}, {"message", ""}, {"data", data}})
+                    .toJson());
         });
         useApiBaseUrl(server.baseUrl());
         TempPreferenceStore preferences;

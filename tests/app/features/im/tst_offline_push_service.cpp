@@ -166,9 +166,7 @@ private Q_SLOTS:
         localserver::TestServer server;
         QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
         AcceptingPushService push;
-        ImTestApp app(server.baseUrl());
-        app.container.overrideWithValue(pushServiceProvider,
-                                        static_cast<push::PushService*>(&push));
+        ImTestApp app(server.baseUrl(), &push);
         app.container.overrideWith(appRouterProvider, [&app](Ref&) {
             return std::make_unique<AppRouter>(routesWithChat(), app.auth().state().status());
         });

@@ -5,6 +5,7 @@
 #include "core/config/package_info_provider.h"
 #include "core/router/app_router.h"
 #include "core/router/app_routes.h"
+#include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/debug/presentation/pages/push_debug_page_state.h"
 #include "features/im/data/im_sdk_providers.h"
@@ -55,6 +56,9 @@ class PushDebugPageTest : public QObject {
 
 private:
     FakePackageInfo m_packageInfo{QStringLiteral("1.0.0"), QStringLiteral("1")};
+    // Both outlive the page's services, which hand their listeners back when they go.
+    std::optional<AcceptingPushService> m_push;
+    std::unique_ptr<localserver::TestServer> m_server;
     std::unique_ptr<QmlHost> m_host;
     im::InitOptions m_imOptions;
     QQuickItem* m_page = nullptr;
@@ -92,6 +96,8 @@ private Q_SLOTS:
     {
         m_page = nullptr;
         m_host.reset();
+        m_server.reset();
+        m_push.reset();
     }
 
     void thisPlatformShowsTheRefusal()
@@ -118,7 +124,7 @@ private Q_SLOTS:
 
     void registeringWhileImIsNotConnectedIsRefused()
     {
-        AcceptingPushService push;
+        AcceptingPushService& push = m_push.emplace();
         makeHost(QUrl(QStringLiteral("http://127.0.0.1:9")), &push);
         openPage();
         QVERIFY(item("noTokenText")->isVisible() || !state()->errorText().isEmpty());
@@ -134,9 +140,10 @@ private Q_SLOTS:
 
     void registeringByHandShowsTheRegistrationId()
     {
-        localserver::TestServer server;
+        m_server = std::make_unique<localserver::TestServer>();
+        localserver::TestServer& server = *m_server;
         QVERIFY2(server.isRunning(), qPrintable(server.errorString()));
-        AcceptingPushService push;
+        AcceptingPushService& push = m_push.emplace();
         makeHost(server.baseUrl(), &push);
         ProviderContainer& container = m_host->container();
         AuthNotifier& auth = container.read(authProvider);
@@ -172,7 +179,7 @@ private Q_SLOTS:
 
     void theLogKeepsTheNewestFifty()
     {
-        AcceptingPushService push;
+        AcceptingPushService& push = m_push.emplace();
         push.registered = true;
         makeHost(QUrl(QStringLiteral("http://127.0.0.1:9")), &push);
         openPage();
@@ -188,7 +195,7 @@ private Q_SLOTS:
 
     void aRegistrationIdThatNeverComesTimesOut()
     {
-        AcceptingPushService push;
+        AcceptingPushService& push = m_push.emplace();
         push.answersRegistrationId = false;
         makeHost(QUrl(QStringLiteral("http://127.0.0.1:9")), &push);
         m_page = m_host->load(kPage);

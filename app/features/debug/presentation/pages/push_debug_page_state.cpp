@@ -3,17 +3,18 @@
 #include "app_engine.h"
 #include "core/config/app_config.h"
 #include "core/logger/log_error.h"
-#include "core/platform/time_limit.h"
 #include "core/state/provider_container.h"
 #include "core/storage/platform_store_providers.h"
-#include "features/im/data/await_im_result.h"
 #include "features/im/data/offline_push_service.h"
 #include "features/im/data/push_service_provider.h"
 #include "features/im/providers/im_connection_notifier.h"
 #include "features/privacy/data/notification_permission_prefs.h"
+#include "im/im_codes.h"
 #include "push/push_service.h"
 
 #include <QClipboard>
+#include <QCoroSignal>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QSysInfo>
 #include <QTime>
@@ -84,40 +85,43 @@ QCoro::Task<void> PushDebugPageState::loadPushInfo()
     m_errorText.reset();
     addLog(QStringLiteral("开始获取推送信息..."));
 
-    auto answer = std::make_shared<std::optional<im::ImResult<QString>>>();
-    push::PushService& pushService = m_container->read(pushServiceProvider);
-    const TimeLimit::Result limited = co_await TimeLimit::run(
-        [&pushService, answer]() -> QCoro::Task<void> {
-            *answer = co_await awaitImResult(pushService.fetchRegistrationId());
-        },
-        kRegistrationIdLimit);
-    if (!self) {
-        co_return;
-    }
-    switch (limited.outcome) {
-    case TimeLimit::Outcome::Finished: {
-        const im::ImResult<QString>& result = **answer;
-        if (!result.ok() || !result.data || result.data->isEmpty()) {
-            m_errorText = QStringLiteral("获取失败: ") +
-                          (result.desc.isEmpty() ? QStringLiteral("未知错误") : result.desc);
-            addLog(QStringLiteral("❌ 获取失败: code=%1, msg=%2").arg(result.code).arg(result.desc));
-        } else {
-            m_registrationId = *result.data;
-            addLog(QStringLiteral("✅ 成功获取 Registration ID"));
+    try {
+        push::PushService& pushService = m_container->read(pushServiceProvider);
+        QFuture<im::ImResult<QString>> id = pushService.fetchRegistrationId();
+        QFutureWatcher<im::ImResult<QString>> watcher;
+        watcher.setFuture(id);
+        const auto signalled =
+            co_await qCoro(&watcher, &QFutureWatcherBase::finished, kRegistrationIdLimit);
+        if (!self) {
+            co_return;
         }
-        break;
-    }
-    case TimeLimit::Outcome::TimedOut:
-        addLog(QStringLiteral("⏱️ 获取 Registration ID 超时（5s）"));
-        addLog(QStringLiteral("💡 提示: 请先登录并触发「手动注册推送」，再回来刷新"));
-        m_errorText = QStringLiteral("获取超时: 推送可能尚未注册，请先手动注册");
-        break;
-    case TimeLimit::Outcome::Failed: {
-        const QString error = LogError(limited.error).text();
-        m_errorText = QStringLiteral("发生异常: ") + error;
-        addLog(QStringLiteral("❌ 异常: ") + error);
-        break;
-    }
+        const bool timedOut = !signalled && !id.isFinished();
+        if (timedOut) {
+            addLog(QStringLiteral("⏱️ 获取 Registration ID 超时（5s）"));
+            addLog(QStringLiteral("💡 提示: 请先登录并触发「手动注册推送」，再回来刷新"));
+            m_errorText = QStringLiteral("获取超时: 推送可能尚未注册，请先手动注册");
+        } else {
+            const im::ImResult<QString> result =
+                id.isCanceled() || id.resultCount() == 0
+                    ? im::ImResult<QString>::failure(im::code::kCancelled, QString())
+                    : id.result();
+            if (!result.ok() || !result.data || result.data->isEmpty()) {
+                m_errorText = QStringLiteral("获取失败: ") +
+                              (result.desc.isEmpty() ? QStringLiteral("未知错误") : result.desc);
+                addLog(QStringLiteral("❌ 获取失败: code=%1, msg=%2")
+                           .arg(result.code)
+                           .arg(result.desc));
+            } else {
+                m_registrationId = *result.data;
+                addLog(QStringLiteral("✅ 成功获取 Registration ID"));
+            }
+        }
+    } catch (const std::exception& error) {
+        if (!self) {
+            co_return;
+        }
+        m_errorText = QStringLiteral("发生异常: ") + LogError(error).text();
+        addLog(QStringLiteral("❌ 异常: ") + LogError(error).text());
     }
     m_loading = false;
     Q_EMIT changed();
@@ -146,8 +150,9 @@ QCoro::Task<void> PushDebugPageState::registerPushByHand()
                .arg(sdkAppId)
                .arg(appKeyState(appKey))
                .arg(certificateId));
-    co_await m_container->read(offlinePushServiceProvider)
-        .registerPush(certificateId, appKey, sdkAppId);
+    QCoro::Task<void> registering =
+        m_container->read(offlinePushServiceProvider).registerPush(certificateId, appKey, sdkAppId);
+    co_await std::move(registering);
     if (!self) {
         co_return;
     }
