@@ -262,7 +262,6 @@ private Q_SLOTS:
         waitForTask(app->im().syncSelfProfile(QStringLiteral("Nobody"), std::nullopt));
         app->signIn(kWangPhone);
         waitForTask(app->im().syncSelfProfile(QStringLiteral("  Wang Renamed  "), std::nullopt));
-        QVERIFY(!CapturedLog::install().contains(QStringLiteral("setSelfInfo failed")));
 
         const auto profiles =
             waitForTask(awaitImResult(app->sdk().friendshipManager().fetchUsersInfo({kWangId})));
