@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import Varmesh.App
+import Varmesh.Notifications
 import Varmesh.AppUpdate
 import Varmesh.Captcha
 import Varmesh.Privacy
@@ -13,7 +14,7 @@ import Varmesh.Widgets
 // application inside the automatic update check. Until the routed application is shown, pages
 // opened from outside the view tree go on a navigator of their own above the rest; then the
 // router's root navigator takes them. A captcha verification, whichever flow asks for it, shows
-// its page over everything.
+// its page over everything; message banners lie over the top of the window.
 Rectangle {
     id: root
 
@@ -101,6 +102,8 @@ Rectangle {
     }
 
     CaptchaOverlay {}
+
+    NotificationBannerOverlay {}
 
     // Takes the pages from outside back when the router's navigator goes away.
     Connections {

@@ -17,8 +17,8 @@
 
 namespace {
 
-// The host's bridges become the container's stores, package information, URL opener and web
-// view.
+// The host's bridges become the container's stores, package information, URL opener, web view
+// and system notifications.
 void bindPlatformBridges(AppEngine& engine)
 {
     ProviderContainer& container = engine.container();
@@ -36,6 +36,9 @@ void bindPlatformBridges(AppEngine& engine)
     }
     if (auto* webView = engine.registry().bridge<WebView>()) {
         container.overrideWithValue(webViewProvider, webView);
+    }
+    if (auto* notifications = engine.registry().bridge<LocalNotifications>()) {
+        container.overrideWithValue(localNotificationsProvider, notifications);
     }
 }
 

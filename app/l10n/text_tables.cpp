@@ -4,6 +4,7 @@
 #include "l10n/auth_texts.h"
 #include "l10n/error_message_texts.h"
 #include "l10n/legal_texts.h"
+#include "l10n/notification_texts.h"
 #include "l10n/privacy_texts.h"
 #include "l10n/window_texts.h"
 
@@ -12,8 +13,8 @@
 std::span<const TextTable> allTextTables()
 {
     static const std::array tables = {
-        errorMessageTexts(), authTexts(),  windowTexts(),
-        privacyTexts(),      legalTexts(), appUpdateTexts(),
+        errorMessageTexts(), authTexts(),      windowTexts(),       privacyTexts(),
+        legalTexts(),        appUpdateTexts(), notificationTexts(),
     };
     return tables;
 }

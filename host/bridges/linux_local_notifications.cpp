@@ -52,6 +52,7 @@ QCoro::Task<bool> LinuxLocalNotifications::initialize()
     if (!self) {
         co_return false;
     }
+    m_bodyMarkup = caps.contains(QStringLiteral("body-markup"));
     co_return !caps.isEmpty();
 }
 
@@ -96,8 +97,8 @@ QCoro::Task<void> LinuxLocalNotifications::show(LocalNotification notification)
         {QStringLiteral("x-varmesh-thread"), notification.threadIdentifier},
     };
     call << QStringLiteral("Varmesh") << uint(0) << QString() << notification.title
-         << notification.body << QStringList{kDefaultAction, notification.title} << hints
-         << int(-1);
+         << (m_bodyMarkup ? notification.body.toHtmlEscaped() : notification.body)
+         << QStringList{kDefaultAction, notification.title} << hints << int(-1);
     const QPointer<LinuxLocalNotifications> self(this);
     const QDBusMessage reply = co_await callAsync(m_bus, call);
     if (!self) {

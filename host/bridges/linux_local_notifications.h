@@ -9,7 +9,8 @@ class PluginRegistrar;
 
 // System notifications through the desktop's notification server (org.freedesktop.Notifications
 // on the session bus). Linux asks no permission: notifications are enabled while a server is
-// there, and sound while it announces the "sound" capability.
+// there, and sound while it announces the "sound" capability. A server that reads markup in
+// bodies gets the body escaped: bodies carry other people's text.
 class LinuxLocalNotifications final : public LocalNotifications {
     Q_OBJECT
 
@@ -34,6 +35,8 @@ private:
 
     QDBusConnection m_bus;
     bool m_listening = false;
+    // The server announced "body-markup" when it was last asked.
+    bool m_bodyMarkup = false;
     // The payload of each notification on screen, by the server's id for it.
     QHash<uint, QString> m_payloads;
 };

@@ -12,3 +12,9 @@ const Provider<WebView>
     webViewProvider(QStringLiteral("webView"), [](Ref&) -> std::unique_ptr<WebView> {
         throw std::logic_error("No web view: the host binds its WebView bridge to webViewProvider");
     });
+
+const Provider<LocalNotifications> localNotificationsProvider(
+    QStringLiteral("localNotifications"), [](Ref&) -> std::unique_ptr<LocalNotifications> {
+        throw std::logic_error("No system notifications: the host binds its LocalNotifications "
+                               "bridge to localNotificationsProvider");
+    });

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/platform/local_notifications.h"
 #include "core/platform/url_opener.h"
 #include "core/platform/web_view.h"
 #include "core/state/provider.h"
 
-// The host's URL opener and web view. The program's entry binds the host's bridges and tests
-// bind their own; reading one that nobody bound throws std::logic_error.
+// The host's URL opener, web view and system notifications. The program's entry binds the host's
+// bridges and tests bind their own; reading one that nobody bound throws std::logic_error.
 extern const Provider<UrlOpener> urlOpenerProvider;
 extern const Provider<WebView> webViewProvider;
+extern const Provider<LocalNotifications> localNotificationsProvider;

@@ -1,5 +1,8 @@
 #include "core/router/app_routes.h"
 
+#include "features/chat/models/chat_page_args.h"
+#include "features/chat/models/chat_target.h"
+
 namespace {
 
 QUrl qml(const char* path)
@@ -24,6 +27,24 @@ RoutePage webViewPage(const RouteMatch& match)
                      QStringLiteral("webview_") + url};
 }
 
+// The chat of a `ChatTarget`, or of `ChatPageArgs` with the message to locate.
+RoutePage chatPage(const RouteMatch& match)
+{
+    ChatPageArgs args;
+    if (match.extra.metaType() == QMetaType::fromType<ChatPageArgs>()) {
+        args = match.extra.value<ChatPageArgs>();
+    } else if (match.extra.metaType() == QMetaType::fromType<ChatTarget>()) {
+        args.target = match.extra.value<ChatTarget>();
+    } else {
+        return RouteDefinition::emptyPage(match.location);
+    }
+    return RoutePage{qml("Chat/ChatPage.qml"),
+                     {{QStringLiteral("target"), QVariant::fromValue(args.target)},
+                      {QStringLiteral("locateMessageId"), args.locateMessageIdOrEmpty()},
+                      {QStringLiteral("embedded"), false}},
+                     args.target.conversationId()};
+}
+
 } // namespace
 
 QList<RouteDefinition> appRoutes()
@@ -41,5 +62,6 @@ QList<RouteDefinition> appRoutes()
         branchRoot("/profile", 3),
         {QStringLiteral("/profile/push-debug"), -1, QStringLiteral("/profile"),
          RouteDefinition::plainPage(qml("Debug/PushDebugPage.qml"))},
+        {QStringLiteral("/chat"), -1, {}, chatPage},
     };
 }

@@ -1,0 +1,95 @@
+#include "features/notifications/in_app_notification_collaborators.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/locale_notifier.h"
+#include "core/logger/app_logger.h"
+#include "core/notifications/notification_tap_dispatcher.h"
+#include "core/platform/desktop_window_service.h"
+#include "core/router/app_router.h"
+#include "core/router/root_navigator.h"
+#include "core/state/provider_container.h"
+#include "features/chat/providers/active_chat_notifier.h"
+#include "features/notifications/notification_banner_presenter.h"
+#include "features/notifications/open_notified_chat.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+namespace {
+
+bool isOnMessagesList(ProviderContainer& container)
+{
+    if (container.read(activeChatProvider).state()) {
+        return false;
+    }
+    if (!RootNavigator::instance().currentContext()) {
+        AppLogger::w(QStringLiteral("[isOnMessagesList] currentContext 为 null，返回 false"));
+        return false;
+    }
+    try {
+        const QString location = container.read(appRouterProvider).location();
+        return location.section(QLatin1Char('?'), 0, 0) == QLatin1String("/");
+    } catch (const std::exception& error) {
+        AppLogger::w(QStringLiteral("[isOnMessagesList] 获取路由失败: ") +
+                     QString::fromUtf8(error.what()) + QStringLiteral("，返回 false"));
+        return false;
+    }
+}
+
+void afterNextFrame(std::function<void()> action)
+{
+    QQuickItem* context = RootNavigator::instance().currentContext();
+    QQuickWindow* window = context ? context->window() : nullptr;
+    if (!window || !window->isExposed()) {
+        QTimer::singleShot(0, std::move(action));
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window,
+                                   [connection, action = std::move(action)] {
+                                       QObject::disconnect(*connection);
+                                       action();
+                                   });
+    window->requestUpdate();
+}
+
+} // namespace
+
+InAppNotificationCollaborators inAppNotificationCollaborators(Ref& ref)
+{
+    ProviderContainer& container = ref.container();
+    InAppNotificationCollaborators collaborators;
+    collaborators.sdk = [] { return nullptr; };
+    collaborators.selfUserId = [] { return QString(); };
+    collaborators.currentConversationId = [&container]() -> std::optional<QString> {
+        if (const auto& chat = container.read(activeChatProvider).state()) {
+            return chat->conversationId();
+        }
+        return std::nullopt;
+    };
+    collaborators.isOnMessagesList = [&container] { return isOnMessagesList(container); };
+    collaborators.handleFriendRequestSignal = [](const im::MessageRecord&) { return false; };
+    collaborators.isWindowActive = [] { return DesktopWindowService::instance().isWindowActive(); };
+    collaborators.revealWindow = [] { DesktopWindowService::instance().reveal(); };
+    collaborators.findConversation = [](const QString&) -> std::optional<im::ConversationRecord> {
+        return std::nullopt;
+    };
+    collaborators.openChat = [&container](const ChatTarget& target) {
+        openNotifiedChat(container, target);
+    };
+    collaborators.afterNextFrame = afterNextFrame;
+    collaborators.texts = [&container]() -> const AppLocalizations* {
+        if (!RootNavigator::instance().currentContext()) {
+            return nullptr;
+        }
+        return &AppLocalizations::of(container.read(localeProvider).state());
+    };
+    collaborators.hasRootNavigator = [] {
+        return RootNavigator::instance().navigator() != nullptr;
+    };
+    collaborators.banners = &ref.read(notificationBannerPresenterProvider);
+    collaborators.tapDispatcher = &ref.read(notificationTapDispatcherProvider);
+    return collaborators;
+}

@@ -1,0 +1,123 @@
+#include "features/notifications/notification_banner_presenter.h"
+
+#include "app_engine.h"
+#include "core/logger/app_logger.h"
+#include "core/state/provider_container.h"
+
+#include <QQmlEngine>
+#include <QTimer>
+
+const Provider<NotificationBannerPresenter>
+    notificationBannerPresenterProvider(QStringLiteral("notificationBannerPresenter"), [](Ref&) {
+        return std::make_unique<NotificationBannerPresenter>(nullptr);
+    });
+
+NotificationBannerPresenter::NotificationBannerPresenter(QObject* parent)
+    : QAbstractListModel(parent)
+{}
+
+NotificationBannerPresenter::~NotificationBannerPresenter() = default;
+
+NotificationBannerPresenter* NotificationBannerPresenter::create(QQmlEngine* qmlEngine,
+                                                                 QJSEngine* jsEngine)
+{
+    Q_UNUSED(jsEngine);
+    AppEngine* appEngine = AppEngine::of(qmlEngine);
+    if (!appEngine) {
+        AppLogger::e(QStringLiteral("NotificationBannerPresenter needs an AppEngine"));
+        return nullptr;
+    }
+    auto& presenter = appEngine->container().read(notificationBannerPresenterProvider);
+    QQmlEngine::setObjectOwnership(&presenter, QQmlEngine::CppOwnership);
+    return &presenter;
+}
+
+void NotificationBannerPresenter::attachOverlay(QQuickItem* overlay)
+{
+    m_overlay = overlay;
+}
+
+void NotificationBannerPresenter::detachOverlay(QQuickItem* overlay)
+{
+    if (m_overlay == overlay) {
+        m_overlay = nullptr;
+    }
+}
+
+int NotificationBannerPresenter::show(const QString& senderName, const QString& preview,
+                                      std::function<void()> onTap)
+{
+    const int id = m_nextId++;
+    auto* expiry = new QTimer(this);
+    expiry->setSingleShot(true);
+    expiry->setInterval(kLifetime);
+    connect(expiry, &QTimer::timeout, this, [this, id] { dismiss(id); });
+    expiry->start();
+
+    const int row = static_cast<int>(m_banners.size());
+    beginInsertRows({}, row, row);
+    m_banners.push_back({id, senderName, preview, std::move(onTap), expiry});
+    endInsertRows();
+    Q_EMIT countChanged();
+    return id;
+}
+
+void NotificationBannerPresenter::tap(int bannerId)
+{
+    if (const std::function<void()> onTap = take(bannerId)) {
+        onTap();
+    }
+}
+
+void NotificationBannerPresenter::dismiss(int bannerId)
+{
+    take(bannerId);
+}
+
+std::function<void()> NotificationBannerPresenter::take(int bannerId)
+{
+    const auto found =
+        std::find_if(m_banners.begin(), m_banners.end(),
+                     [bannerId](const Banner& banner) { return banner.id == bannerId; });
+    if (found == m_banners.end()) {
+        return {};
+    }
+    const int row = static_cast<int>(found - m_banners.begin());
+    std::function<void()> onTap = std::move(found->onTap);
+    // The expiry may be what is running now: it goes once the event loop is back.
+    found->expiry->stop();
+    found->expiry->deleteLater();
+    beginRemoveRows({}, row, row);
+    m_banners.erase(found);
+    endRemoveRows();
+    Q_EMIT countChanged();
+    return onTap;
+}
+
+int NotificationBannerPresenter::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_banners.size());
+}
+
+QVariant NotificationBannerPresenter::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= static_cast<int>(m_banners.size())) {
+        return {};
+    }
+    const Banner& banner = m_banners[static_cast<size_t>(index.row())];
+    switch (role) {
+    case BannerIdRole:
+        return banner.id;
+    case SenderNameRole:
+        return banner.senderName;
+    case PreviewRole:
+        return banner.preview;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> NotificationBannerPresenter::roleNames() const
+{
+    return {{BannerIdRole, "bannerId"}, {SenderNameRole, "senderName"}, {PreviewRole, "preview"}};
+}

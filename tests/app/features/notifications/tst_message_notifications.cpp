@@ -1,0 +1,276 @@
+// Message notifications between two real IM clients through the local server. Bob's notification
+// service listens to his SDK; a stand-in notification server on the test's private session bus
+// (its own bus connection, so calls and signals really cross the bus) receives his system
+// notifications and invokes their default action. The window state and the open chat are driven
+// by the test.
+
+#include "bridges/linux_local_notifications.h"
+#include "core/platform/platform_bridge_providers.h"
+#include "core/state/provider_container.h"
+#include "features/chat/providers/active_chat_notifier.h"
+#include "features/notifications/in_app_notification_collaborators.h"
+#include "features/notifications/in_app_notification_service.h"
+#include "features/notifications/notification_banner_presenter.h"
+#include "localserver/im/im_test_bench.h"
+#include "sdk/im/future_wait.h"
+#include "support/wait_for_task.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QQuickItem>
+#include <QTest>
+
+namespace {
+
+const QString kBusName = QStringLiteral("varmesh-test-notification-server");
+
+// The desktop's notification server as far as the program uses it.
+class StandInServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    struct Posted {
+        uint id = 0;
+        QString summary;
+        QString body;
+        QStringList actions;
+    };
+    QList<Posted> posted;
+
+public Q_SLOTS:
+    QStringList GetCapabilities() { return {"body", "body-markup", "actions"}; }
+
+    uint Notify(const QString& appName, uint replacesId, const QString& icon,
+                const QString& summary, const QString& body, const QStringList& actions,
+                const QVariantMap& hints, int timeout)
+    {
+        Q_UNUSED(appName);
+        Q_UNUSED(replacesId);
+        Q_UNUSED(icon);
+        Q_UNUSED(hints);
+        Q_UNUSED(timeout);
+        const uint id = uint(posted.size() + 100);
+        posted.append({id, summary, body, actions});
+        return id;
+    }
+
+    void CloseNotification(uint id) { Q_EMIT NotificationClosed(id, 3); }
+
+Q_SIGNALS:
+    void ActionInvoked(uint id, const QString& actionKey);
+    void NotificationClosed(uint id, uint reason);
+};
+
+} // namespace
+
+class TestMessageNotifications : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void inactiveWindowPostsASystemNotificationThatOpensTheChat();
+    void activeWindowOnAnotherChatShowsTheBanner();
+    void silentMessages_data();
+    void silentMessages();
+
+private:
+    // Sends from `from` to Bob and waits until Bob's SDK has it.
+    void sendToBob(ImTestUser& from, const QString& text);
+
+    StandInServer m_server;
+    std::unique_ptr<QDBusConnection> m_serverBus;
+    std::unique_ptr<ImTestBench> m_bench;
+    std::unique_ptr<ImTestUser> m_alice;
+    std::unique_ptr<ImTestUser> m_carol;
+    std::unique_ptr<ImTestUser> m_bob;
+    std::unique_ptr<LinuxLocalNotifications> m_bridge;
+    std::unique_ptr<ProviderContainer> m_container;
+    QQuickItem m_overlay;
+    InAppNotificationService* m_service = nullptr;
+    NotificationBannerPresenter* m_banners = nullptr;
+
+    bool m_windowActive = false;
+    int m_reveals = 0;
+    QList<ChatTarget> m_opened;
+};
+
+void TestMessageNotifications::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        QSKIP("needs a private session bus (scripts/with-session-bus)");
+    }
+    m_serverBus = std::make_unique<QDBusConnection>(
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, kBusName));
+    QVERIFY(m_serverBus->isConnected());
+    if (m_serverBus->interface()->isServiceRegistered(LinuxLocalNotifications::kService)) {
+        QSKIP("a notification server already runs on this bus");
+    }
+    QVERIFY(m_serverBus->registerObject(LinuxLocalNotifications::kPath, &m_server,
+                                        QDBusConnection::ExportAllSlots |
+                                            QDBusConnection::ExportAllSignals));
+    QVERIFY(m_serverBus->registerService(LinuxLocalNotifications::kService));
+
+    m_bench = std::make_unique<ImTestBench>();
+    QVERIFY2(m_bench->isRunning(), qPrintable(m_bench->errorString()));
+    m_alice = m_bench->user(QStringLiteral("alice"), QStringLiteral("Alice <b>A</b>"));
+    m_carol = m_bench->user(QStringLiteral("carol"), QStringLiteral("Carol"));
+    m_bob = m_bench->user(QStringLiteral("bob"), QStringLiteral("Bob"));
+    QVERIFY(m_alice && m_carol && m_bob);
+}
+
+void TestMessageNotifications::init()
+{
+    m_server.posted.clear();
+    m_windowActive = false;
+    m_reveals = 0;
+    m_opened.clear();
+    m_bridge = std::make_unique<LinuxLocalNotifications>(QDBusConnection::sessionBus());
+    m_container = std::make_unique<ProviderContainer>();
+    m_container->overrideWithValue<LocalNotifications>(localNotificationsProvider, m_bridge.get());
+    m_container->overrideWith(inAppNotificationServiceProvider, [this](Ref& ref) {
+        InAppNotificationCollaborators c = inAppNotificationCollaborators(ref);
+        c.sdk = [this]() -> im::ImSdk* { return &m_bob->sdk(); };
+        c.selfUserId = [] { return QStringLiteral("bob"); };
+        c.isWindowActive = [this] { return m_windowActive; };
+        c.isOnMessagesList = [] { return false; };
+        c.revealWindow = [this] { ++m_reveals; };
+        c.findConversation = [this](const QString& id) { return m_bob->lastRow(id); };
+        c.openChat = [this](const ChatTarget& target) { m_opened.append(target); };
+        c.hasRootNavigator = [] { return true; };
+        return std::make_unique<InAppNotificationService>(std::move(c));
+    });
+    m_banners = &m_container->read(notificationBannerPresenterProvider);
+    m_banners->attachOverlay(&m_overlay);
+    m_service = &m_container->read(inAppNotificationServiceProvider);
+    waitForTask(m_service->initialize());
+    QVERIFY(m_service->listening());
+    // Initialising again changes nothing.
+    waitForTask(m_service->initialize());
+}
+
+void TestMessageNotifications::cleanup()
+{
+    m_service = nullptr;
+    m_banners = nullptr;
+    m_container.reset();
+    m_bridge.reset();
+}
+
+void TestMessageNotifications::cleanupTestCase()
+{
+    m_bob.reset();
+    m_carol.reset();
+    m_alice.reset();
+    m_bench.reset();
+    if (m_serverBus) {
+        m_serverBus->unregisterService(LinuxLocalNotifications::kService);
+        m_serverBus->unregisterObject(LinuxLocalNotifications::kPath);
+        QDBusConnection::disconnectFromBus(kBusName);
+    }
+}
+
+void TestMessageNotifications::sendToBob(ImTestUser& from, const QString& text)
+{
+    const int before = static_cast<int>(m_bob->received.size());
+    QVERIFY(!from.sendTextTo(QStringLiteral("bob"), text).msgID.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->received.size() > before, 10000);
+}
+
+void TestMessageNotifications::inactiveWindowPostsASystemNotificationThatOpensTheChat()
+{
+    sendToBob(*m_alice, QStringLiteral("see <i>this</i> & that"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.posted.size(), 1, 10000);
+    const auto posted = m_server.posted.first();
+    QCOMPARE(posted.summary, QStringLiteral("Alice <b>A</b>"));
+    // The server reads markup in bodies: a peer's text reaches it escaped.
+    QCOMPARE(posted.body, QStringLiteral("see &lt;i&gt;this&lt;/i&gt; &amp; that"));
+    QVERIFY(posted.actions.contains(QStringLiteral("default")));
+    QCOMPARE(m_service->nextNotificationId(), 1);
+    QVERIFY(m_opened.isEmpty());
+
+    Q_EMIT m_server.ActionInvoked(posted.id, QStringLiteral("default"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 1, 10000);
+    QCOMPARE(m_reveals, 1);
+    QCOMPARE(m_opened.first().kind, ChatKind::c2c);
+    QCOMPARE(m_opened.first().id, QStringLiteral("alice"));
+    QCOMPARE(m_banners->rowCount(), 0);
+}
+
+void TestMessageNotifications::activeWindowOnAnotherChatShowsTheBanner()
+{
+    m_windowActive = true;
+    m_container->read(activeChatProvider).setActive(ChatTarget{ChatKind::c2c, "carol", "Carol"});
+    sendToBob(*m_alice, QStringLiteral("hello bob"));
+    QTRY_COMPARE(m_banners->rowCount(), 1);
+    QCOMPARE(m_banners->data(m_banners->index(0), NotificationBannerPresenter::SenderNameRole)
+                 .toString(),
+             QStringLiteral("Alice <b>A</b>"));
+    QCOMPARE(
+        m_banners->data(m_banners->index(0), NotificationBannerPresenter::PreviewRole).toString(),
+        QStringLiteral("hello bob"));
+    QVERIFY(m_server.posted.isEmpty());
+
+    m_banners->tap(
+        m_banners->data(m_banners->index(0), NotificationBannerPresenter::BannerIdRole).toInt());
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(m_opened.first().conversationId(), QStringLiteral("c2c_alice"));
+    QCOMPARE(m_opened.first().title, QStringLiteral("Alice <b>A</b>"));
+}
+
+void TestMessageNotifications::silentMessages_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("muted one-to-one, window inactive") << "muted";
+    QTest::newRow("own message from another device") << "own";
+    QTest::newRow("the chat in front") << "open";
+}
+
+void TestMessageNotifications::silentMessages()
+{
+    QFETCH(QString, kind);
+    if (kind == QLatin1String("muted")) {
+        QVERIFY(im::testing::await(
+                    m_bob->conversations().setC2cReceiveOption(
+                        {QStringLiteral("alice")}, im::ReceiveOption::ReceiveWithoutNotify))
+                    .ok());
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->lastRow(QStringLiteral("c2c_alice")) &&
+                                     m_bob->lastRow(QStringLiteral("c2c_alice"))->recvOpt == 2,
+                                 10000);
+        sendToBob(*m_alice, QStringLiteral("muted"));
+        QVERIFY(
+            im::testing::await(m_bob->conversations().setC2cReceiveOption(
+                                   {QStringLiteral("alice")}, im::ReceiveOption::ReceiveAndNotify))
+                .ok());
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->lastRow(QStringLiteral("c2c_alice"))->recvOpt == 0, 10000);
+    } else if (kind == QLatin1String("own")) {
+        ImTestUser otherDevice(QStringLiteral("bob"), m_bench->imUrl());
+        QCOMPARE(
+            otherDevice.login(m_bench->signatureFor(QStringLiteral("bob")), QStringLiteral("web")),
+            0);
+        const int before = static_cast<int>(m_bob->received.size());
+        QVERIFY(!otherDevice.sendTextTo(QStringLiteral("alice"), QStringLiteral("mine"))
+                     .msgID.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->received.size() > before, 10000);
+        QVERIFY(m_bob->received.last().isSelf);
+    } else {
+        m_windowActive = true;
+        m_container->read(activeChatProvider)
+            .setActive(ChatTarget{ChatKind::c2c, "alice", "Alice"});
+        sendToBob(*m_alice, QStringLiteral("in front"));
+        m_container->read(activeChatProvider).clearActive(ChatTarget{ChatKind::c2c, "alice", ""});
+        m_windowActive = false;
+    }
+
+    // A message that does notify comes after the silent one: only it is shown.
+    sendToBob(*m_carol, QStringLiteral("marker"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.posted.size(), 1, 10000);
+    QCOMPARE(m_server.posted.first().body, QStringLiteral("marker"));
+    QCOMPARE(m_banners->rowCount(), 0);
+}
+
+QTEST_MAIN(TestMessageNotifications)
+#include "tst_message_notifications.moc"
