@@ -73,7 +73,8 @@ Item {
                 objectName: "notificationBannerSender"
                 width: parent.width
                 text: root.senderName
-                variant: AppTextVariant.Subtitle
+                variant: AppTextVariant.Body
+                textColor: AppTheme.ink
                 maxLines: 1
                 overflow: Text.ElideRight
             }
@@ -82,8 +83,7 @@ Item {
                 objectName: "notificationBannerPreview"
                 width: parent.width
                 text: root.preview
-                variant: AppTextVariant.Body
-                textColor: AppTheme.secondaryText
+                variant: AppTextVariant.Subtitle
                 maxLines: 1
                 overflow: Text.ElideRight
             }

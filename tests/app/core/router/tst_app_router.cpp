@@ -200,6 +200,45 @@ private Q_SLOTS:
         QCOMPARE(page.properties.value("titleKey").toString(), QStringLiteral("terms"));
     }
 
+    void chatRouteTakesATargetOrPageArguments_data()
+    {
+        QTest::addColumn<QVariant>("extra");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("locate");
+
+        const ChatTarget group{ChatKind::workGroup, QStringLiteral("grp_1"), QStringLiteral("T")};
+        ChatPageArgs args;
+        args.target = ChatTarget{ChatKind::c2c, QStringLiteral("anna"), QStringLiteral("Anna")};
+        args.locateMessageId = QStringLiteral("m7");
+        QTest::newRow("target") << QVariant::fromValue(group) << "group_grp_1"
+                                << "";
+        QTest::newRow("page arguments") << QVariant::fromValue(args) << "c2c_anna"
+                                        << "m7";
+        QTest::newRow("no extra: empty page") << QVariant() << "/chat"
+                                              << "";
+        QTest::newRow("another extra: empty page") << QVariant(QStringLiteral("anna")) << "/chat"
+                                                   << "";
+    }
+
+    void chatRouteTakesATargetOrPageArguments()
+    {
+        QFETCH(QVariant, extra);
+        QFETCH(QString, key);
+        QFETCH(QString, locate);
+        AppRouter router(testRoutes(), AuthStatus::authenticated);
+        router.push(QStringLiteral("/chat"), extra, AppRouter::ResultCallback());
+        const RoutePage page = router.rootNavigator()->pages().last();
+        QCOMPARE(page.key, key);
+        if (key != QLatin1String("/chat")) {
+            QCOMPARE(page.source, QUrl(QStringLiteral("qrc:/Varmesh/Chat/ChatPage.qml")));
+            QCOMPARE(page.properties.value("target").value<ChatTarget>().conversationId(), key);
+            QCOMPARE(page.properties.value("locateMessageId").toString(), locate);
+            QCOMPARE(page.properties.value("embedded").toBool(), false);
+        } else {
+            QCOMPARE(page.source, QUrl(QStringLiteral("qrc:/Varmesh/Router/EmptyPage.qml")));
+        }
+    }
+
     void routesBuildTheirPagesFromTheirArguments()
     {
         AppRouter router(testRoutes(), AuthStatus::authenticated);

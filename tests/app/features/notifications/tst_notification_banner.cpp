@@ -3,6 +3,7 @@
 // screenshot slot writes a picture of a banner in each language when VARMESH_SHOT_DIR is set.
 
 #include "core/state/provider_container.h"
+#include "features/chat/models/chat_target.h"
 #include "features/notifications/notification_banner_presenter.h"
 #include "support/qml_host.h"
 
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void tapOpensTheChat();
     void verticalDragDismisses_data();
     void verticalDragDismisses();
+    void chatPageNamesTheConversation();
     void screenshots();
 
 private:
@@ -137,6 +139,16 @@ void TestNotificationBanner::verticalDragDismisses()
     QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(0, dy), 16);
     QTRY_COMPARE(presenter->rowCount(), 0);
     QCOMPARE(taps, 0);
+}
+
+void TestNotificationBanner::chatPageNamesTheConversation()
+{
+    const ChatTarget untitled{ChatKind::workGroup, QStringLiteral("grp_1"), QString()};
+    QQuickItem* page = host->load(QUrl(QStringLiteral("qrc:/Varmesh/Chat/ChatPage.qml")),
+                                  {{QStringLiteral("target"), QVariant::fromValue(untitled)}});
+    QVERIFY(page);
+    QCOMPARE(findItem(page, "chatTitle")->property("text").toString(), QStringLiteral("grp_1"));
+    QVERIFY(findItem(page, "backButton")->isVisible());
 }
 
 void TestNotificationBanner::screenshots()
