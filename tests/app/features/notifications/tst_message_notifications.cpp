@@ -192,8 +192,18 @@ void TestMessageNotifications::inactiveWindowPostsASystemNotificationThatOpensTh
     QCOMPARE(m_service->nextNotificationId(), 1);
     QVERIFY(m_opened.isEmpty());
 
-    Q_EMIT m_server.ActionInvoked(posted.id, QStringLiteral("default"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 1, 10000);
+    // The bridge matches signals by the server's well-known name, which the bus library resolves
+    // on its own time; a real user taps long after that. Until the tap gets through the server
+    // invokes it again: the bridge hands a notification's tap over at most once.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            if (m_opened.isEmpty() && m_reveals == 0) {
+                Q_EMIT m_server.ActionInvoked(posted.id, QStringLiteral("default"));
+            }
+            return !m_opened.isEmpty();
+        }(),
+        10000);
+    QCOMPARE(m_opened.size(), 1);
     QCOMPARE(m_reveals, 1);
     QCOMPARE(m_opened.first().kind, ChatKind::c2c);
     QCOMPARE(m_opened.first().id, QStringLiteral("alice"));
