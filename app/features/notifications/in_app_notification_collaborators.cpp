@@ -9,6 +9,8 @@
 #include "core/router/root_navigator.h"
 #include "core/state/provider_container.h"
 #include "features/chat/providers/active_chat_notifier.h"
+#include "features/im/data/im_sdk_providers.h"
+#include "features/im/providers/im_connection_notifier.h"
 #include "features/notifications/notification_banner_presenter.h"
 #include "features/notifications/open_notified_chat.h"
 
@@ -61,8 +63,10 @@ InAppNotificationCollaborators inAppNotificationCollaborators(Ref& ref)
 {
     ProviderContainer& container = ref.container();
     InAppNotificationCollaborators collaborators;
-    collaborators.sdk = [] { return nullptr; };
-    collaborators.selfUserId = [] { return QString(); };
+    collaborators.sdk = [&container] { return &container.read(imSdkProvider); };
+    collaborators.selfUserId = [&container] {
+        return container.read(imConnectionProvider).state().userId();
+    };
     collaborators.currentConversationId = [&container]() -> std::optional<QString> {
         if (const auto& chat = container.read(activeChatProvider).state()) {
             return chat->conversationId();

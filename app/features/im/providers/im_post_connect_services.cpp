@@ -1,12 +1,17 @@
 #include "features/im/providers/im_post_connect_services.h"
 
 #include "core/state/provider_container.h"
+#include "features/notifications/in_app_notification_service.h"
 
-// No other area registers a service yet: a connection runs the profile sync, the friend-profile
-// watcher and the push listener only.
+// The services of other areas that a live connection starts, composed here in their order.
 const Provider<ImPostConnectServices>
-    imPostConnectServicesProvider(QStringLiteral("imPostConnectServices"),
-                                  [](Ref&) { return std::make_unique<ImPostConnectServices>(); });
+    imPostConnectServicesProvider(QStringLiteral("imPostConnectServices"), [](Ref& ref) {
+        auto services = std::make_unique<ImPostConnectServices>();
+        ProviderContainer& container = ref.container();
+        services->addInitializer(
+            [&container] { return container.read(inAppNotificationServiceProvider).initialize(); });
+        return services;
+    });
 
 void ImPostConnectServices::addInitializer(Initializer initializer)
 {
