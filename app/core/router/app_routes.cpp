@@ -63,5 +63,9 @@ QList<RouteDefinition> appRoutes()
         {QStringLiteral("/profile/push-debug"), -1, QStringLiteral("/profile"),
          RouteDefinition::plainPage(qml("Debug/PushDebugPage.qml"))},
         {QStringLiteral("/chat"), -1, {}, chatPage},
+        {QStringLiteral("/friend-requests"),
+         -1,
+         {},
+         RouteDefinition::plainPage(qml("Contacts/FriendRequestsPage.qml"))},
     };
 }

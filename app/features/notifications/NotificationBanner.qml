@@ -2,15 +2,17 @@ import QtQuick
 import Varmesh.Theme
 import Varmesh.Widgets
 
-// One message banner: a raised card with the chat-bubble icon, the sender on the first line and
-// the preview, dimmed, on the second. It slides down from one banner height above its place into
-// place when it appears and leaves without animation. A tap opens the chat; the end of a
-// vertical drag, either way, dismisses it.
+// One banner: a raised card with its icon (the chat bubble for a message, the person-add outline
+// for a friend request), the sender on the first line and the preview, dimmed, on the second. It
+// slides down from one banner height above its place into place when it appears and leaves
+// without animation. A tap opens what it announces; the end of a vertical drag, either way,
+// dismisses it.
 Item {
     id: root
 
     required property string senderName
     required property string preview
+    required property url icon
     required property int slideDuration
 
     signal tapped
@@ -58,7 +60,7 @@ Item {
             height: 24
             sourceSize.width: 48
             sourceSize.height: 48
-            source: "qrc:/assets/icons/common/chat_bubble.svg"
+            source: root.icon
         }
 
         Column {

@@ -1,7 +1,7 @@
 import QtQuick
 import Varmesh.Notifications
 
-// The message banners over everything in the window, across its width less 8 on each side, at
+// The banners over everything in the window, across its width less 8 on each side, at
 // its top. Every banner lies at the same place, the newest on top.
 Item {
     id: root

@@ -3,21 +3,19 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/logger/app_logger.h"
+#include "core/notifications/after_next_frame.h"
 #include "core/notifications/notification_tap_dispatcher.h"
 #include "core/platform/desktop_window_service.h"
 #include "core/router/app_router.h"
 #include "core/router/root_navigator.h"
 #include "core/state/provider_container.h"
 #include "features/chat/providers/active_chat_notifier.h"
+#include "features/contacts/providers/friend_requests_notifier.h"
+#include "features/contacts/utils/friend_request_signal.h"
 #include "features/im/data/im_sdk_providers.h"
 #include "features/im/providers/im_connection_notifier.h"
 #include "features/notifications/notification_banner_presenter.h"
 #include "features/notifications/open_notified_chat.h"
-
-#include <QPointer>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTimer>
 
 namespace {
 
@@ -40,23 +38,6 @@ bool isOnMessagesList(ProviderContainer& container)
     }
 }
 
-void afterNextFrame(std::function<void()> action)
-{
-    QQuickItem* context = RootNavigator::instance().currentContext();
-    QQuickWindow* window = context ? context->window() : nullptr;
-    if (!window || !window->isExposed()) {
-        QTimer::singleShot(0, std::move(action));
-        return;
-    }
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window,
-                                   [connection, action = std::move(action)] {
-                                       QObject::disconnect(*connection);
-                                       action();
-                                   });
-    window->requestUpdate();
-}
-
 } // namespace
 
 InAppNotificationCollaborators inAppNotificationCollaborators(Ref& ref)
@@ -74,7 +55,16 @@ InAppNotificationCollaborators inAppNotificationCollaborators(Ref& ref)
         return std::nullopt;
     };
     collaborators.isOnMessagesList = [&container] { return isOnMessagesList(container); };
-    collaborators.handleFriendRequestSignal = [](const im::MessageRecord&) { return false; };
+    collaborators.handleFriendRequestSignal = [&container](const im::MessageRecord& message) {
+        const auto signal = parseFriendRequestCreatedMessage(message);
+        if (!signal) {
+            return false;
+        }
+        AppLogger::d(QStringLiteral("Friend request signal: requestId=%1, requesterPublicId=%2")
+                         .arg(signal->requestId, signal->requesterPublicId));
+        container.read(friendRequestsProvider).loadIncomingRequests(true);
+        return true;
+    };
     collaborators.isWindowActive = [] { return DesktopWindowService::instance().isWindowActive(); };
     collaborators.revealWindow = [] { DesktopWindowService::instance().reveal(); };
     collaborators.findConversation = [](const QString&) -> std::optional<im::ConversationRecord> {

@@ -1,6 +1,7 @@
 #include "features/notifications/in_app_notification_service.h"
 
 #include "core/logger/app_logger.h"
+#include "core/notifications/notification_ids.h"
 #include "core/notifications/notification_tap_dispatcher.h"
 #include "core/platform/local_notifications.h"
 #include "features/notifications/in_app_notification_collaborators.h"
@@ -221,7 +222,8 @@ QCoro::Task<void> InAppNotificationService::showLocalNotification(QString previe
         co_return;
     }
     LocalNotification notification;
-    notification.id = m_nextNotificationId++;
+    notification.id = m_nextNotificationId;
+    m_nextNotificationId = notification_ids::nextChatId(m_nextNotificationId);
     notification.title = senderName;
     notification.body = preview;
     notification.payload = conversationId;

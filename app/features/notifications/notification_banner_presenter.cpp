@@ -45,7 +45,7 @@ void NotificationBannerPresenter::detachOverlay(QQuickItem* overlay)
 }
 
 int NotificationBannerPresenter::show(const QString& senderName, const QString& preview,
-                                      std::function<void()> onTap)
+                                      std::function<void()> onTap, const QUrl& icon)
 {
     const int id = m_nextId++;
     auto* expiry = new QTimer(this);
@@ -56,7 +56,7 @@ int NotificationBannerPresenter::show(const QString& senderName, const QString& 
 
     const int row = static_cast<int>(m_banners.size());
     beginInsertRows({}, row, row);
-    m_banners.push_back({id, senderName, preview, std::move(onTap), expiry});
+    m_banners.push_back({id, senderName, preview, icon, std::move(onTap), expiry});
     endInsertRows();
     Q_EMIT countChanged();
     return id;
@@ -112,6 +112,8 @@ QVariant NotificationBannerPresenter::data(const QModelIndex& index, int role) c
         return banner.senderName;
     case PreviewRole:
         return banner.preview;
+    case IconRole:
+        return banner.icon;
     default:
         return {};
     }
@@ -119,5 +121,8 @@ QVariant NotificationBannerPresenter::data(const QModelIndex& index, int role) c
 
 QHash<int, QByteArray> NotificationBannerPresenter::roleNames() const
 {
-    return {{BannerIdRole, "bannerId"}, {SenderNameRole, "senderName"}, {PreviewRole, "preview"}};
+    return {{BannerIdRole, "bannerId"},
+            {SenderNameRole, "senderName"},
+            {PreviewRole, "preview"},
+            {IconRole, "icon"}};
 }

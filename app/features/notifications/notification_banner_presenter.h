@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -16,9 +17,9 @@ class QJSEngine;
 class QQmlEngine;
 class QTimer;
 
-// The in-window message banners, oldest first: the root view's overlay draws each row as a
-// banner, the later ones above the earlier. A banner leaves when it is tapped (running its tap
-// action), dragged away, or 4 s after it came, whichever is first.
+// The in-window banners of messages and friend requests, oldest first: the root view's overlay
+// draws each row as a banner, the later ones above the earlier. A banner leaves when it is tapped
+// (running its tap action), dragged away, or 4 s after it came, whichever is first.
 class NotificationBannerPresenter final : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -27,7 +28,7 @@ class NotificationBannerPresenter final : public QAbstractListModel {
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
-    enum Role { BannerIdRole = Qt::UserRole + 1, SenderNameRole, PreviewRole };
+    enum Role { BannerIdRole = Qt::UserRole + 1, SenderNameRole, PreviewRole, IconRole };
 
     static constexpr std::chrono::milliseconds kLifetime{4000};
     static constexpr std::chrono::milliseconds kSlideDuration{300};
@@ -44,8 +45,12 @@ public:
     Q_INVOKABLE void attachOverlay(QQuickItem* overlay);
     Q_INVOKABLE void detachOverlay(QQuickItem* overlay);
 
-    // Adds a banner on top of the others; its id.
-    int show(const QString& senderName, const QString& preview, std::function<void()> onTap);
+    static inline const QUrl kMessageIcon{
+        QStringLiteral("qrc:/assets/icons/common/chat_bubble.svg")};
+
+    // Adds a banner with `icon` on top of the others; its id.
+    int show(const QString& senderName, const QString& preview, std::function<void()> onTap,
+             const QUrl& icon = kMessageIcon);
     // Removes the banner and runs its tap action; nothing when it has gone already.
     Q_INVOKABLE void tap(int bannerId);
     // Removes the banner without opening anything.
@@ -64,6 +69,7 @@ private:
         int id = 0;
         QString senderName;
         QString preview;
+        QUrl icon;
         std::function<void()> onTap;
         // A child of the presenter.
         QTimer* expiry = nullptr;

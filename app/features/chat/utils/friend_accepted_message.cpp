@@ -8,7 +8,8 @@
 bool isChatFriendAcceptedMessage(const im::MessageRecord& message)
 {
     const auto* custom = message.elem<im::CustomElem>();
-    if (message.elemType != im::ElemType::Custom || custom == nullptr) {
+    // Anyone can post this JSON; only the IM service's mark makes it the backend's notice.
+    if (message.elemType != im::ElemType::Custom || custom == nullptr || !message.sentByService) {
         return false;
     }
     const QJsonDocument document = QJsonDocument::fromJson(custom->data.trimmed().toUtf8());

@@ -239,6 +239,15 @@ private Q_SLOTS:
         }
     }
 
+    void friendRequestsRouteShowsItsPage()
+    {
+        AppRouter router(testRoutes(), AuthStatus::authenticated);
+        router.push(QStringLiteral("/friend-requests"), {}, AppRouter::ResultCallback());
+        QCOMPARE(router.location(), QStringLiteral("/friend-requests"));
+        QCOMPARE(router.rootNavigator()->pages().last().source,
+                 QUrl(QStringLiteral("qrc:/Varmesh/Contacts/FriendRequestsPage.qml")));
+    }
+
     void routesBuildTheirPagesFromTheirArguments()
     {
         AppRouter router(testRoutes(), AuthStatus::authenticated);

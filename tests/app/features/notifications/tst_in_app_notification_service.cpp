@@ -28,11 +28,19 @@ im::MessageRecord textMessage(const QString& userId, const QString& groupId = {}
     return message;
 }
 
-im::MessageRecord customMessage(const QString& data, const QString& desc = {})
+im::MessageRecord customMessage(const QString& data, const QString& desc = {},
+                                bool sentByService = false)
 {
     im::MessageRecord message = textMessage(QStringLiteral("carol"));
     message.setElement(im::CustomElem{data, desc, {}});
+    message.sentByService = sentByService;
     return message;
+}
+
+// The backend's notice as the IM service delivers it: marked as the service's.
+im::MessageRecord serviceMessage(const QString& data, const QString& desc = {})
+{
+    return customMessage(data, desc, true);
 }
 
 // The world the service sees, as the test sets it.
@@ -244,14 +252,17 @@ void TestInAppNotificationService::previews_data()
     QTest::newRow("text, whole") << textMessage(QStringLiteral("carol")) << true << "hello";
     QTest::newRow("empty text") << emptyText << true << "";
     QTest::newRow("friend accepted, in the interface language")
-        << customMessage(accepted, QStringLiteral("desc")) << true
+        << serviceMessage(accepted, QStringLiteral("desc")) << true
         << "Теперь вы друзья, можно начинать общение";
     QTest::newRow("friend accepted, no language: description")
-        << customMessage(accepted, QStringLiteral("desc")) << false << "desc";
+        << serviceMessage(accepted, QStringLiteral("desc")) << false << "desc";
     QTest::newRow("friend accepted, no language, no description")
-        << customMessage(accepted) << false << "[消息]";
+        << serviceMessage(accepted) << false << "[消息]";
     QTest::newRow("friend accepted with a numeric request id is a file")
-        << customMessage(R"({"biz":"varmesh.friend_accepted","request_id":5})") << true << "[文件]";
+        << serviceMessage(R"({"biz":"varmesh.friend_accepted","request_id":5})") << true
+        << "[文件]";
+    QTest::newRow("friend accepted posted by a user is a file")
+        << customMessage(accepted, QStringLiteral("desc")) << true << "[文件]";
     QTest::newRow("contact card") << customMessage(R"({"biz":"varmesh.contact_card"})") << true
                                   << "[文件]";
     QTest::newRow("custom data not JSON") << customMessage("{oops") << true << "[文件]";

@@ -4,6 +4,7 @@
 // notifications and invokes their default action. The window state and the open chat are driven
 // by the test.
 
+#include "app/features/notifications/stand_in_notification_server.h"
 #include "bridges/linux_local_notifications.h"
 #include "core/platform/platform_bridge_providers.h"
 #include "core/state/provider_container.h"
@@ -24,44 +25,6 @@ namespace {
 
 const QString kBusName = QStringLiteral("varmesh-test-notification-server");
 
-// The desktop's notification server as far as the program uses it.
-class StandInServer : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Posted {
-        uint id = 0;
-        QString summary;
-        QString body;
-        QStringList actions;
-    };
-    QList<Posted> posted;
-
-public Q_SLOTS:
-    QStringList GetCapabilities() { return {"body", "body-markup", "actions"}; }
-
-    uint Notify(const QString& appName, uint replacesId, const QString& icon,
-                const QString& summary, const QString& body, const QStringList& actions,
-                const QVariantMap& hints, int timeout)
-    {
-        Q_UNUSED(appName);
-        Q_UNUSED(replacesId);
-        Q_UNUSED(icon);
-        Q_UNUSED(hints);
-        Q_UNUSED(timeout);
-        const uint id = uint(posted.size() + 100);
-        posted.append({id, summary, body, actions});
-        return id;
-    }
-
-    void CloseNotification(uint id) { Q_EMIT NotificationClosed(id, 3); }
-
-Q_SIGNALS:
-    void ActionInvoked(uint id, const QString& actionKey);
-    void NotificationClosed(uint id, uint reason);
-};
-
 } // namespace
 
 class TestMessageNotifications : public QObject {
@@ -81,7 +44,7 @@ private:
     // Sends from `from` to Bob and waits until Bob's SDK has it.
     void sendToBob(ImTestUser& from, const QString& text);
 
-    StandInServer m_server;
+    StandInNotificationServer m_server;
     std::unique_ptr<QDBusConnection> m_serverBus;
     std::unique_ptr<ImTestBench> m_bench;
     std::unique_ptr<ImTestUser> m_alice;

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void verticalDragDismisses_data();
     void verticalDragDismisses();
     void chatPageNamesTheConversation();
+    void bannersShowTheIconTheyAreGiven();
+    void friendRequestsPageSaysItsListComesLater();
     void screenshots();
 
 private:
@@ -148,6 +150,39 @@ void TestNotificationBanner::chatPageNamesTheConversation()
                                   {{QStringLiteral("target"), QVariant::fromValue(untitled)}});
     QVERIFY(page);
     QCOMPARE(findItem(page, "chatTitle")->property("text").toString(), QStringLiteral("grp_1"));
+    QVERIFY(findItem(page, "backButton")->isVisible());
+}
+
+void TestNotificationBanner::bannersShowTheIconTheyAreGiven()
+{
+    const QUrl personAdd(QStringLiteral("qrc:/assets/icons/common/person_add_outline.svg"));
+    presenter->show(QStringLiteral("Carol"), QStringLiteral("hello"), [] {});
+    presenter->show(
+        QStringLiteral("Wang"), QStringLiteral("hi"), [] {}, personAdd);
+    QTRY_COMPARE(banners(root).size(), 2);
+    QStringList shownIcons;
+    for (QQuickItem* banner : banners(root)) {
+        QQuickItem* icon = nullptr;
+        for (QQuickItem* child : findItem(banner, "notificationBannerCard")->childItems()) {
+            if (child->property("status").isValid() && child->property("source").isValid()) {
+                icon = child;
+            }
+        }
+        QVERIFY(icon);
+        QTRY_COMPARE(icon->property("status").toInt(), 1);
+        shownIcons.append(icon->property("source").toUrl().toString());
+    }
+    shownIcons.sort();
+    QCOMPARE(shownIcons, QStringList({NotificationBannerPresenter::kMessageIcon.toString(),
+                                      personAdd.toString()}));
+}
+
+void TestNotificationBanner::friendRequestsPageSaysItsListComesLater()
+{
+    QQuickItem* page =
+        host->load(QUrl(QStringLiteral("qrc:/Varmesh/Contacts/FriendRequestsPage.qml")), {});
+    QVERIFY(page);
+    QVERIFY(!findItem(page, "friendRequestsLater")->property("text").toString().isEmpty());
     QVERIFY(findItem(page, "backButton")->isVisible());
 }
 
