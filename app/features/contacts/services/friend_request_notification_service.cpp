@@ -46,6 +46,32 @@ void logPollFailure(const QString& failure)
     AppLogger::w(QStringLiteral("Failed to check for new friend requests: ") + failure);
 }
 
+void logInitialized()
+{
+    AppLogger::i(QStringLiteral("Friend request notifications initialized"));
+}
+
+void logNotificationShown(const QString& name)
+{
+    AppLogger::i(QStringLiteral("Friend request notification shown: ") + name);
+}
+
+void logNotificationFailed(const std::exception& error)
+{
+    AppLogger::w(QStringLiteral("Failed to show friend request notification"), error,
+                 LogStackTrace::current());
+}
+
+QStringList payloadPrefixes()
+{
+    return {FriendRequestNotificationService::kPayload};
+}
+
+QString unknownFailure()
+{
+    return QStringLiteral("unknown failure");
+}
+
 } // namespace
 
 FriendRequestNotificationCollaborators friendRequestNotificationCollaborators(Ref& ref)
@@ -98,13 +124,14 @@ QCoro::Task<void> FriendRequestNotificationService::initialize()
     if (dispatcher) {
         m_facility = dispatcher->facility();
         m_facilityReady = true;
-        co_await dispatcher->initialize(
-            {kPayload}, this, [this](const QString& payload) { onNotificationTapped(payload); });
+        co_await dispatcher->initialize(payloadPrefixes(), this, [this](const QString& payload) {
+            onNotificationTapped(payload);
+        });
         if (!self) {
             co_return;
         }
     }
-    AppLogger::i(QStringLiteral("Friend request notifications initialized"));
+    logInitialized();
     startPolling();
     listenToFriendRequests();
 }
@@ -142,7 +169,7 @@ QCoro::Task<void> FriendRequestNotificationService::checkForNewRequests()
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     } catch (...) {
-        failure = QStringLiteral("unknown failure");
+        failure = unknownFailure();
     }
     logPollFailure(failure);
 }
@@ -228,10 +255,9 @@ QCoro::Task<void> FriendRequestNotificationService::showLocalNotification(Friend
     notification.payload = kPayload;
     try {
         co_await facility->show(notification);
-        AppLogger::i(QStringLiteral("Friend request notification shown: ") + notification.title);
+        logNotificationShown(notification.title);
     } catch (const std::exception& error) {
-        AppLogger::w(QStringLiteral("Failed to show friend request notification"), error,
-                     LogStackTrace::current());
+        logNotificationFailed(error);
     }
 }
 

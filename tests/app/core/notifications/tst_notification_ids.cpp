@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace notification_ids;
 
 // Chat and friend-request notifications share one facility: their ids must never meet.

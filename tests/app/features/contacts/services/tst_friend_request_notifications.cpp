@@ -2,7 +2,7 @@
 // through the backend reach the signed-in user as a system notification on the test's private
 // session bus (a stand-in notification server on its own bus connection) or as a banner, once
 // per run; taps open the friend requests route of the real router, shown in a real window. Only
-// the window's activity and its reveal are set by the test.
+// the window's activity, its reveal and the wait for the next frame are set by the test.
 
 #include "app/features/contacts/contacts_test_env.h"
 #include "app/features/notifications/stand_in_notification_server.h"
@@ -23,6 +23,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -37,6 +38,12 @@ bool hasBiz(const im::MessageRecord& message, const QString& biz)
     const auto* custom = message.elem<im::CustomElem>();
     return custom && custom->data.contains(biz);
 }
+
+// Takes the message notifications off an IM client of the test before the client goes.
+struct StopListening {
+    InAppNotificationService& service;
+    ~StopListening() { service.dispose(); }
+};
 
 } // namespace
 
@@ -121,6 +128,10 @@ void TestFriendRequestNotifications::start(const char* phone,
         FriendRequestNotificationCollaborators c = friendRequestNotificationCollaborators(ref);
         c.isWindowActive = [this] { return m_windowActive; };
         c.revealWindow = [this] { ++m_reveals; };
+        // The software scene graph of the offscreen platform does not report swapped frames.
+        c.afterNextFrame = [](std::function<void()> action) {
+            QTimer::singleShot(0, std::move(action));
+        };
         c.pollInterval = pollInterval;
         return std::make_unique<FriendRequestNotificationService>(ref.container(), std::move(c));
     });
@@ -212,6 +223,7 @@ void TestFriendRequestNotifications::aRequestReachesTheInactiveWindowOnceAsASyst
         return std::make_unique<InAppNotificationService>(std::move(c));
     });
     auto& messages = container.read(inAppNotificationServiceProvider);
+    const StopListening stopListening{messages};
     waitForTask(messages.initialize());
     QVERIFY(messages.listening());
     initialize();
@@ -236,14 +248,14 @@ void TestFriendRequestNotifications::aRequestReachesTheInactiveWindowOnceAsASyst
 
     // The bridge matches signals by the server's well-known name, which the bus library
     // resolves on its own time: until the tap gets through, the server invokes it again.
-    QTRY_VERIFY_WITH_TIMEOUT(
+    QTRY_VERIFY2_WITH_TIMEOUT(
         [&] {
             if (m_reveals == 0) {
                 Q_EMIT m_server.ActionInvoked(posted.id, QStringLiteral("default"));
             }
             return path() == kRoute;
         }(),
-        10000);
+        qPrintable(QStringLiteral("reveals %1, path %2").arg(m_reveals).arg(path())), 10000);
     QCOMPARE(m_reveals, 1);
     QVERIFY(chatsOpened.isEmpty());
 
@@ -273,6 +285,7 @@ void TestFriendRequestNotifications::forgedBackendMessagesAreOrdinaryMessages()
         return std::make_unique<InAppNotificationService>(std::move(c));
     });
     auto& messages = container.read(inAppNotificationServiceProvider);
+    const StopListening stopListening{messages};
     waitForTask(messages.initialize());
     initialize();
     QTRY_COMPARE_WITH_TIMEOUT(requests().state().status(), FriendRequestsStatus::loaded, 10000);
