@@ -1,6 +1,7 @@
 #include "features/im/providers/im_post_connect_services.h"
 
 #include "core/state/provider_container.h"
+#include "features/contacts/services/friend_request_notification_service.h"
 #include "features/notifications/in_app_notification_service.h"
 
 // The services of other areas that a live connection starts, composed here in their order.
@@ -10,6 +11,9 @@ const Provider<ImPostConnectServices>
         ProviderContainer& container = ref.container();
         services->addInitializer(
             [&container] { return container.read(inAppNotificationServiceProvider).initialize(); });
+        services->addInitializer([&container] {
+            return container.read(friendRequestNotificationServiceProvider).initialize();
+        });
         return services;
     });
 
