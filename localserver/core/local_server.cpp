@@ -73,6 +73,7 @@ bool LocalServer::start(QString* error)
             *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(context.settings().port());
             return false;
         }
+        context.setBaseUrl(baseUrl());
         return true;
     } catch (const std::exception& failure) {
         *error = QString::fromUtf8(failure.what());

@@ -8,6 +8,7 @@
 #include "localserver/websocket/web_socket_gateway.h"
 
 #include <QString>
+#include <QUrl>
 
 namespace localserver {
 
@@ -31,6 +32,10 @@ public:
     bool devMode() const { return m_settings.devMode(); }
     QString devKey() const { return m_devKey; }
     void setDevKey(const QString& key) { m_devKey = key; }
+    // Where the server listens ("http://127.0.0.1:<port>"), known once it listens; areas build
+    // absolute addresses of their own pages on it.
+    QUrl baseUrl() const { return m_baseUrl; }
+    void setBaseUrl(const QUrl& url) { m_baseUrl = url; }
 
     // The signed-in user of a request that must carry "Authorization: Bearer <access token>".
     // Throws ApiError 401 UNAUTHORIZED when the header is missing or the token is unknown, expired
@@ -45,6 +50,7 @@ private:
     ServiceRegistry m_services;
     WebSocketGateway m_webSockets;
     QString m_devKey;
+    QUrl m_baseUrl;
 };
 
 } // namespace localserver
