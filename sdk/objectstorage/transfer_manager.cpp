@@ -45,7 +45,7 @@ UploadTask* TransferManager::upload(const UploadRequest& request)
     for (const auto& [name, value] :
          uploadHeaders(request.bucket, request.objectKey, body, request.credentials))
         http.setRawHeader(name, value);
-    return new UploadTask(m_network.put(http, body), this);
+    return new UploadTask(m_network.put(http, body));
 }
 
 } // namespace objectstorage

@@ -19,8 +19,9 @@ public:
     explicit TransferManager(ServiceConfig service, QObject* parent = nullptr);
 
     const ServiceConfig& service() const { return m_service; }
-    // Starts the upload; the task reports its progress and result. Throws std::runtime_error when
-    // the file cannot be read and std::invalid_argument for an incomplete request.
+    // Starts the upload; the task (the caller's) reports its progress and result. Throws
+    // std::runtime_error when the file cannot be read and std::invalid_argument for an incomplete
+    // request.
     UploadTask* upload(const UploadRequest& request);
     // The address an object key is written to.
     QUrl objectUrl(const QString& objectKey) const;

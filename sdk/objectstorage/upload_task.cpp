@@ -61,7 +61,6 @@ void UploadTask::onFinished()
     } else {
         result.clientError = ClientError{reply->errorString()};
     }
-    deleteLater();
     Q_EMIT finished(result);
 }
 

@@ -9,8 +9,8 @@ class QNetworkReply;
 
 namespace objectstorage {
 
-// One running upload. Reports progress while the bytes go out and `finished` exactly once; it is
-// deleted on a later turn of the event loop after that.
+// One running upload. Reports progress while the bytes go out and `finished` exactly once. The
+// caller owns it; destroying it aborts an upload still running, without a report.
 class UploadTask final : public QObject {
     Q_OBJECT
 

@@ -9,9 +9,14 @@
 
 #include <QCoroSignal>
 
+#include <memory>
 #include <optional>
 
 namespace {
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
 
 struct RegisteredService {
     QString region;
@@ -64,13 +69,14 @@ QCoro::Task<void> CosUploadClient::uploadFile(CosUploadConfig config, QString lo
                                                          .sessionToken = config.sessionToken,
                                                          .startTime = config.startTime,
                                                          .expiredTime = *config.expiredTime}};
-    objectstorage::UploadTask* task = manager.upload(request);
+    // Deleted on a later turn: the result may be delivered from inside the task's own signal.
+    const std::unique_ptr<objectstorage::UploadTask, DeleteLater> owned(manager.upload(request));
+    objectstorage::UploadTask* task = owned.get();
     QObject::connect(task, &objectstorage::UploadTask::progress, task,
                      [onProgress](qint64 done, qint64 total) {
                          if (onProgress && total > 0)
                              onProgress(double(done) / double(total));
                      });
-    // The task reports once and then deletes itself.
     const objectstorage::UploadResult result =
         co_await qCoro(task, &objectstorage::UploadTask::finished);
     if (!result.succeeded) {
