@@ -2,6 +2,7 @@
 
 #include "core/logger/app_logger.h"
 #include "core/network/api_exception.h"
+#include "core/network/api_failure_mapping.h"
 #include "core/network/app_api_client.h"
 #include "core/network/json_decode_error.h"
 #include "core/state/provider_container.h"
@@ -57,11 +58,6 @@ void requireVerificationCode(const QString& code)
     if (!auth_input_rules::isValidVerificationCode(code)) {
         throw AuthException(QStringLiteral("errorVerificationCodeInvalid"));
     }
-}
-
-QJsonObject ignoreData(const QJsonObject& data)
-{
-    return data;
 }
 
 // The answer's "resend_after"; 60 when missing or null. Throws JsonDecodeError otherwise.
@@ -190,7 +186,7 @@ QCoro::Task<void> AuthRepository::resetPassword(QString phone, QString verificat
     options.body =
         request_bodies::passwordReset(phone, verificationCode, newPassword, confirmPassword);
     try {
-        co_await m_api.post(kAuthPasswordForgot, ignoreData, options);
+        co_await m_api.post(kAuthPasswordForgot, ignoreApiData, options);
     } catch (const ApiException& error) {
         throw AuthException(mapApiError(error.code()));
     } catch (const std::exception& error) {
@@ -207,7 +203,7 @@ QCoro::Task<void> AuthRepository::changePassword(QString newPassword, QString co
     options.body = request_bodies::passwordChange(newPassword, confirmPassword);
     AppLogger::i(QStringLiteral("Change password attempt"));
     try {
-        co_await m_api.post(kAuthPassword, ignoreData, options);
+        co_await m_api.post(kAuthPassword, ignoreApiData, options);
     } catch (const ApiException& error) {
         throw AuthException(mapChangePasswordApiError(error.code()));
     } catch (const std::exception& error) {

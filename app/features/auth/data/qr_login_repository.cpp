@@ -1,7 +1,7 @@
 #include "features/auth/data/qr_login_repository.h"
 
 #include "core/logger/app_logger.h"
-#include "core/network/api_exception.h"
+#include "core/network/api_failure_mapping.h"
 #include "core/network/app_api_client.h"
 #include "core/state/provider_container.h"
 #include "core/storage/token_storage.h"
@@ -28,24 +28,14 @@ const QString kScanFailed = QStringLiteral("Scan qr login ticket failed");
 const QString kConfirmFailed = QStringLiteral("Confirm qr login ticket failed");
 const QString kCancelFailed = QStringLiteral("Cancel qr login ticket failed");
 
-QJsonObject ignoreData(const QJsonObject& data)
-{
-    return data;
-}
-
 // Runs one call and turns its failures into the QR error keys, logging what is not a backend
 // answer under `failureLog`.
 template <class Result>
 QCoro::Task<Result> mappingFailures(QCoro::Task<Result> call, QString failureLog)
 {
-    try {
-        co_return co_await std::move(call);
-    } catch (const ApiException& error) {
-        throw AuthException(QrLoginRepository::mapApiError(error.code()));
-    } catch (const std::exception& error) {
-        AppLogger::e(failureLog, error);
-        throw AuthException(QStringLiteral("errorRequestFailed"));
-    }
+    return mappingApiFailures<AuthException>(std::move(call), &QrLoginRepository::mapApiError,
+                                             std::move(failureLog),
+                                             QStringLiteral("errorRequestFailed"));
 }
 
 } // namespace
@@ -107,7 +97,7 @@ QCoro::Task<void> QrLoginRepository::confirmTicket(QString ticket)
     AppApiClient::PostOptions options;
     options.accessToken = co_await requireAccessToken();
     const QString path = ticketPath(ticket, kConfirmAction);
-    co_await mappingFailures(m_api.post(path, ignoreData, options), kConfirmFailed);
+    co_await mappingFailures(m_api.post(path, ignoreApiData, options), kConfirmFailed);
 }
 
 QCoro::Task<void> QrLoginRepository::cancelTicket(QString ticket)
@@ -115,5 +105,5 @@ QCoro::Task<void> QrLoginRepository::cancelTicket(QString ticket)
     AppApiClient::PostOptions options;
     options.accessToken = co_await requireAccessToken();
     const QString path = ticketPath(ticket, kCancelAction);
-    co_await mappingFailures(m_api.post(path, ignoreData, options), kCancelFailed);
+    co_await mappingFailures(m_api.post(path, ignoreApiData, options), kCancelFailed);
 }

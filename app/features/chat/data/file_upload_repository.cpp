@@ -2,6 +2,7 @@
 
 #include "core/logger/app_logger.h"
 #include "core/network/api_exception.h"
+#include "core/network/api_failure_mapping.h"
 #include "core/network/api_transport_error.h"
 #include "core/network/app_api_client.h"
 #include "core/state/provider_container.h"
@@ -30,24 +31,13 @@ namespace {
 
 const QString kRequestFailed = QStringLiteral("errorRequestFailed");
 
-QJsonObject ignoreData(const QJsonObject& data)
-{
-    return data;
-}
-
 // Runs one backend call and turns its failures into message keys, logging what is not a backend
 // answer under `failureLog`.
 template <class Result>
 QCoro::Task<Result> mappingFailures(QCoro::Task<Result> call, QString failureLog)
 {
-    try {
-        co_return co_await std::move(call);
-    } catch (const ApiException& error) {
-        throw FileUploadException(FileUploadRepository::mapApiError(error.code()));
-    } catch (const std::exception& error) {
-        AppLogger::e(failureLog, error);
-        throw FileUploadException(kRequestFailed);
-    }
+    return mappingApiFailures<FileUploadException>(
+        std::move(call), &FileUploadRepository::mapApiError, std::move(failureLog), kRequestFailed);
 }
 
 // Network objects of one transfer go on a later turn of the event loop: the coroutine resumes
@@ -159,8 +149,8 @@ QCoro::Task<void> FileUploadRepository::ensureConversationAccess(QString convers
     AppApiClient::PostOptions options;
     options.accessToken = co_await requireAccessToken();
     co_await mappingFailures(
-        m_api.post(conversationPath(conversationId, QStringLiteral("/access/ensure")), ignoreData,
-                   options),
+        m_api.post(conversationPath(conversationId, QStringLiteral("/access/ensure")),
+                   ignoreApiData, options),
         QStringLiteral("Ensure conversation access failed"));
 }
 
