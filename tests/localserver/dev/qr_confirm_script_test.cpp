@@ -97,8 +97,9 @@ void QrConfirmScriptTest::cancelsAGivenTicketAsAnotherUser()
 {
     const QString ticket = createTicket();
     createTicket();
+    // A ticket may begin with "-": after "--" it is never taken for an option.
     QCOMPARE(runScript({QStringLiteral("--user"), QStringLiteral("u1000003"),
-                        QStringLiteral("--cancel"), ticket}),
+                        QStringLiteral("--cancel"), QStringLiteral("--"), ticket}),
              0);
     QCOMPARE(poll(ticket).value(QStringLiteral("status")).toString(), QStringLiteral("cancelled"));
 }
