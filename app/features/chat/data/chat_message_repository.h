@@ -1,0 +1,91 @@
+#pragma once
+
+#include "core/state/provider.h"
+#include "features/chat/models/chat_message_search_page.h"
+#include "features/chat/models/chat_target.h"
+#include "im/message_record.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace im {
+class ConversationManager;
+class ImSdk;
+class MessageListener;
+class MessageManager;
+} // namespace im
+
+// The one gateway between the chat engine and the IM SDK's message and conversation managers:
+// history pages, lookups, read state, recalls, deletions of local copies, and the searches and
+// scans of history search. Every failure it raises is a ChatMessageException. It keeps nothing
+// but the two manager references and never checks the connection: calls made before login get
+// the SDK's own failure codes.
+class ChatMessageRepository final {
+public:
+    using MessagePredicate = std::function<bool(const im::MessageRecord&)>;
+
+    static constexpr int kFilteredHits = 20;
+    static constexpr int kScanBatch = 50;
+    static constexpr int kDaysBatch = 100;
+    // A walk reads at most this many batches before it gives up or hands back a cursor.
+    static constexpr int kMaxBatches = 100;
+
+    ChatMessageRepository(im::MessageManager& messages, im::ConversationManager& conversations);
+
+    // The page before `lastMessage` (the newest page without it), oldest first as the SDK
+    // delivers it.
+    QCoro::Task<QList<im::MessageRecord>>
+    loadHistory(int count, ChatTarget target,
+                std::optional<im::MessageRecord> lastMessage = std::nullopt);
+    // Empty on any failure.
+    QCoro::Task<QList<im::MessageRecord>> findMessages(QStringList messageIds);
+    QCoro::Task<QList<im::MessageRecord>> downloadMergedMessages(im::MessageRecord merged);
+
+    QCoro::Task<void> revokeMessage(im::MessageRecord message);
+    // True when the SDK cleared the conversation's unread count; never fails.
+    QCoro::Task<bool> markAsRead(ChatTarget target);
+    // Only for others' messages that ask for a receipt; never fails.
+    QCoro::Task<void> sendReadReceipts(QList<im::MessageRecord> messages);
+    // Never fails.
+    QCoro::Task<void> deleteLocalMessage(im::MessageRecord message, ChatTarget target);
+    static bool messageBelongsToChat(const im::MessageRecord& message, const ChatTarget& target);
+
+    void addAdvancedListener(im::MessageListener* listener);
+    void removeAdvancedListener(im::MessageListener* listener);
+
+    // Up to 20 matches before `lastMessage`, newest first.
+    QCoro::Task<QList<im::MessageRecord>>
+    loadFilteredHistory(MessagePredicate predicate, ChatTarget target,
+                        std::optional<im::MessageRecord> lastMessage = std::nullopt);
+    // The SDK's keyword search, local store first and the service when that finds nothing.
+    QCoro::Task<ChatMessageSearchPage>
+    searchMessages(QStringList keywords, QList<int> elemTypes, int pageIndex, ChatTarget target,
+                   std::optional<QString> searchCursor = std::nullopt,
+                   std::optional<qint64> searchTimePeriod = std::nullopt,
+                   std::optional<qint64> searchTimePosition = std::nullopt);
+    // A scan of the history for a keyword, 20 hits at most, continued from `scanCursor`.
+    QCoro::Task<ChatMessageSearchPage>
+    searchTextInLocalHistory(QString keyword, ChatTarget target,
+                             std::optional<im::MessageRecord> scanCursor = std::nullopt);
+    // The local days in [start, end) that have messages.
+    QCoro::Task<QSet<QDate>> loadDaysWithMessages(QDateTime start, QDateTime end,
+                                                  ChatTarget target);
+
+    // Orders a batch oldest first by time stamp (then sequence), so its first is the oldest.
+    static void sortOldestFirst(QList<im::MessageRecord>& batch);
+    static void sortNewestFirst(QList<im::MessageRecord>& messages);
+
+private:
+    im::MessageManager& m_messages;
+    im::ConversationManager& m_conversations;
+};
+
+extern const Provider<ChatMessageRepository> chatMessageRepositoryProvider;

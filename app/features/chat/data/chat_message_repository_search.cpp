@@ -1,0 +1,198 @@
+// The searches and history walks of ChatMessageRepository.
+
+#include "core/logger/app_logger.h"
+#include "features/chat/data/chat_message_repository.h"
+#include "features/chat/models/chat_message_exception.h"
+#include "features/chat/utils/message_matches_keyword.h"
+#include "features/im/data/await_im_result.h"
+#include "im/message_manager.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isEmptyResult(const std::optional<im::SearchResult>& result)
+{
+    if (!result) {
+        return true;
+    }
+    return std::all_of(result->items.cbegin(), result->items.cend(),
+                       [](const im::SearchResultItem& item) { return item.messageList.isEmpty(); });
+}
+
+ChatMessageSearchPage pageOf(const im::SearchResult& result)
+{
+    ChatMessageSearchPage page;
+    for (const auto& item : result.items) {
+        page.messages += item.messageList;
+    }
+    ChatMessageRepository::sortNewestFirst(page.messages);
+    page.cursor = result.searchCursor;
+    page.hasMore = page.messages.size() >= ChatMessageRepository::kFilteredHits ||
+                   (!page.cursor.isEmpty() && !page.messages.isEmpty());
+    return page;
+}
+
+} // namespace
+
+// Batches are tested newest first, so that when the 20th hit ends a batch early, every message
+// left untested is older than the hits and a walk continued from the oldest hit misses nothing.
+QCoro::Task<QList<im::MessageRecord>>
+ChatMessageRepository::loadFilteredHistory(MessagePredicate predicate, ChatTarget target,
+                                           std::optional<im::MessageRecord> lastMessage)
+{
+    QList<im::MessageRecord> hits;
+    std::optional<im::MessageRecord> cursor = std::move(lastMessage);
+    for (int batches = 0; hits.size() < kFilteredHits; ++batches) {
+        if (batches == kMaxBatches) {
+            if (hits.isEmpty()) {
+                throw ChatMessageException(
+                    -1,
+                    QStringLiteral("loadFilteredHistory exceeded 100 batches, result incomplete"));
+            }
+            break;
+        }
+        QList<im::MessageRecord> batch = co_await loadHistory(kScanBatch, target, cursor);
+        if (batch.isEmpty()) {
+            break;
+        }
+        sortOldestFirst(batch);
+        for (auto it = batch.crbegin(); it != batch.crend(); ++it) {
+            if (predicate(*it)) {
+                hits.append(*it);
+                if (hits.size() == kFilteredHits) {
+                    co_return hits;
+                }
+            }
+        }
+        if (batch.size() < kScanBatch) {
+            break;
+        }
+        cursor = batch.first();
+    }
+    sortNewestFirst(hits);
+    co_return hits;
+}
+
+QCoro::Task<ChatMessageSearchPage>
+ChatMessageRepository::searchMessages(QStringList keywords, QList<int> elemTypes, int pageIndex,
+                                      ChatTarget target, std::optional<QString> searchCursor,
+                                      std::optional<qint64> searchTimePeriod,
+                                      std::optional<qint64> searchTimePosition)
+{
+    im::SearchParams params;
+    params.conversationID = target.conversationId();
+    params.keywords = std::move(keywords);
+    params.keywordMatch = 0;
+    params.elemTypes = std::move(elemTypes);
+    params.searchTimePosition = searchTimePosition;
+    params.searchTimePeriod = searchTimePeriod;
+    params.pageSize = kFilteredHits;
+    params.pageIndex = pageIndex;
+    params.searchCursor = searchCursor.value_or(QString());
+
+    const auto local = co_await awaitImResult(m_messages.searchLocalStore(params));
+    if (!local.ok()) {
+        AppLogger::w(QStringLiteral("Local chat search failed: ") + QString::number(local.code) +
+                     u' ' + local.desc);
+        co_return ChatMessageSearchPage{};
+    }
+    if (!isEmptyResult(local.data)) {
+        co_return pageOf(*local.data);
+    }
+    const auto cloud = co_await awaitImResult(m_messages.searchOnService(params));
+    if (!cloud.ok()) {
+        AppLogger::w(QStringLiteral("Cloud chat search failed: ") + QString::number(cloud.code) +
+                     u' ' + cloud.desc);
+        co_return ChatMessageSearchPage{};
+    }
+    if (!isEmptyResult(cloud.data)) {
+        co_return pageOf(*cloud.data);
+    }
+    co_return ChatMessageSearchPage{};
+}
+
+// Bounded: after 100 batches without 20 hits the page ends with a scan cursor to go on from.
+QCoro::Task<ChatMessageSearchPage>
+ChatMessageRepository::searchTextInLocalHistory(QString keyword, ChatTarget target,
+                                                std::optional<im::MessageRecord> scanCursor)
+{
+    const QString trimmed = keyword.trimmed();
+    ChatMessageSearchPage page;
+    if (trimmed.isEmpty()) {
+        co_return page;
+    }
+    std::optional<im::MessageRecord> cursor = std::move(scanCursor);
+    std::optional<im::MessageRecord> next;
+    for (int batches = 0; page.messages.size() < kFilteredHits; ++batches) {
+        if (batches == kMaxBatches) {
+            page.hasMore = true;
+            next = cursor;
+            break;
+        }
+        QList<im::MessageRecord> batch = co_await loadHistory(kScanBatch, target, cursor);
+        if (batch.isEmpty()) {
+            break;
+        }
+        sortOldestFirst(batch);
+        qsizetype stoppedAt = -1;
+        for (qsizetype i = batch.size() - 1; i >= 0; --i) {
+            if (messageMatchesKeyword(batch.at(i), trimmed)) {
+                page.messages.append(batch.at(i));
+                if (page.messages.size() == kFilteredHits) {
+                    stoppedAt = i;
+                    break;
+                }
+            }
+        }
+        if (stoppedAt > 0) {
+            // Older messages of this batch are still untested: go on from the oldest hit.
+            page.hasMore = true;
+            next = batch.at(stoppedAt);
+            break;
+        }
+        next = batch.first();
+        if (batch.size() < kScanBatch) {
+            break;
+        }
+        page.hasMore = true;
+        cursor = batch.first();
+    }
+    sortNewestFirst(page.messages);
+    if (page.hasMore) {
+        page.scanCursor = next;
+    }
+    co_return page;
+}
+
+QCoro::Task<QSet<QDate>> ChatMessageRepository::loadDaysWithMessages(QDateTime start, QDateTime end,
+                                                                     ChatTarget target)
+{
+    QSet<QDate> days;
+    std::optional<im::MessageRecord> cursor;
+    const qint64 startSecond = start.toSecsSinceEpoch();
+    for (int batches = 0; batches < kMaxBatches; ++batches) {
+        QList<im::MessageRecord> batch = co_await loadHistory(kDaysBatch, target, cursor);
+        if (batch.isEmpty()) {
+            co_return days;
+        }
+        sortOldestFirst(batch);
+        qint64 oldestSecond = end.toSecsSinceEpoch();
+        for (const auto& message : batch) {
+            if (message.timestamp < 1) {
+                continue;
+            }
+            oldestSecond = qMin(oldestSecond, message.timestamp);
+            const QDateTime local = QDateTime::fromSecsSinceEpoch(message.timestamp);
+            if (local >= start && local < end) {
+                days.insert(local.date());
+            }
+        }
+        if (oldestSecond < startSecond || batch.size() < kDaysBatch) {
+            co_return days;
+        }
+        cursor = batch.first();
+    }
+    throw ChatMessageException(
+        -1, QStringLiteral("loadDaysWithMessages exceeded 100 batches, result incomplete"));
+}

@@ -1,0 +1,12 @@
+#include "features/chat/models/chat_message_exception.h"
+
+ChatMessageException::ChatMessageException(int code, QString message)
+    : m_code(code)
+    , m_message(std::move(message))
+    , m_what(toString().toUtf8())
+{}
+
+QString ChatMessageException::toString() const
+{
+    return QStringLiteral("ChatMessageException(%1, %2)").arg(m_code).arg(m_message);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "features/chat/models/message_translation.h"
+#include "features/chat/models/pending_file_upload.h"
+#include "features/chat/models/pinned_message.h"
+#include "im/message_record.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace chat_status {
+Q_NAMESPACE
+enum class ChatStatus { loading, ready, error };
+Q_ENUM_NS(ChatStatus)
+} // namespace chat_status
+
+using ChatStatus = chat_status::ChatStatus;
+
+// One change of a ChatState: an absent value keeps the field. A clear flag wins over a value
+// given in the same change. sendFailureKey and peerTargetLanguage have no flag: once set they
+// are only ever replaced.
+struct ChatStateChange {
+    std::optional<ChatStatus> status;
+    std::optional<QList<im::MessageRecord>> messages;
+    std::optional<bool> hasMore;
+    std::optional<bool> isLoadingMore;
+    std::optional<bool> isSending;
+    std::optional<QString> errorKey;
+    std::optional<QHash<QString, MessageTranslation>> translations;
+    std::optional<bool> sessionAutoTranslate;
+    std::optional<bool> showOriginal;
+    std::optional<QString> targetLanguage;
+    std::optional<bool> comparisonTranslationExpanded;
+    std::optional<QString> peerTargetLanguage;
+    std::optional<PinnedMessage> pinnedMessage;
+    std::optional<QString> highlightMessageId;
+    std::optional<QList<PendingFileUpload>> pendingUploads;
+    std::optional<QList<im::MessageRecord>> deferredTailMessages;
+    std::optional<QHash<QString, int>> outgoingSendStatus;
+    std::optional<QString> sendFailureKey;
+    std::optional<int> sendFailureSeq;
+    bool clearError = false;
+    bool clearPinnedMessage = false;
+    bool clearHighlightMessageId = false;
+    bool clearDeferredTailMessages = false;
+};
+
+// What the holder of one chat publishes and the chat screen draws. Immutable: every change
+// makes a new value through copyWith.
+class ChatState {
+    Q_GADGET
+    Q_PROPERTY(ChatStatus status MEMBER status CONSTANT)
+    Q_PROPERTY(bool hasMore MEMBER hasMore CONSTANT)
+    Q_PROPERTY(bool isLoadingMore MEMBER isLoadingMore CONSTANT)
+    Q_PROPERTY(bool isSending MEMBER isSending CONSTANT)
+    Q_PROPERTY(bool sessionAutoTranslate MEMBER sessionAutoTranslate CONSTANT)
+    Q_PROPERTY(bool showOriginal MEMBER showOriginal CONSTANT)
+    Q_PROPERTY(QString targetLanguage MEMBER targetLanguage CONSTANT)
+    Q_PROPERTY(bool comparisonTranslationExpanded MEMBER comparisonTranslationExpanded CONSTANT)
+    Q_PROPERTY(int sendFailureSeq MEMBER sendFailureSeq CONSTANT)
+
+public:
+    // The send-status values: the SDK's codes for sending and send failed.
+    static constexpr int kSending = 1;
+    static constexpr int kSendFailed = 3;
+
+    ChatStatus status = ChatStatus::loading;
+    // Ascending by time stamp, at most one per message key.
+    QList<im::MessageRecord> messages;
+    bool hasMore = true;
+    bool isLoadingMore = false;
+    bool isSending = false;
+    std::optional<QString> errorKey;
+    QHash<QString, MessageTranslation> translations;
+    bool sessionAutoTranslate = true;
+    bool showOriginal = true;
+    QString targetLanguage = QStringLiteral("zh");
+    bool comparisonTranslationExpanded = false;
+    std::optional<QString> peerTargetLanguage;
+    std::optional<PinnedMessage> pinnedMessage;
+    std::optional<QString> highlightMessageId;
+    QList<PendingFileUpload> pendingUploads;
+    QList<im::MessageRecord> deferredTailMessages;
+    QHash<QString, int> outgoingSendStatus;
+    std::optional<QString> sendFailureKey;
+    int sendFailureSeq = 0;
+
+    // The initial state of a chat, with the user's translation settings.
+    static ChatState initial(bool autoTranslate, bool showOriginal, QString targetLanguage);
+
+    ChatState copyWith(ChatStateChange change) const;
+
+    friend bool operator==(const ChatState&, const ChatState&) = default;
+};
+
+// The key that names a message everywhere in a chat: the trimmed server id, else the trimmed
+// client id; none when both are blank.
+std::optional<QString> chatMessageKey(const im::MessageRecord& message);

@@ -1,0 +1,166 @@
+// A chat of 100,000 messages through the message repository and the local IM service, and the
+// per-chat message cache on the real preference store, printing one "name value" line per
+// figure:
+//   page_back_100k_median_ms  the median time of one 20-message page, paging back to the start
+//   search_100k_ms            one keyword search over the chat (local store, then the service)
+//   cache_save_1k_ms          saving 1,000 messages (the cache keeps the newest 50)
+//   cache_load_1k_ms          reading an entry of 1,000 stored records
+// Argument (optional): the number of messages in the chat.
+
+#include "features/chat/data/chat_message_cache.h"
+#include "features/chat/data/chat_message_repository.h"
+#include "features/im/data/await_im_result.h"
+#include "im/message_factory.h"
+#include "im/message_json.h"
+#include "im/ws_im_sdk.h"
+#include "localserver/core/database.h"
+#include "localserver/im/im_admin.h"
+#include "localserver/testing/test_server.h"
+#include "localserver/websocket/web_socket_service.h"
+#include "support/temp_preference_store.h"
+#include "support/wait_for_task.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+double msSince(const QElapsedTimer& timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
+
+QList<im::MessageRecord> cacheMessages(int count)
+{
+    QList<im::MessageRecord> messages;
+    for (int i = 0; i < count; ++i) {
+        im::MessageRecord message =
+            *im::MessageFactory::text(QStringLiteral("cached message number %1").arg(i)).data;
+        message.msgID = QStringLiteral("m%1").arg(i);
+        message.userID = QStringLiteral("writer");
+        message.timestamp = 1'700'000'000 + i;
+        messages.append(message);
+    }
+    return messages;
+}
+
+int runHistory(int historySize)
+{
+    localserver::TestServer server(QJsonObject{{"im_admin_key", "bench-admin"}});
+    auto& admin = *server.context().services().find<localserver::im::ImAdmin>();
+    admin.setProfile(QStringLiteral("writer"), QStringLiteral("Writer"), {});
+    admin.setProfile(QStringLiteral("reader"), QStringLiteral("Reader"), {});
+    {
+        localserver::Transaction transaction(server.context().database());
+        localserver::im::ImAdmin::Injection injection;
+        injection.from = QStringLiteral("writer");
+        injection.toUser = QStringLiteral("reader");
+        for (int i = 0; i < historySize; ++i) {
+            const QString text =
+                i % 1000 == 0 ? QStringLiteral("Rare needle %1") : QStringLiteral("message %1");
+            injection.message = *im::MessageFactory::text(text.arg(i)).data;
+            if (!admin.injectMessage(injection).ok()) {
+                std::fprintf(stderr, "could not store message %d\n", i);
+                return 1;
+            }
+        }
+        transaction.commit();
+    }
+
+    im::WsImSdk reader;
+    im::InitOptions options;
+    options.serviceUrl = server.baseUrl();
+    options.serviceUrl.setScheme(QStringLiteral("ws"));
+    options.serviceUrl.setPath(QLatin1String(localserver::kImWebSocketPath));
+    options.requestTimeoutMs = 60000;
+    const QString signature = admin.issueUserSig(QStringLiteral("reader")).data->userSig;
+    if (!waitForTask(awaitImResult(reader.initialize(1, nullptr, options))).ok() ||
+        !waitForTask(awaitImResult(reader.login(QStringLiteral("reader"), signature))).ok()) {
+        std::fprintf(stderr, "reader could not log in\n");
+        return 1;
+    }
+    ChatMessageRepository repository(reader.messageManager(), reader.conversationManager());
+    const ChatTarget chat{ChatKind::c2c, QStringLiteral("writer"), QStringLiteral("Writer")};
+
+    QList<double> pageMs;
+    int seen = 0;
+    std::optional<im::MessageRecord> cursor;
+    for (;;) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto page = waitForTask(repository.loadHistory(20, chat, cursor));
+        if (page.isEmpty()) {
+            break;
+        }
+        pageMs.append(msSince(timer));
+        seen += static_cast<int>(page.size());
+        cursor = page.first();
+    }
+    std::printf("page_back_messages %d\npage_back_pages %lld\npage_back_100k_median_ms %.2f\n",
+                seen, qsizetype(pageMs.size()), median(pageMs));
+
+    QElapsedTimer timer;
+    timer.start();
+    const auto found =
+        waitForTask(repository.searchMessages({QStringLiteral("needle")}, {1}, 0, chat));
+    std::printf("search_100k_ms %.2f\nsearch_100k_hits %lld\n", msSince(timer),
+                qsizetype(found.messages.size()));
+    return seen == historySize ? 0 : 1;
+}
+
+int runCache()
+{
+    TempPreferenceStore preferences;
+    ChatMessageCache cache(preferences.store());
+    const auto messages = cacheMessages(1000);
+
+    QList<double> saveMs;
+    for (int round = 0; round < 20; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        waitForTask(cache.save(QStringLiteral("reader"), QStringLiteral("c2c_writer"), messages));
+        saveMs.append(msSince(timer));
+    }
+    std::printf("cache_save_1k_ms %.2f\n", median(saveMs));
+
+    // An entry of 1,000 records, as large as a cache of a thousand messages would be.
+    QJsonArray stored;
+    for (const auto& message : messages) {
+        stored.append(im::messageToJson(message));
+    }
+    preferences->setString(ChatMessageCache::keyFor("reader", "c2c_big"),
+                           QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    QList<double> loadMs;
+    qsizetype loaded = 0;
+    for (int round = 0; round < 20; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        loaded =
+            waitForTask(cache.read(QStringLiteral("reader"), QStringLiteral("c2c_big"))).size();
+        loadMs.append(msSince(timer));
+    }
+    std::printf("cache_load_1k_ms %.2f\ncache_load_records %lld\n", median(loadMs), loaded);
+    return loaded == messages.size() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int historySize = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const int cacheResult = runCache();
+    const int historyResult = runHistory(historySize);
+    return cacheResult != 0 ? cacheResult : historyResult;
+}
