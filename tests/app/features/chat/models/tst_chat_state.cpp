@@ -183,7 +183,9 @@ private Q_SLOTS:
         message.nickName = nickName;
         std::optional<im::GroupMember> member;
         if (!memberCard.isEmpty()) {
-            member = im::GroupMember{.userID = QStringLiteral("s1"), .nameCard = memberCard};
+            member.emplace();
+            member->userID = QStringLiteral("s1");
+            member->nameCard = memberCard;
         }
         QCOMPARE(resolveMessageSenderName(
                      own, message, ownName, member,
@@ -195,16 +197,21 @@ private Q_SLOTS:
     {
         im::MessageRecord message;
         message.faceUrl = QStringLiteral("https://x/face.png");
-        const im::GroupMember member{.userID = "s1", .faceUrl = "https://x/member.png"};
+        im::GroupMember member;
+        member.userID = QStringLiteral("s1");
+        member.faceUrl = QStringLiteral("https://x/member.png");
         QVERIFY(!resolveMessageSenderAvatarUrl(true, message, " ", member, "https://x/f.png"));
-        QCOMPARE(resolveMessageSenderAvatarUrl(true, message, "https://x/me.png").value_or(QString()),
-                 QStringLiteral("https://x/me.png"));
-        QCOMPARE(resolveMessageSenderAvatarUrl(false, message, "https://x/me.png", member).value_or(QString()),
+        QCOMPARE(
+            resolveMessageSenderAvatarUrl(true, message, "https://x/me.png").value_or(QString()),
+            QStringLiteral("https://x/me.png"));
+        QCOMPARE(resolveMessageSenderAvatarUrl(false, message, "https://x/me.png", member)
+                     .value_or(QString()),
                  QStringLiteral("https://x/face.png"));
         message.faceUrl = QStringLiteral("  ");
         QCOMPARE(resolveMessageSenderAvatarUrl(false, message, {}, member).value_or(QString()),
                  QStringLiteral("https://x/member.png"));
-        QCOMPARE(resolveMessageSenderAvatarUrl(false, message, {}, std::nullopt, " https://x/f ").value_or(QString()),
+        QCOMPARE(resolveMessageSenderAvatarUrl(false, message, {}, std::nullopt, " https://x/f ")
+                     .value_or(QString()),
                  QStringLiteral("https://x/f"));
         QVERIFY(!resolveMessageSenderAvatarUrl(false, message, {}));
     }
