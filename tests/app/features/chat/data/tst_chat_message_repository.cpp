@@ -72,7 +72,9 @@ private:
         m_bench = std::make_unique<ImTestBench>();
         QVERIFY(m_bench->isRunning());
         auto& admin = m_bench->admin();
+        // Messages can only be injected between existing accounts.
         admin.setProfile(QStringLiteral("writer"), QStringLiteral("Writer"), {});
+        admin.setProfile(QStringLiteral("reader"), QStringLiteral("Reader"), {});
         admin.setClockOffset(clockOffset);
         inject(texts);
         m_reader = m_bench->user(QStringLiteral("reader"));
