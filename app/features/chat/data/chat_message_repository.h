@@ -4,6 +4,7 @@
 #include "features/chat/models/chat_message_search_page.h"
 #include "features/chat/models/chat_target.h"
 #include "im/message_record.h"
+#include "im/send_options.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -31,6 +32,7 @@ class MessageManager;
 class ChatMessageRepository final {
 public:
     using MessagePredicate = std::function<bool(const im::MessageRecord&)>;
+    using LocalCreatedHandler = std::function<void(const im::MessageRecord&)>;
 
     static constexpr int kFilteredHits = 20;
     static constexpr int kScanBatch = 50;
@@ -48,6 +50,14 @@ public:
     // Empty on any failure.
     QCoro::Task<QList<im::MessageRecord>> findMessages(QStringList messageIds);
     QCoro::Task<QList<im::MessageRecord>> downloadMergedMessages(im::MessageRecord merged);
+
+    // Mentions count in work groups only. A reply in the cloud data quotes its message when that
+    // is known; `onLocalCreated` sees the record before it is sent.
+    QCoro::Task<im::MessageRecord>
+    sendTextMessage(ChatTarget target, QString text, QStringList atUserIds = {},
+                    std::optional<QString> cloudCustomData = std::nullopt,
+                    std::optional<im::MessageRecord> quotedMessage = std::nullopt,
+                    LocalCreatedHandler onLocalCreated = {});
 
     QCoro::Task<void> revokeMessage(im::MessageRecord message);
     // True when the SDK cleared the conversation's unread count; never fails.
@@ -84,6 +94,9 @@ public:
     static void sortNewestFirst(QList<im::MessageRecord>& messages);
 
 private:
+    QCoro::Task<im::MessageRecord> sendCreated(im::MessageRecord message, im::SendOptions options,
+                                               QString warningPrefix);
+
     im::MessageManager& m_messages;
     im::ConversationManager& m_conversations;
 };
