@@ -130,17 +130,31 @@ UserStore::Counters& UserStore::countersOf(const QString& userId)
 qint64 UserStore::nextInboxSeq(const QString& userId)
 {
     Counters& counters = countersOf(userId);
-    m_sql.write(QStringLiteral("UPDATE im_users SET inbox_seq = ? WHERE user_id = ?"),
-                {++counters.inboxSeq, userId});
-    return counters.inboxSeq;
+    m_unwritten.insert(userId);
+    return ++counters.inboxSeq;
 }
 
 qint64 UserStore::nextConversationVersion(const QString& userId)
 {
     Counters& counters = countersOf(userId);
-    m_sql.write(QStringLiteral("UPDATE im_users SET conv_version = ? WHERE user_id = ?"),
-                {++counters.conversationVersion, userId});
-    return counters.conversationVersion;
+    m_unwritten.insert(userId);
+    return ++counters.conversationVersion;
+}
+
+void UserStore::writeCounters()
+{
+    for (const QString& userId : std::exchange(m_unwritten, {})) {
+        const Counters& counters = m_counters[userId];
+        m_sql.write(
+            QStringLiteral("UPDATE im_users SET inbox_seq = ?, conv_version = ? WHERE user_id = ?"),
+            {counters.inboxSeq, counters.conversationVersion, userId});
+    }
+}
+
+void UserStore::forgetCounters()
+{
+    m_counters.clear();
+    m_unwritten.clear();
 }
 
 qint64 UserStore::inboxSeq(const QString& userId)
