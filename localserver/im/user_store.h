@@ -1,6 +1,7 @@
 #pragma once
 
 #include "im/user_records.h"
+#include "localserver/im/transaction_cache.h"
 
 #include <QHash>
 #include <QList>
@@ -61,6 +62,9 @@ private:
     ImSql& m_sql;
     QHash<QString, Counters> m_counters;
     QSet<QString> m_unwritten;
+    TransactionCache<QString, std::optional<::im::UserProfile>> m_profiles;
+    // By owner and friend.
+    TransactionCache<std::pair<QString, QString>, std::optional<QString>> m_remarks;
 };
 
 } // namespace localserver::im
