@@ -138,7 +138,8 @@ private Q_SLOTS:
         QTRY_COMPARE(stack->property("depth").toInt(), 2);
         QQuickItem* back = findItem(topPage(stack), "backButton");
         QVERIFY(back);
-        QTRY_VERIFY(back->isVisible() && back->width() > 0);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        QVERIFY(back->isVisible());
         clickItem(back);
         QTRY_COMPARE(pane().depth(), 1);
         QCOMPARE(stack->property("depth").toInt(), 1);
