@@ -8,6 +8,7 @@
 #include "l10n/legal_texts.h"
 #include "l10n/notification_texts.h"
 #include "l10n/privacy_texts.h"
+#include "l10n/shell_texts.h"
 #include "l10n/window_texts.h"
 
 #include <array>
@@ -16,7 +17,7 @@ std::span<const TextTable> allTextTables()
 {
     static const std::array tables = {
         errorMessageTexts(), authTexts(),         windowTexts(),   privacyTexts(), legalTexts(),
-        appUpdateTexts(),    notificationTexts(), contactsTexts(), chatTexts(),
+        appUpdateTexts(),    notificationTexts(), contactsTexts(), chatTexts(),    shellTexts(),
     };
     return tables;
 }

@@ -10,11 +10,14 @@ QUrl qml(const char* path)
     return QUrl(QStringLiteral("qrc:/Varmesh/") + QLatin1String(path));
 }
 
-// A shell branch whose own page is not there yet: the shell shows the branch without a page.
-RouteDefinition branchRoot(const char* path, int branch)
+// The first page of a shell branch whose own page is not built yet: a line that says so.
+RouteDefinition branchPlaceholder(const char* path, int branch, const char* textKey)
 {
-    return RouteDefinition{QLatin1String(path), branch, {}, [](const RouteMatch& match) {
-                               return RoutePage{QUrl(), {}, match.location};
+    return RouteDefinition{QLatin1String(path), branch, {}, [textKey](const RouteMatch& match) {
+                               return RoutePage{
+                                   qml("Shell/BranchPlaceholderPage.qml"),
+                                   {{QStringLiteral("textKey"), QLatin1String(textKey)}},
+                                   match.location};
                            }};
 }
 
@@ -56,10 +59,10 @@ QList<RouteDefinition> appRoutes()
          {},
          RouteDefinition::plainPage(qml("Auth/ForgotPasswordPage.qml"))},
         {QStringLiteral("/webview"), -1, {}, webViewPage},
-        branchRoot("/", 0),
-        branchRoot("/learn", 1),
-        branchRoot("/translate", 2),
-        branchRoot("/profile", 3),
+        branchPlaceholder("/", 0, "messagesPageLater"),
+        branchPlaceholder("/learn", 1, "learnPageLater"),
+        branchPlaceholder("/translate", 2, "translatePageLater"),
+        branchPlaceholder("/profile", 3, "profilePageLater"),
         {QStringLiteral("/profile/push-debug"), -1, QStringLiteral("/profile"),
          RouteDefinition::plainPage(qml("Debug/PushDebugPage.qml"))},
         {QStringLiteral("/chat"), -1, {}, chatPage},
