@@ -1,0 +1,58 @@
+#include "features/messages/data/conversation_notification_repository.h"
+
+#include "core/logger/app_logger.h"
+#include "core/state/provider_container.h"
+#include "features/chat/models/chat_target.h"
+#include "features/im/data/await_im_result.h"
+#include "features/im/data/im_sdk_providers.h"
+#include "features/messages/models/conversation_notification_exception.h"
+#include "im/conversation_manager.h"
+#include "im/im_sdk.h"
+
+const Provider<ConversationNotificationRepository> conversationNotificationRepositoryProvider(
+    QStringLiteral("conversationNotificationRepository"), [](Ref& ref) {
+        return std::make_unique<ConversationNotificationRepository>(ref.read(imSdkProvider));
+    });
+
+ConversationNotificationRepository::ConversationNotificationRepository(im::ImSdk& sdk)
+    : m_sdk(sdk)
+{}
+
+QCoro::Task<bool> ConversationNotificationRepository::isMuted(ChatTarget target)
+{
+    im::ConversationManager& conversations = m_sdk.conversationManager();
+    if (target.kind == ChatKind::c2c) {
+        const QStringList peers(target.id);
+        const auto options = co_await awaitImResult(conversations.fetchC2cReceiveOptions(peers));
+        if (!options.ok() || !options.data || options.data->isEmpty()) {
+            AppLogger::w(QStringLiteral("Fetch C2C receive message opt failed: %1 %2")
+                             .arg(QString::number(options.code), options.desc));
+            co_return false;
+        }
+        co_return options.data->first().option != 0;
+    }
+    const auto conversation =
+        co_await awaitImResult(conversations.fetchConversation(target.conversationId()));
+    if (!conversation.ok() || !conversation.data) {
+        AppLogger::w(QStringLiteral("Fetch group receive message opt failed: %1 %2")
+                         .arg(QString::number(conversation.code), conversation.desc));
+        co_return false;
+    }
+    co_return conversation.data->recvOpt != 0;
+}
+
+QCoro::Task<void> ConversationNotificationRepository::setMuted(bool muted, ChatTarget target)
+{
+    const auto option =
+        muted ? im::ReceiveOption::ReceiveWithoutNotify : im::ReceiveOption::ReceiveAndNotify;
+    im::ConversationManager& conversations = m_sdk.conversationManager();
+    const QStringList peers(target.id);
+    const auto result = co_await awaitImResult(
+        target.kind == ChatKind::c2c ? conversations.setC2cReceiveOption(peers, option)
+                                     : conversations.setGroupReceiveOption(target.id, option));
+    if (!result.ok()) {
+        AppLogger::w(QStringLiteral("Set receive message opt failed: %1 %2")
+                         .arg(QString::number(result.code), result.desc));
+        throw ConversationNotificationException(result.code, result.desc);
+    }
+}
