@@ -87,10 +87,12 @@ ConversationListState ConversationListNotifier::build(Ref& ref)
                [this](const ImConnectionState& previous, const ImConnectionState& next) {
                    connectionChanged(previous, next);
                });
-    // A save scheduled for one user never fires for another.
+    // A save scheduled for one user never fires for another. The holder is often built before
+    // the stored session is read, so the cache is also restored once a user is known.
     ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
         if (userIdOf(previous) != userIdOf(next)) {
             m_saveTimer.stop();
+            runDetached(restoreCache(), QStringLiteral("Conversation list cache restore failed"));
         }
     });
     runDetached(restoreCache(), QStringLiteral("Conversation list cache restore failed"));

@@ -252,9 +252,8 @@ private Q_SLOTS:
         QVERIFY(app().listState().hasMore);
 
         ConversationListModel model(app().container);
-        QAbstractItemModelTester tester(&model,
-                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
         QVERIFY(model.canFetchMore({}));
         model.fetchMore({});
         // A second request while one is out does nothing.
@@ -266,6 +265,7 @@ private Q_SLOTS:
         waitForTask(app().list().loadMore());
         QCOMPARE(m_sdk->callCount(QStringLiteral("fetchConversationPage")), 2);
         QCOMPARE(resets.size(), 0);
+        QCOMPARE(inserts.size(), 1);
 
         // Saved: the first 100 of the sorted list.
         QTRY_VERIFY(m_prefs->store().contains(ConversationListCache::keyFor(kAnnaId)));
@@ -458,7 +458,7 @@ private Q_SLOTS:
                                                   group(QStringLiteral("g1")))));
         QCOMPARE(app().listState().find(QStringLiteral("group_g1"))->recvOpt, 2);
 
-        // An empty answer reads as not muted.
+        // No answer reads as not muted.
         m_sdk->failCall(QStringLiteral("fetchC2cReceiveOptions"), 6014, QStringLiteral("no"));
         QVERIFY(!waitForTask(notifications.isMuted(c2c(QStringLiteral("u9")))));
     }

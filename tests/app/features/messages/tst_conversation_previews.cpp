@@ -133,7 +133,11 @@ private Q_SLOTS:
         QCOMPARE(buildMessagePreview(custom(QStringLiteral("{}"), false),
                                      AppLocalizations::of(Language::ru), cardOnly),
                  QStringLiteral("[Визитка]"));
-        QCOMPARE(buildMessagePreview(ofType(im::ElemType::GroupTips), en, readers),
+        QCOMPARE(buildMessagePreview(
+                     ofType(im::ElemType::GroupTips), en,
+                     ConversationPreviewReaders{cardOnly.fileName,
+                                                [](const im::MessageRecord&) { return false; },
+                                                readers.groupTipsText}),
                  QStringLiteral("Ann joined"));
     }
 

@@ -191,7 +191,8 @@ void ConversationListModel::follow(const QList<ConversationPtr>& next)
     if (prefix == oldEnd && prefix == newEnd) {
         return;
     }
-    if (oldEnd - prefix > kLargeWindow || newEnd - prefix > kLargeWindow) {
+    if (prefix == oldEnd || prefix == newEnd || oldEnd - prefix > kLargeWindow ||
+        newEnd - prefix > kLargeWindow) {
         replaceLargeWindow(prefix, oldEnd, next, newEnd);
     } else {
         followWindow(prefix, next.mid(prefix, newEnd - prefix), suffix);
