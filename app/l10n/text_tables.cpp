@@ -4,6 +4,7 @@
 #include "l10n/auth_texts.h"
 #include "l10n/chat_texts.h"
 #include "l10n/contacts_texts.h"
+#include "l10n/conversation_texts.h"
 #include "l10n/error_message_texts.h"
 #include "l10n/legal_texts.h"
 #include "l10n/notification_texts.h"
@@ -16,8 +17,9 @@
 std::span<const TextTable> allTextTables()
 {
     static const std::array tables = {
-        errorMessageTexts(), authTexts(),         windowTexts(),   privacyTexts(), legalTexts(),
-        appUpdateTexts(),    notificationTexts(), contactsTexts(), chatTexts(),    shellTexts(),
+        errorMessageTexts(), authTexts(),      windowTexts(),       privacyTexts(),
+        legalTexts(),        appUpdateTexts(), notificationTexts(), contactsTexts(),
+        chatTexts(),         shellTexts(),     conversationTexts(),
     };
     return tables;
 }

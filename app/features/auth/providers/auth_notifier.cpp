@@ -9,6 +9,7 @@
 #include "features/auth/models/auth_exception.h"
 #include "features/auth/providers/im_session_link.h"
 #include "features/chat/data/chat_message_cache.h"
+#include "features/messages/data/conversation_cache_clearing.h"
 #include "shared/widgets/rounded_image.h"
 
 #include <QCoroFuture>
@@ -372,8 +373,10 @@ QCoro::Task<void> AuthNotifier::clearSession()
         failure = std::current_exception();
     }
     std::optional<QCoro::Task<void>> messagesCleared;
+    std::optional<QCoro::Task<void>> conversationsCleared;
     if (!userId.isEmpty()) {
         messagesCleared.emplace(m_chatMessageCache->clearAllForUser(userId));
+        conversationsCleared.emplace(clearConversationCaches(ref().container(), userId));
     }
     try {
         co_await std::move(tokensCleared);
@@ -383,6 +386,13 @@ QCoro::Task<void> AuthNotifier::clearSession()
     if (messagesCleared) {
         try {
             co_await std::move(*messagesCleared);
+        } catch (...) {
+            failure = failure ? failure : std::current_exception();
+        }
+    }
+    if (conversationsCleared) {
+        try {
+            co_await std::move(*conversationsCleared);
         } catch (...) {
             failure = failure ? failure : std::current_exception();
         }
