@@ -5,6 +5,7 @@
 #include "core/router/app_router.h"
 #include "features/app_update/presentation/widgets/app_update_prompt.h"
 #include "features/auth/providers/auth_notifier.h"
+#include "features/messages/providers/messages_tab_unread_count_notifier.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 #include "features/shell/providers/desktop_middle_pane_override_notifier.h"
 #include "features/shell/providers/desktop_pane_layout_notifier.h"
@@ -66,6 +67,7 @@ void DesktopShellPageState::attach(ProviderContainer& container)
     m_layoutSubscription = container.listen(desktopPaneLayoutProvider, notify);
     m_overrideSubscription = container.listen(desktopMiddlePaneOverrideProvider, notify);
     m_authSubscription = container.listen(authProvider, notify);
+    m_unreadSubscription = container.listen(messagesTabUnreadCountProvider, notify);
     connect(m_router, &AppRouter::branchIndexChanged, this, &DesktopShellPageState::changed);
     Q_EMIT changed();
 }
@@ -118,8 +120,8 @@ bool DesktopShellPageState::overrideActive() const
 
 QString DesktopShellPageState::messagesBadge() const
 {
-    // The program keeps no unread total of the conversations yet, so the entry shows no badge.
-    return badgeText(0);
+    return m_container ? badgeText(m_container->read(messagesTabUnreadCountProvider).count())
+                       : QString();
 }
 
 QString DesktopShellPageState::userName() const

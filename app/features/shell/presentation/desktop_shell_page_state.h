@@ -84,6 +84,7 @@ private:
     ProviderSubscription m_layoutSubscription;
     ProviderSubscription m_overrideSubscription;
     ProviderSubscription m_authSubscription;
+    ProviderSubscription m_unreadSubscription;
     // Where the rail's drag has got to; reset at every drag start.
     double m_navDragPosition = 0;
 };
