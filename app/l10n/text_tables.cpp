@@ -4,6 +4,7 @@
 #include "l10n/auth_texts.h"
 #include "l10n/contacts_texts.h"
 #include "l10n/error_message_texts.h"
+#include "l10n/language_settings_texts.h"
 #include "l10n/legal_texts.h"
 #include "l10n/notification_texts.h"
 #include "l10n/privacy_texts.h"
@@ -14,8 +15,9 @@
 std::span<const TextTable> allTextTables()
 {
     static const std::array tables = {
-        errorMessageTexts(), authTexts(),      windowTexts(),       privacyTexts(),
-        legalTexts(),        appUpdateTexts(), notificationTexts(), contactsTexts(),
+        errorMessageTexts(), authTexts(),     windowTexts(),
+        privacyTexts(),      legalTexts(),    appUpdateTexts(),
+        notificationTexts(), contactsTexts(), languageSettingsTexts(),
     };
     return tables;
 }
