@@ -1,5 +1,7 @@
 #include "features/auth/utils/qr_image_decoder.h"
 
+// Texts as UTF-8 strings, the library's coming default.
+#define ZX_USE_UTF8
 #include <ZXing/ReadBarcode.h>
 
 namespace qr_image_decoder {

@@ -25,7 +25,9 @@ ProfileSettingsState ProfileSettingsNotifier::build(Ref& ref)
 
 QCoro::Task<void> ProfileSettingsNotifier::setAutoTranslate(bool enabled)
 {
-    return persist(ProfileUpdate{.translationAuto = enabled});
+    ProfileUpdate update;
+    update.translationAuto = enabled;
+    return persist(update);
 }
 
 QCoro::Task<void> ProfileSettingsNotifier::setTargetLanguage(QString code)
@@ -36,7 +38,9 @@ QCoro::Task<void> ProfileSettingsNotifier::setTargetLanguage(QString code)
 
 QCoro::Task<void> ProfileSettingsNotifier::setShowOriginalComparison(bool enabled)
 {
-    return persist(ProfileUpdate{.translationShowOriginal = enabled});
+    ProfileUpdate update;
+    update.translationShowOriginal = enabled;
+    return persist(update);
 }
 
 QCoro::Task<void> ProfileSettingsNotifier::persist(ProfileUpdate update)
