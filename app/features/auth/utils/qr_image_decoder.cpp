@@ -19,7 +19,8 @@ QStringList decode(const QImage& image)
     QStringList texts;
     for (const ZXing::Result& result : ZXing::ReadBarcodes(view, hints)) {
         if (result.isValid()) {
-            texts.append(QString::fromStdString(result.utf8()));
+            const std::string text = result.text();
+            texts.append(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         }
     }
     return texts;

@@ -38,8 +38,9 @@ class RegisterPageTest : public QObject {
 private:
     std::unique_ptr<localserver::TestServer> m_server;
     std::unique_ptr<localserver::TestClient> m_dev;
-    TempPreferenceStore m_preferences;
-    InMemorySecureStore m_secrets;
+    // Fresh for every test: a session left by one test must not sign in the next.
+    std::unique_ptr<TempPreferenceStore> m_preferences;
+    std::unique_ptr<InMemorySecureStore> m_secrets;
     FakePackageInfo m_packageInfo{QStringLiteral("1.0.0"), QStringLiteral("1")};
     RecordingImLink m_imLink;
     std::unique_ptr<AppEngine> m_engine;
@@ -87,7 +88,9 @@ private:
         if (!sent.isOk()) {
             return QString();
         }
-        return m_dev->dev("GET", "/__dev/sms-outbox?phone=" + QUrl::toPercentEncoding(phone))
+        return m_dev
+            ->dev("GET", QStringLiteral("/__dev/sms-outbox?phone=") +
+                             QString::fromLatin1(QUrl::toPercentEncoding(phone)))
             .data()
             .value("items")
             .toArray()
@@ -116,11 +119,14 @@ private Q_SLOTS:
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
         m_dev = std::make_unique<localserver::TestClient>(m_server->baseUrl(), m_server->devKey());
         useApiBaseUrl(m_server->baseUrl().toString());
+        m_preferences = std::make_unique<TempPreferenceStore>();
+        m_secrets = std::make_unique<InMemorySecureStore>();
         m_engine = std::make_unique<AppEngine>();
         ProviderContainer& container = m_engine->container();
         container.overrideWithValue(preferenceStoreProvider,
-                                    static_cast<PreferenceStore*>(&m_preferences.store()));
-        container.overrideWithValue(secureStoreProvider, static_cast<SecureStore*>(&m_secrets));
+                                    static_cast<PreferenceStore*>(&m_preferences->store()));
+        container.overrideWithValue(secureStoreProvider,
+                                    static_cast<SecureStore*>(m_secrets.get()));
         container.overrideWithValue(packageInfoProvider, static_cast<PackageInfo*>(&m_packageInfo));
         container.overrideWithValue(imSessionLinkProvider, static_cast<ImSessionLink*>(&m_imLink));
         container.read(localeProvider).setLocale(QLocale(QLocale::English));

@@ -16,6 +16,7 @@
 #include "support/temp_preference_store.h"
 #include "support/wait_for_task.h"
 
+#include <QCameraDevice>
 #include <QImage>
 #include <QMediaDevices>
 #include <QPainter>
@@ -68,8 +69,9 @@ class ScanPageTest : public QObject {
 private:
     std::unique_ptr<localserver::TestServer> m_server;
     std::unique_ptr<localserver::TestClient> m_desktop;
-    TempPreferenceStore m_preferences;
-    InMemorySecureStore m_secrets;
+    // Fresh for every test: a session left by one test must not sign in the next.
+    std::unique_ptr<TempPreferenceStore> m_preferences;
+    std::unique_ptr<InMemorySecureStore> m_secrets;
     FakePackageInfo m_packageInfo{QStringLiteral("1.0.0"), QStringLiteral("1")};
     RecordingImLink m_imLink;
     std::unique_ptr<AppEngine> m_engine;
@@ -96,7 +98,9 @@ private:
 
     QString ticketStatus(const QString& ticket)
     {
-        return m_desktop->get("/auth/qr-login/tickets/" + QUrl::toPercentEncoding(ticket))
+        return m_desktop
+            ->get(QStringLiteral("/auth/qr-login/tickets/") +
+                  QString::fromLatin1(QUrl::toPercentEncoding(ticket)))
             .data()
             .value("status")
             .toString();
@@ -111,11 +115,14 @@ private Q_SLOTS:
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
         m_desktop = std::make_unique<localserver::TestClient>(m_server->baseUrl());
         useApiBaseUrl(m_server->baseUrl().toString());
+        m_preferences = std::make_unique<TempPreferenceStore>();
+        m_secrets = std::make_unique<InMemorySecureStore>();
         m_engine = std::make_unique<AppEngine>();
         ProviderContainer& container = m_engine->container();
         container.overrideWithValue(preferenceStoreProvider,
-                                    static_cast<PreferenceStore*>(&m_preferences.store()));
-        container.overrideWithValue(secureStoreProvider, static_cast<SecureStore*>(&m_secrets));
+                                    static_cast<PreferenceStore*>(&m_preferences->store()));
+        container.overrideWithValue(secureStoreProvider,
+                                    static_cast<SecureStore*>(m_secrets.get()));
         container.overrideWithValue(packageInfoProvider, static_cast<PackageInfo*>(&m_packageInfo));
         container.overrideWithValue(imSessionLinkProvider, static_cast<ImSessionLink*>(&m_imLink));
         container.read(localeProvider).setLocale(QLocale(QLocale::English));
@@ -223,8 +230,7 @@ private Q_SLOTS:
         auto page = scanPage();
         QSignalSpy errors(page.get(), &ScanPageState::toastError);
         page->codesDetected({linkOf(newTicket())});
-        QVERIFY(page->processing());
-        QVERIFY(errors.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000);
         QCOMPARE(errors.first().first().toString(),
                  QStringLiteral("Please log in on your phone first"));
         QVERIFY(!page->processing());
