@@ -6,6 +6,7 @@
 #include "l10n/contacts_texts.h"
 #include "l10n/conversation_texts.h"
 #include "l10n/error_message_texts.h"
+#include "l10n/language_settings_texts.h"
 #include "l10n/legal_texts.h"
 #include "l10n/notification_texts.h"
 #include "l10n/privacy_texts.h"
@@ -19,7 +20,7 @@ std::span<const TextTable> allTextTables()
     static const std::array tables = {
         errorMessageTexts(), authTexts(),      windowTexts(),       privacyTexts(),
         legalTexts(),        appUpdateTexts(), notificationTexts(), contactsTexts(),
-        chatTexts(),         shellTexts(),     conversationTexts(),
+        chatTexts(),         shellTexts(),     conversationTexts(), languageSettingsTexts(),
     };
     return tables;
 }
