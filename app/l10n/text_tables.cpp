@@ -4,9 +4,11 @@
 #include "l10n/auth_texts.h"
 #include "l10n/contacts_texts.h"
 #include "l10n/error_message_texts.h"
+#include "l10n/learn_texts.h"
 #include "l10n/legal_texts.h"
 #include "l10n/notification_texts.h"
 #include "l10n/privacy_texts.h"
+#include "l10n/translate_texts.h"
 #include "l10n/window_texts.h"
 
 #include <array>
@@ -14,8 +16,8 @@
 std::span<const TextTable> allTextTables()
 {
     static const std::array tables = {
-        errorMessageTexts(), authTexts(),      windowTexts(),       privacyTexts(),
-        legalTexts(),        appUpdateTexts(), notificationTexts(), contactsTexts(),
+        errorMessageTexts(), authTexts(),         windowTexts(),   privacyTexts(),   legalTexts(),
+        appUpdateTexts(),    notificationTexts(), contactsTexts(), translateTexts(), learnTexts(),
     };
     return tables;
 }
