@@ -57,6 +57,15 @@ private:
         QVERIFY(m_dev->dev("POST", "/__dev/translation/scripts", body).isOk());
     }
 
+    qsizetype scriptsWaiting()
+    {
+        return m_dev->dev("GET", "/__dev/translation/scripts")
+            .data()
+            .value("items")
+            .toArray()
+            .size();
+    }
+
     // Runs a translation to its end and gives the texts the result showed on the way.
     QStringList translateAndWatch(const QString& text)
     {
@@ -190,7 +199,9 @@ private Q_SLOTS:
         signIn(kRuPhone);
         script({{"deltas", QJsonArray{"Hel", "lo"}}, {"pause_ms", 60000}});
         auto running = tool().translate(QStringLiteral("Привет"));
-        QTRY_VERIFY_WITH_TIMEOUT(state().isTranslating(), 10000);
+        QVERIFY(state().isTranslating());
+        // Cancelled once the server has taken the script and stalls.
+        QTRY_VERIFY_WITH_TIMEOUT(scriptsWaiting() == 0, 10000);
         tool().cancel();
         QVERIFY(!state().isTranslating());
         QVERIFY(waitForTask(std::move(running)));
@@ -199,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(!state().hasResult());
 
         QVERIFY(waitForTask(tool().translate(QStringLiteral("Привет"))));
-        QVERIFY(state().hasResult());
+        QVERIFY2(state().hasResult(), qPrintable(state().errorKeyOrEmpty()));
     }
 
     void inputIsRefusedWhenBlankOrTooLong_data()
