@@ -45,6 +45,16 @@ RoutePage chatPage(const RouteMatch& match)
                      args.target.conversationId()};
 }
 
+// A missing scenario id is empty.
+RoutePage learnScenarioPage(const RouteMatch& match)
+{
+    const QString scenarioId = match.pathParameters.value(QStringLiteral("scenarioId"));
+    return RoutePage{
+        qml("Learn/LearnScenarioPage.qml"),
+        {{QStringLiteral("scenarioId"), scenarioId}, {QStringLiteral("embedded"), false}},
+        match.location};
+}
+
 } // namespace
 
 QList<RouteDefinition> appRoutes()
@@ -57,7 +67,8 @@ QList<RouteDefinition> appRoutes()
          RouteDefinition::plainPage(qml("Auth/ForgotPasswordPage.qml"))},
         {QStringLiteral("/webview"), -1, {}, webViewPage},
         branchRoot("/", 0),
-        branchRoot("/learn", 1),
+        {QStringLiteral("/learn"), 1, {}, RouteDefinition::plainPage(qml("Learn/LearnPage.qml"))},
+        {QStringLiteral("/learn/:scenarioId"), -1, QStringLiteral("/learn"), learnScenarioPage},
         {QStringLiteral("/translate"),
          2,
          {},
