@@ -7,10 +7,12 @@
 #include "l10n/conversation_texts.h"
 #include "l10n/error_message_texts.h"
 #include "l10n/language_settings_texts.h"
+#include "l10n/learn_texts.h"
 #include "l10n/legal_texts.h"
 #include "l10n/notification_texts.h"
 #include "l10n/privacy_texts.h"
 #include "l10n/shell_texts.h"
+#include "l10n/translate_texts.h"
 #include "l10n/window_texts.h"
 
 #include <array>
@@ -21,6 +23,7 @@ std::span<const TextTable> allTextTables()
         errorMessageTexts(), authTexts(),      windowTexts(),       privacyTexts(),
         legalTexts(),        appUpdateTexts(), notificationTexts(), contactsTexts(),
         chatTexts(),         shellTexts(),     conversationTexts(), languageSettingsTexts(),
+        translateTexts(),    learnTexts(),
     };
     return tables;
 }

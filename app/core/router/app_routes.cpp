@@ -48,6 +48,16 @@ RoutePage chatPage(const RouteMatch& match)
                      args.target.conversationId()};
 }
 
+// A missing scenario id is empty.
+RoutePage learnScenarioPage(const RouteMatch& match)
+{
+    const QString scenarioId = match.pathParameters.value(QStringLiteral("scenarioId"));
+    return RoutePage{
+        qml("Learn/LearnScenarioPage.qml"),
+        {{QStringLiteral("scenarioId"), scenarioId}, {QStringLiteral("embedded"), false}},
+        match.location};
+}
+
 } // namespace
 
 QList<RouteDefinition> appRoutes()
@@ -64,8 +74,12 @@ QList<RouteDefinition> appRoutes()
          {},
          RouteDefinition::plainPage(qml("Auth/RegisterPage.qml"))},
         branchPlaceholder("/", 0, "messagesPageLater"),
-        branchPlaceholder("/learn", 1, "learnPageLater"),
-        branchPlaceholder("/translate", 2, "translatePageLater"),
+        {QStringLiteral("/learn"), 1, {}, RouteDefinition::plainPage(qml("Learn/LearnPage.qml"))},
+        {QStringLiteral("/learn/:scenarioId"), -1, QStringLiteral("/learn"), learnScenarioPage},
+        {QStringLiteral("/translate"),
+         2,
+         {},
+         RouteDefinition::plainPage(qml("Translate/TranslatePage.qml"))},
         branchPlaceholder("/profile", 3, "profilePageLater"),
         {QStringLiteral("/profile/language-settings"), -1, QStringLiteral("/profile"),
          RouteDefinition::plainPage(qml("Profile/LanguageSettingsPage.qml"))},
