@@ -7,6 +7,7 @@
 #include "l10n/legal_texts.h"
 #include "l10n/notification_texts.h"
 #include "l10n/privacy_texts.h"
+#include "l10n/profile_texts.h"
 #include "l10n/window_texts.h"
 
 #include <array>
@@ -14,8 +15,8 @@
 std::span<const TextTable> allTextTables()
 {
     static const std::array tables = {
-        errorMessageTexts(), authTexts(),      windowTexts(),       privacyTexts(),
-        legalTexts(),        appUpdateTexts(), notificationTexts(), contactsTexts(),
+        errorMessageTexts(), authTexts(),         windowTexts(),   privacyTexts(), legalTexts(),
+        appUpdateTexts(),    notificationTexts(), contactsTexts(), profileTexts(),
     };
     return tables;
 }
