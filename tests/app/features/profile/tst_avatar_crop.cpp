@@ -157,10 +157,14 @@ private Q_SLOTS:
         const QImage crop = avatar_crop::renderCrop(halves(1000, 500), QRectF(0, 0, 500, 500));
         QCOMPARE(crop.size(), QSize(300, 300));
         QCOMPARE(QColor(crop.pixel(10, 150)), QColor(Qt::red));
-        QCOMPARE(QColor(crop.pixel(290, 150)), QColor(Qt::blue));
+        QCOMPARE(QColor(crop.pixel(290, 150)), QColor(Qt::red));
         // Panned fully right, the right half is what is left.
         const QTransform right = avatar_crop::panBy(QTransform(), -1000, 0, QSizeF(720, 360));
-        QCOMPARE(avatar_crop::visibleSourceRect(right, QSize(1000, 500)), QRectF(500, 0, 500, 500));
+        const QRectF rightSquare = avatar_crop::visibleSourceRect(right, QSize(1000, 500));
+        QCOMPARE(rightSquare, QRectF(500, 0, 500, 500));
+        const QImage rightCrop = avatar_crop::renderCrop(halves(1000, 500), rightSquare);
+        QCOMPARE(QColor(rightCrop.pixel(10, 150)), QColor(Qt::blue));
+        QCOMPARE(QColor(rightCrop.pixel(290, 150)), QColor(Qt::blue));
     }
 
     void theDialogExportsAPngFile_data()
