@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Varmesh.L10n
 import Varmesh.Profile
@@ -69,7 +70,7 @@ ProfileSubPage {
     DeleteAccountDialog {
         id: deleteDialog
 
-        parent: page.Overlay.overlay
+        parent: Overlay.overlay
         onConfirmed: AppToast.info(page, AppTexts.texts.text("securityComingSoon"))
     }
 }

@@ -63,7 +63,7 @@ Dialog {
             ProfileIcon {
                 anchors.centerIn: parent
                 visible: cropState.decodeFailed
-                name: "broken_image"
+                iconName: "broken_image"
                 size: 40
             }
 

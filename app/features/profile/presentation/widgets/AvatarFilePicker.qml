@@ -14,6 +14,7 @@ Item {
     FileDialog {
         id: dialog
 
+        objectName: "avatarFileDialog"
         fileMode: FileDialog.OpenFile
         nameFilters: ["Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif *.heic)"]
         onAccepted: picker.answered(selectedFile)

@@ -31,7 +31,7 @@ Rectangle {
             spacing: 6
 
             ProfileIcon {
-                name: "flask"
+                iconName: "flask"
                 size: 18
                 color: AppTheme.warningMark
             }
@@ -78,7 +78,7 @@ Rectangle {
 
                         ProfileIcon {
                             visible: option.selected
-                            name: "check"
+                            iconName: "check"
                             size: 16
                             color: AppTheme.white
                         }

@@ -69,7 +69,7 @@ ColumnLayout {
                 }
 
                 ProfileIcon {
-                    name: "copy"
+                    iconName: "copy"
                     size: 14
 
                     TapHandler {

@@ -4,10 +4,10 @@ import Varmesh.Theme
 
 // One of the profile area's icons by name, tinted.
 IconImage {
-    property string name: ""
+    property string iconName: ""
     property int size: 20
 
-    source: name.length > 0 ? "qrc:/assets/icons/profile/" + name + ".svg" : ""
+    source: iconName.length > 0 ? "qrc:/assets/icons/profile/" + iconName + ".svg" : ""
     sourceSize: Qt.size(size, size)
     width: size
     height: size

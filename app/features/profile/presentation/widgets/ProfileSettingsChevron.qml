@@ -4,7 +4,7 @@ import Varmesh.Theme
 
 // The grey chevron at the end of a settings row.
 ProfileIcon {
-    name: "chevron_right"
+    iconName: "chevron_right"
     size: 16
     color: AppTheme.tertiaryText
 }

@@ -40,7 +40,7 @@ ColumnLayout {
 
             ProfileIcon {
                 Layout.leftMargin: 12
-                name: tile.icon
+                iconName: tile.icon
                 color: tile.destructive ? AppTheme.error : AppTheme.secondaryText
             }
 
