@@ -11,6 +11,7 @@
 #include "l10n/legal_texts.h"
 #include "l10n/notification_texts.h"
 #include "l10n/privacy_texts.h"
+#include "l10n/profile_texts.h"
 #include "l10n/shell_texts.h"
 #include "l10n/translate_texts.h"
 #include "l10n/window_texts.h"
@@ -23,7 +24,7 @@ std::span<const TextTable> allTextTables()
         errorMessageTexts(), authTexts(),      windowTexts(),       privacyTexts(),
         legalTexts(),        appUpdateTexts(), notificationTexts(), contactsTexts(),
         chatTexts(),         shellTexts(),     conversationTexts(), languageSettingsTexts(),
-        translateTexts(),    learnTexts(),
+        translateTexts(),    learnTexts(),     profileTexts(),
     };
     return tables;
 }

@@ -73,7 +73,7 @@ Page {
                     title: AppTexts.texts.text("languageSettingsTranslationSection")
 
                     ProfileSettingsTile {
-                        iconSource: "qrc:/assets/icons/profile/translate.svg"
+                        icon: "translate"
                         title: AppTexts.texts.text("languageSettingsAutoTranslate")
                         divider: true
                         trailing: Component {
@@ -88,7 +88,7 @@ Page {
 
                     ProfileSettingsTile {
                         objectName: "targetLanguageTile"
-                        iconSource: "qrc:/assets/icons/profile/mic_outline.svg"
+                        icon: "mic_outline"
                         title: AppTexts.texts.text("languageSettingsTargetLanguage")
                         divider: true
                         enabled: !pageState.saving
@@ -100,13 +100,13 @@ Page {
                         trailing: Component {
                             ProfileSettingsValue {
                                 objectName: "targetLanguageValue"
-                                text: pageState.targetLanguageLabel
+                                value: pageState.targetLanguageLabel
                             }
                         }
                     }
 
                     ProfileSettingsTile {
-                        iconSource: "qrc:/assets/icons/profile/article_outline.svg"
+                        icon: "article_outline"
                         title: AppTexts.texts.text("languageSettingsShowOriginal")
                         trailing: Component {
                             Switch {
@@ -125,7 +125,7 @@ Page {
 
                     ProfileSettingsTile {
                         objectName: "interfaceLanguageTile"
-                        iconSource: "qrc:/assets/icons/profile/language_outline.svg"
+                        icon: "language_outline"
                         title: AppTexts.texts.text("languageSettingsInterfaceLanguage")
                         tapAction: () => ProfileLanguageSheet.show(
                                        page, value => pageState.setInterfaceLanguage(value),
@@ -134,7 +134,7 @@ Page {
                                        AppTexts.texts.text("languageSettingsInterfaceLanguage"))
                         trailing: Component {
                             ProfileSettingsValue {
-                                text: pageState.interfaceLanguageLabel
+                                value: pageState.interfaceLanguageLabel
                             }
                         }
                     }

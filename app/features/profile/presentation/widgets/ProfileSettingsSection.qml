@@ -3,23 +3,23 @@ import QtQuick.Layouts
 import Varmesh.Theme
 import Varmesh.Widgets
 
-// A settings card: the optional title as a small grey caption above a white rounded card that
-// holds its rows one below the other.
+// A settings card: an optional small grey caption above a white rounded card whose rows stand
+// one below the other.
 ColumnLayout {
-    id: root
+    id: section
 
     property string title: ""
     default property alias rows: card.data
 
-    spacing: 8
+    spacing: 6
 
     AppText {
+        visible: section.title.length > 0
         Layout.leftMargin: 4
-        visible: root.title.length > 0
-        text: root.title
+        text: section.title
         variant: AppTextVariant.Caption
-        textStyle: ({weight: 600})
-        textColor: AppTheme.secondaryText
+        textColor: AppTheme.tertiaryText
+        textStyle: ({ weight: Font.DemiBold })
     }
 
     Rectangle {
@@ -27,6 +27,7 @@ ColumnLayout {
         implicitHeight: card.implicitHeight
         radius: 12
         color: AppTheme.white
+        clip: true
 
         ColumnLayout {
             id: card

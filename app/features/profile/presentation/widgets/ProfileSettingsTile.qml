@@ -1,80 +1,76 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Varmesh.Profile
 import Varmesh.Theme
 import Varmesh.Widgets
 
-// One settings row: icon, title, then the trailing element (or a chevron), and an indented
-// divider below when asked for. Without a tap action the row is inert.
+// One settings row: icon, title, then the trailing element or a chevron; the whole row takes
+// the tap when it has an action. A divider indented under the title may follow.
 ColumnLayout {
-    id: root
+    id: tile
 
-    property url iconSource
+    property string icon: ""
     property string title: ""
     property Component trailing: null
     property var tapAction: null
     property bool divider: false
     property bool destructive: false
-    property bool chevron: false
+    property bool chevron: true
+    property int titleVariant: AppTextVariant.Label
+
+    signal tapped()
 
     Layout.fillWidth: true
     spacing: 0
 
     ItemDelegate {
+        objectName: "tileRow"
         Layout.fillWidth: true
         implicitHeight: 52
-        leftPadding: 16
-        rightPadding: 12
-        hoverEnabled: root.tapAction !== null && enabled
-        enabled: root.enabled
+        enabled: tile.tapAction !== null
+        padding: 0
         onClicked: {
-            if (root.tapAction)
-                root.tapAction()
+            tile.tapped()
+            tile.tapAction()
         }
 
         contentItem: RowLayout {
-            spacing: 8
+            spacing: 12
 
-            Image {
-                Layout.preferredWidth: 20
-                Layout.preferredHeight: 20
-                sourceSize: Qt.size(20, 20)
-                source: root.iconSource
-                opacity: 0.6
+            ProfileIcon {
+                Layout.leftMargin: 12
+                iconName: tile.icon
+                color: tile.destructive ? AppTheme.error : AppTheme.secondaryText
             }
 
             AppText {
                 Layout.fillWidth: true
-                Layout.leftMargin: 8
-                text: root.title
-                variant: AppTextVariant.Label
-                textColor: root.destructive ? AppTheme.error : AppTheme.ink
+                text: tile.title
+                variant: tile.titleVariant
+                textColor: tile.destructive ? AppTheme.error : AppTheme.ink
                 elide: Text.ElideRight
             }
 
             Loader {
-                sourceComponent: root.trailing ? root.trailing : (root.chevron ? chevronMark : null)
+                Layout.rightMargin: 12
+                sourceComponent: tile.trailing !== null ? tile.trailing
+                                 : tile.chevron ? chevronComponent : null
             }
         }
     }
 
-    Component {
-        id: chevronMark
-
-        Image {
-            width: 18
-            height: 18
-            sourceSize: Qt.size(18, 18)
-            source: "qrc:/assets/icons/profile/chevron_right.svg"
-            opacity: 0.4
-        }
-    }
-
     Rectangle {
+        visible: tile.divider
         Layout.fillWidth: true
         Layout.leftMargin: 44
         implicitHeight: 1
-        visible: root.divider
         color: AppTheme.border
+    }
+
+    Component {
+        id: chevronComponent
+
+        ProfileSettingsChevron {}
     }
 }

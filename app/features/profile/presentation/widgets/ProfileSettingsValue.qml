@@ -1,26 +1,20 @@
 import QtQuick
 import QtQuick.Layouts
+import Varmesh.Profile
 import Varmesh.Theme
 import Varmesh.Widgets
 
-// A tile's current value in the hint style, then a chevron.
+// A settings row's current value in the hint style, then the chevron.
 RowLayout {
-    property alias text: value.text
+    property string value: ""
 
     spacing: 4
 
     AppText {
-        id: value
-
+        text: parent.value
         variant: AppTextVariant.Hint
-        textStyle: ({pixelSize: 13})
+        textStyle: ({ size: 13 })
     }
 
-    Image {
-        Layout.preferredWidth: 18
-        Layout.preferredHeight: 18
-        sourceSize: Qt.size(18, 18)
-        source: "qrc:/assets/icons/profile/chevron_right.svg"
-        opacity: 0.4
-    }
+    ProfileSettingsChevron {}
 }

@@ -1,13 +1,13 @@
-#include "profile_page_state.h"
+#include "probe_profile_state.h"
 
 #include "app_engine.h"
 #include "profile_notifier.h"
 
-ProfilePageState::ProfilePageState(QObject* parent)
+ProbeProfileState::ProbeProfileState(QObject* parent)
     : QObject(parent)
 {}
 
-void ProfilePageState::componentComplete()
+void ProbeProfileState::componentComplete()
 {
     AppEngine* engine = AppEngine::of(this);
     if (!engine) {
@@ -18,7 +18,7 @@ void ProfilePageState::componentComplete()
         profileProvider(), [this] { update(); }, true);
 }
 
-void ProfilePageState::update()
+void ProbeProfileState::update()
 {
     const ProfileState& profile = m_container->read(profileProvider()).state();
     const QString title = profile.name + u" (" + QString::number(profile.unread) + u')';

@@ -8,14 +8,14 @@
 
 // A page state as pages use them: created from QML, it reaches its engine's container and
 // follows the holder that the page shows.
-class ProfilePageState : public QObject, public QQmlParserStatus {
+class ProbeProfileState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
 
 public:
-    explicit ProfilePageState(QObject* parent = nullptr);
+    explicit ProbeProfileState(QObject* parent = nullptr);
 
     QString title() const { return m_title; }
 
