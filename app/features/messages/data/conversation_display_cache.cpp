@@ -158,13 +158,14 @@ QCoro::Task<QHash<QString, QString>> ConversationDisplayCache::readDisplayNames(
     if (userId.isEmpty()) {
         co_return {};
     }
+    m_cleared.remove(userId);
     co_return readEntry(keyFor(kDisplayNamesKey, userId), kNamesFailure, &decodeTitles);
 }
 
 QCoro::Task<void> ConversationDisplayCache::saveDisplayNames(QString userId,
                                                              QHash<QString, QString> titles)
 {
-    if (userId.isEmpty()) {
+    if (userId.isEmpty() || m_cleared.contains(userId)) {
         co_return;
     }
     writeObject(keyFor(kDisplayNamesKey, userId),
@@ -177,6 +178,7 @@ ConversationDisplayCache::readPeerProfiles(QString userId)
     if (userId.isEmpty()) {
         co_return {};
     }
+    m_cleared.remove(userId);
     co_return readEntry(keyFor(kPeerProfilesKey, userId), kProfilesFailure, &decodeProfiles);
 }
 
@@ -184,7 +186,7 @@ QCoro::Task<void>
 ConversationDisplayCache::savePeerProfiles(QString userId,
                                            QHash<QString, ConversationPeerProfile> profiles)
 {
-    if (userId.isEmpty()) {
+    if (userId.isEmpty() || m_cleared.contains(userId)) {
         co_return;
     }
     writeObject(keyFor(kPeerProfilesKey, userId),
@@ -199,6 +201,7 @@ ConversationDisplayCache::readGroupAvatars(QString userId)
     if (userId.isEmpty()) {
         co_return {};
     }
+    m_cleared.remove(userId);
     co_return readEntry(keyFor(kGroupAvatarsKey, userId), kAvatarsFailure, &decodeAvatars);
 }
 
@@ -206,7 +209,7 @@ QCoro::Task<void>
 ConversationDisplayCache::saveGroupAvatars(QString userId,
                                            QHash<QString, QList<GroupMemberInfo>> avatars)
 {
-    if (userId.isEmpty()) {
+    if (userId.isEmpty() || m_cleared.contains(userId)) {
         co_return;
     }
     writeObject(keyFor(kGroupAvatarsKey, userId),
@@ -224,6 +227,7 @@ QCoro::Task<void> ConversationDisplayCache::clearAll(QString userId)
     if (userId.isEmpty()) {
         co_return;
     }
+    m_cleared.insert(userId);
     std::exception_ptr failure;
     for (const QString& prefix : {kDisplayNamesKey, kPeerProfilesKey, kGroupAvatarsKey}) {
         try {

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class PreferenceStore;
@@ -34,7 +35,9 @@ public:
     QCoro::Task<void> saveGroupAvatars(QString userId,
                                        QHash<QString, QList<GroupMemberInfo>> avatars);
     // Removes the user's three entries, each even when another fails; the first failure of the
-    // store passes to the caller.
+    // store passes to the caller. Until the user's entries are read again (the next sign-in),
+    // writes for the user are dropped: a look-up that ends while the sign-out finishes must not
+    // store the signed-out user's data again.
     QCoro::Task<void> clearAll(QString userId);
 
 private:
@@ -47,6 +50,7 @@ private:
     void writeObject(const QString& key, const QJsonObject& object);
 
     PreferenceStore& m_preferences;
+    QSet<QString> m_cleared;
 };
 
 extern const Provider<ConversationDisplayCache> conversationDisplayCacheProvider;

@@ -218,6 +218,9 @@ ConversationDisplayNamesNotifier::sync(QList<im::ConversationRecord> conversatio
 void ConversationDisplayNamesNotifier::beginUser(const QString& userId)
 {
     ++m_session;
+    // The list belonged to the previous user; the new user's list comes with the new connection.
+    m_conversations.clear();
+    m_loop.dropPending();
     m_backoff.clear();
     setState({});
     restore(userId);

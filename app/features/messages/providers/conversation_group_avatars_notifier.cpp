@@ -205,6 +205,9 @@ ConversationGroupAvatarsNotifier::sync(QList<im::ConversationRecord> conversatio
 void ConversationGroupAvatarsNotifier::beginUser(const QString& userId)
 {
     ++m_session;
+    // The list belonged to the previous user; the new user's list comes with the new connection.
+    m_conversations.clear();
+    m_loop.dropPending();
     m_fetchedAt.clear();
     m_backoff.clear();
     setState({});

@@ -235,9 +235,11 @@ ConversationPeerProfilesNotifier::sync(QList<im::ConversationRecord> conversatio
 void ConversationPeerProfilesNotifier::beginUser(const QString& userId)
 {
     ++m_session;
+    // The list belonged to the previous user; the new user's list comes with the new connection.
+    m_conversations.clear();
+    m_loop.dropPending();
     m_resolvedAt.clear();
     invalidateCache();
-    m_loop.schedule(m_conversations);
     restore(userId);
 }
 

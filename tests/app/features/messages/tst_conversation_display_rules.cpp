@@ -202,6 +202,14 @@ private Q_SLOTS:
             QVERIFY(!preferences->contains(prefix + QStringLiteral("_u1")));
         }
         QVERIFY(preferences->contains(QStringLiteral("conversation_display_names_cache_u2")));
+
+        // A look-up ending after the sign-out cleared the entries stores nothing until the user's
+        // entries are read again at the next sign-in.
+        waitForTask(cache.savePeerProfiles(QStringLiteral("u1"), {{"c2c_u2", anna}}));
+        QVERIFY(!preferences->contains(QStringLiteral("conversation_peer_profiles_cache_u1")));
+        QVERIFY(waitForTask(cache.readPeerProfiles(QStringLiteral("u1"))).isEmpty());
+        waitForTask(cache.savePeerProfiles(QStringLiteral("u1"), {{"c2c_u2", anna}}));
+        QVERIFY(preferences->contains(QStringLiteral("conversation_peer_profiles_cache_u1")));
     }
 
     void damagedEntriesReadEmptyAndAreRemoved_data()
