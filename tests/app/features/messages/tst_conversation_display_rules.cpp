@@ -273,8 +273,8 @@ private Q_SLOTS:
 
     void memberJsonKeepsOnlyWhatIsSet()
     {
-        GroupMemberInfo member{QStringLiteral("u1"), QStringLiteral("Wang"), std::nullopt, 400};
-        QCOMPARE(member.toJson(),
+        GroupMemberInfo owner{QStringLiteral("u1"), QStringLiteral("Wang"), std::nullopt, 400};
+        QCOMPARE(owner.toJson(),
                  QJsonObject({{"user_id", "u1"}, {"display_name", "Wang"}, {"role", 400}}));
         QCOMPARE(GroupMemberInfo::fromJson({}), GroupMemberInfo());
         QCOMPARE(GroupMemberInfo::fromJson({{"role", 1e30}}).role, std::numeric_limits<int>::max());
