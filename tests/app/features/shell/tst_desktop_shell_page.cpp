@@ -81,8 +81,7 @@ private Q_SLOTS:
         QVERIFY(!findItem(shell, "branchStack0")->isVisible());
         QQuickItem* learn = topPage(findItem(shell, "branchStack1"));
         QVERIFY(learn);
-        QCOMPARE(findItem(learn, "branchPlaceholderText")->property("text").toString(),
-                 QStringLiteral("The learning page comes in a later version"));
+        QCOMPARE(learn->objectName(), QStringLiteral("learnPage"));
 
         clickItem(findItem(shell, "navEntry0"));
         QTRY_VERIFY(findItem(shell, "branchStack0")->isVisible());
