@@ -2,8 +2,11 @@
 //   1. The server program in its own process and 50 clients, each sending 200 messages to its
 //      group and to a peer at once: messages per second and delivery latency, with the load
 //      driver's checks (nothing lost, order kept, unread counts exact). The clients run in
-//      IM_BENCH_PROCESSES worker processes (default 4; 1 runs them here), so that the clients'
-//      own work does not cap what the server shows.
+//      IM_BENCH_PROCESSES worker processes (default one per core; 1 runs them here), so that the
+//      clients' own work does not cap what the server shows. Each client sends its next message
+//      once the last one is acknowledged (IM_BENCH_WINDOW sends in flight, default 1), as a
+//      person's client does; with more in flight the delivery time is the queue's length, not the
+//      service's speed.
 //   2. Paging back through 100,000 messages of one conversation (server in-process, one
 //      client): the time per page.
 // Arguments (all optional): clients messages-per-client history-size page-size.
@@ -38,6 +41,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -69,7 +73,7 @@ ImLoadDriver::Config loadConfig(const QUrl& url, int clients, int messagesPerCli
     config.groupSize = kGroupSize;
     config.window = qEnvironmentVariableIntValue("IM_BENCH_WINDOW") > 0
                         ? qEnvironmentVariableIntValue("IM_BENCH_WINDOW")
-                        : 4;
+                        : 1;
     config.signatureFor = [](const QString& userId) {
         return localserver::im::UserSigCodec(kSecret).issue(
             {1, userId, QDateTime::currentSecsSinceEpoch() + 3600});
@@ -263,7 +267,7 @@ int runLoad(int clients, int messagesPerClient)
     const ImLoadDriver::Config config = loadConfig(server.imUrl(), clients, messagesPerClient);
     const int processes = qEnvironmentVariableIsSet("IM_BENCH_PROCESSES")
                               ? qMax(1, qEnvironmentVariableIntValue("IM_BENCH_PROCESSES"))
-                              : 4;
+                              : qMax(1, int(std::thread::hardware_concurrency()));
     ImLoadDriver::Report report;
     double serverCpuMs = 0;
     if (processes == 1) {
