@@ -6,15 +6,13 @@
 #include "core/logger/app_logger.h"
 #include "core/platform/desktop_window_service.h"
 #include "features/auth/providers/auth_notifier.h"
+#include "features/messages/providers/messages_tab_unread_count_notifier.h"
 #include "features/privacy/providers/privacy_gate_provider.h"
 #include "tray_menu_labels.h"
 
 #include <QPointer>
 
 namespace {
-
-// Nothing counts unread messages yet: the tray menu shows no unread line.
-constexpr int kUnreadCount = 0;
 
 QCoro::Task<void> nothingToDo()
 {
@@ -44,6 +42,10 @@ void VarmeshAppState::componentComplete()
         rebuild();
     });
     m_authSubscription = m_container->listen(authProvider, [this]() { authChanged(); });
+    m_unreadSubscription = m_container->listen(messagesTabUnreadCountProvider, [this]() {
+        syncTrayMenu();
+        Q_EMIT unreadCountChanged();
+    });
     // Quitting signs out, and the sign-in page that would follow would start its work (a new QR
     // ticket) while the program ends: from then on the root view shows the loading view only.
     connect(m_windowService, &DesktopWindowService::quittingStarted, this,
@@ -100,6 +102,11 @@ void VarmeshAppState::frameRendered()
     syncWindowMode();
 }
 
+int VarmeshAppState::unreadCount() const
+{
+    return m_container ? m_container->read(messagesTabUnreadCountProvider).count() : 0;
+}
+
 bool VarmeshAppState::quitting() const
 {
     return m_windowService && m_windowService->quitting();
@@ -117,7 +124,8 @@ void VarmeshAppState::syncTrayMenu()
     if (!m_container || !m_windowService) {
         return;
     }
+    const int unread = unreadCount();
     const TrayMenuLabels labels = TrayMenuLabels::of(
-        lookupAppLocalizations(m_container->read(localeProvider).state()), kUnreadCount);
-    m_windowService->updateTrayMenu(labels.open, labels.quit, kUnreadCount, labels.unread);
+        lookupAppLocalizations(m_container->read(localeProvider).state()), unread);
+    m_windowService->updateTrayMenu(labels.open, labels.quit, unread, labels.unread);
 }

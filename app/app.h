@@ -17,7 +17,8 @@ class DesktopWindowService;
 // the interface language at once, every quit signs the user out first, and after every frame
 // that follows a change the tray menu and the window mode are brought in step again (the service
 // ignores calls that change nothing). Once quitting has begun it shows the loading view and
-// leaves the window as it is, so that nothing new starts while the program ends.
+// leaves the window as it is, so that nothing new starts while the program ends. The tray menu
+// shows the unread total of the messages tab.
 class VarmeshAppState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -25,6 +26,8 @@ class VarmeshAppState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(Content content READ content NOTIFY contentChanged)
     Q_PROPERTY(bool authenticated READ authenticated NOTIFY authenticatedChanged)
     Q_PROPERTY(QString title READ title CONSTANT)
+    // The unread total of the messages tab, which the tray menu shows too.
+    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY unreadCountChanged)
 
 public:
     enum Content { Loading, Consent, Application };
@@ -37,6 +40,7 @@ public:
     Content content() const { return m_content; }
     bool authenticated() const { return m_authStatus == AuthStatus::authenticated; }
     QString title() const { return kTitle; }
+    int unreadCount() const;
 
     // The window drew a frame: runs the sync a change scheduled.
     Q_INVOKABLE void frameRendered();
@@ -50,6 +54,7 @@ public:
 Q_SIGNALS:
     void contentChanged();
     void authenticatedChanged();
+    void unreadCountChanged();
 
 private:
     void rebuild();
@@ -63,6 +68,7 @@ private:
     ProviderSubscription m_gateSubscription;
     ProviderSubscription m_localeSubscription;
     ProviderSubscription m_authSubscription;
+    ProviderSubscription m_unreadSubscription;
     Content m_content = Loading;
     AuthStatus m_authStatus = AuthStatus::loading;
     bool m_syncPending = true;

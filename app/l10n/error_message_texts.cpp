@@ -100,6 +100,9 @@ constexpr LocalizedText kTexts[] = {
     {u"errorTranslationResultPending", u"对方译文尚未就绪，点击重试",
      u"Перевод отправителя ещё не готов. Нажмите, чтобы повторить",
      u"Sender's translation isn't ready yet. Tap to retry"},
+    {u"errorTranslationTimedOut", u"翻译超时，请重试",
+     u"Перевод не пришёл вовремя. Попробуйте снова",
+     u"The translation timed out. Please try again"},
 };
 
 } // namespace

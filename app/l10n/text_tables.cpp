@@ -2,11 +2,18 @@
 
 #include "l10n/app_update_texts.h"
 #include "l10n/auth_texts.h"
+#include "l10n/chat_texts.h"
 #include "l10n/contacts_texts.h"
+#include "l10n/conversation_texts.h"
 #include "l10n/error_message_texts.h"
+#include "l10n/language_settings_texts.h"
+#include "l10n/learn_texts.h"
 #include "l10n/legal_texts.h"
 #include "l10n/notification_texts.h"
 #include "l10n/privacy_texts.h"
+#include "l10n/profile_texts.h"
+#include "l10n/shell_texts.h"
+#include "l10n/translate_texts.h"
 #include "l10n/window_texts.h"
 
 #include <array>
@@ -16,6 +23,8 @@ std::span<const TextTable> allTextTables()
     static const std::array tables = {
         errorMessageTexts(), authTexts(),      windowTexts(),       privacyTexts(),
         legalTexts(),        appUpdateTexts(), notificationTexts(), contactsTexts(),
+        chatTexts(),         shellTexts(),     conversationTexts(), languageSettingsTexts(),
+        translateTexts(),    learnTexts(),     profileTexts(),
     };
     return tables;
 }

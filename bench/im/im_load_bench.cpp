@@ -2,8 +2,11 @@
 //   1. The server program in its own process and 50 clients, each sending 200 messages to its
 //      group and to a peer at once: messages per second and delivery latency, with the load
 //      driver's checks (nothing lost, order kept, unread counts exact). The clients run in
-//      IM_BENCH_PROCESSES worker processes (default 4; 1 runs them here), so that the clients'
-//      own work does not cap what the server shows.
+//      IM_BENCH_PROCESSES worker processes (default one per core; 1 runs them here), so that the
+//      clients' own work does not cap what the server shows. Each client sends its next message
+//      once the last one is acknowledged (IM_BENCH_WINDOW sends in flight, default 1), as a
+//      person's client does; with more in flight the delivery time is the queue's length, not the
+//      service's speed.
 //   2. Paging back through 100,000 messages of one conversation (server in-process, one
 //      client): the time per page.
 // Arguments (all optional): clients messages-per-client history-size page-size.
@@ -38,6 +41,8 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -68,7 +73,7 @@ ImLoadDriver::Config loadConfig(const QUrl& url, int clients, int messagesPerCli
     config.groupSize = kGroupSize;
     config.window = qEnvironmentVariableIntValue("IM_BENCH_WINDOW") > 0
                         ? qEnvironmentVariableIntValue("IM_BENCH_WINDOW")
-                        : 4;
+                        : 1;
     config.signatureFor = [](const QString& userId) {
         return localserver::im::UserSigCodec(kSecret).issue(
             {1, userId, QDateTime::currentSecsSinceEpoch() + 3600});
@@ -170,7 +175,26 @@ bool prepareAccounts(const QUrl& url, const ImLoadDriver::Config& config)
     return true;
 }
 
-ImLoadDriver::Report runWorkers(const QUrl& url, const ImLoadDriver::Config& config, int processes)
+// CPU time (user and system) that a process of this machine has used so far, in milliseconds.
+double cpuMsOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    // The fields after the command name, which may itself hold spaces.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) {
+        return 0;
+    }
+    const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble();
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// Runs the load in worker processes; `serverCpuMs` gets the server's CPU time from "go" to the end.
+ImLoadDriver::Report runWorkers(const QUrl& url, const ImLoadDriver::Config& config, int processes,
+                                qint64 serverPid, double* serverCpuMs)
 {
     ImLoadDriver::Report total;
     QTemporaryDir reports;
@@ -193,6 +217,7 @@ ImLoadDriver::Report runWorkers(const QUrl& url, const ImLoadDriver::Config& con
             return total;
         }
     }
+    const double serverCpuBefore = cpuMsOf(serverPid);
     for (const auto& worker : workers) {
         worker->write("go\n");
         // Written now, not when this process next runs its event loop.
@@ -224,6 +249,7 @@ ImLoadDriver::Report runWorkers(const QUrl& url, const ImLoadDriver::Config& con
             total.latenciesNs.append(latency.toInteger());
         }
     }
+    *serverCpuMs = cpuMsOf(serverPid) - serverCpuBefore;
     ImLoadDriver::summarize(total);
     return total;
 }
@@ -241,8 +267,9 @@ int runLoad(int clients, int messagesPerClient)
     const ImLoadDriver::Config config = loadConfig(server.imUrl(), clients, messagesPerClient);
     const int processes = qEnvironmentVariableIsSet("IM_BENCH_PROCESSES")
                               ? qMax(1, qEnvironmentVariableIntValue("IM_BENCH_PROCESSES"))
-                              : 4;
+                              : qMax(1, int(std::thread::hardware_concurrency()));
     ImLoadDriver::Report report;
+    double serverCpuMs = 0;
     if (processes == 1) {
         ImLoadDriver driver(config);
         QString error;
@@ -250,17 +277,21 @@ int runLoad(int clients, int messagesPerClient)
             std::fprintf(stderr, "prepare: %s\n", qPrintable(error));
             return 1;
         }
+        const double serverCpuBefore = cpuMsOf(server.processId());
         report = driver.run(600000);
+        serverCpuMs = cpuMsOf(server.processId()) - serverCpuBefore;
         driver.checkUnread(report);
     } else {
         if (!prepareAccounts(server.imUrl(), config)) {
             std::fprintf(stderr, "could not make the users and groups\n");
             return 1;
         }
-        report = runWorkers(server.imUrl(), config, processes);
+        report = runWorkers(server.imUrl(), config, processes, server.processId(), &serverCpuMs);
     }
-    std::printf("load_processes %d\n", processes);
+    std::printf("load_processes %d\nload_window %d\n", processes, config.window);
     printLoad(report, clients, messagesPerClient);
+    std::printf("server_cpu_ms_per_message %.3f\n",
+                report.acknowledged > 0 ? serverCpuMs / report.acknowledged : 0.0);
     return report.clean() ? 0 : 1;
 }
 

@@ -62,6 +62,7 @@ ConversationRow readRow(QSqlQuery& query)
 
 ConversationStore::ConversationStore(ImSql& sql)
     : m_sql(sql)
+    , m_receiveOptions(sql.database())
 {}
 
 std::optional<ConversationRow> ConversationStore::row(const QString& owner, const QString& convId)
@@ -150,16 +151,24 @@ QList<ConversationRow> ConversationStore::rowsWithTarget(::im::ConversationType 
 int ConversationStore::receiveOption(const QString& owner, ::im::ConversationType type,
                                      const QString& target)
 {
-    return m_sql
-        .scalar(QStringLiteral("SELECT option FROM im_receive_options WHERE owner = ? AND kind = "
-                               "? AND target = ?"),
-                {owner, static_cast<int>(type), target})
-        .toInt();
+    const std::pair<QString, QString> key{owner, QString::number(static_cast<int>(type)) +
+                                                     QLatin1Char(':') + target};
+    if (const auto kept = m_receiveOptions.find(key)) {
+        return *kept;
+    }
+    const int option =
+        m_sql
+            .scalar(QStringLiteral("SELECT option FROM im_receive_options WHERE owner = ? AND "
+                                   "kind = ? AND target = ?"),
+                    {owner, static_cast<int>(type), target})
+            .toInt();
+    return m_receiveOptions.keep(key, option);
 }
 
 void ConversationStore::setReceiveOption(const QString& owner, ::im::ConversationType type,
                                          const QString& target, int option)
 {
+    m_receiveOptions.clear();
     m_sql.write(QStringLiteral("INSERT INTO im_receive_options (owner, kind, target, option) "
                                "VALUES (?, ?, ?, ?) ON CONFLICT (owner, kind, target) DO UPDATE "
                                "SET option = excluded.option"),

@@ -2,6 +2,7 @@
 
 #include "im/conversation_cursor.h"
 #include "localserver/im/im_rows.h"
+#include "localserver/im/transaction_cache.h"
 
 #include <QList>
 #include <QString>
@@ -37,6 +38,8 @@ public:
 
 private:
     ImSql& m_sql;
+    // By owner, then kind and target.
+    TransactionCache<std::pair<QString, QString>, int> m_receiveOptions;
 };
 
 } // namespace localserver::im

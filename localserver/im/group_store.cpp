@@ -34,6 +34,7 @@ MemberRow readMember(QSqlQuery& query)
 
 GroupStore::GroupStore(ImSql& sql)
     : m_sql(sql)
+    , m_groups(sql.database())
 {}
 
 bool GroupStore::exists(const QString& groupId)
@@ -44,6 +45,9 @@ bool GroupStore::exists(const QString& groupId)
 
 std::optional<GroupRow> GroupStore::group(const QString& groupId)
 {
+    if (auto kept = m_groups.find(groupId)) {
+        return *kept;
+    }
     std::optional<GroupRow> found;
     m_sql.each(QStringLiteral("SELECT ") + kGroupColumns +
                    QStringLiteral(" FROM im_groups WHERE group_id = ?"),
@@ -61,11 +65,12 @@ std::optional<GroupRow> GroupStore::group(const QString& groupId)
                    group.streamId = query.value(9).toLongLong();
                    found = group;
                });
-    return found;
+    return m_groups.keep(groupId, found);
 }
 
 void GroupStore::insert(const GroupRow& group)
 {
+    m_groups.clear();
     m_sql.write(QStringLiteral("INSERT INTO im_groups (") + kGroupColumns +
                     QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {group.groupId, group.groupType, ImSql::text(group.name),
@@ -76,6 +81,7 @@ void GroupStore::insert(const GroupRow& group)
 
 void GroupStore::update(const GroupRow& group)
 {
+    m_groups.clear();
     m_sql.write(QStringLiteral("UPDATE im_groups SET name = ?, face_url = ?, introduction = ?, "
                                "notification = ? WHERE group_id = ?"),
                 {ImSql::text(group.name), ImSql::text(group.faceUrl),

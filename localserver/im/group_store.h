@@ -1,6 +1,7 @@
 #pragma once
 
 #include "localserver/im/im_rows.h"
+#include "localserver/im/transaction_cache.h"
 
 #include <QList>
 #include <QString>
@@ -36,6 +37,7 @@ public:
 
 private:
     ImSql& m_sql;
+    TransactionCache<QString, std::optional<GroupRow>> m_groups;
 };
 
 } // namespace localserver::im

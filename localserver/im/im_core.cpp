@@ -26,6 +26,9 @@ void ImCore::transact(const std::function<void()>& work)
 {
     m_hub.setNow(now());
     Database& database = m_context.database();
+    // Raises made before this level belong to the enclosing transaction: written there, a
+    // rollback of this level cannot take them along.
+    m_users.writeCounters();
     Transaction transaction(database);
     const qsizetype mark = m_hub.pendingCount();
     // Inside a larger transaction (a batch of requests, or a caller's own) the events wait for
@@ -39,7 +42,13 @@ void ImCore::transact(const std::function<void()>& work)
         m_users.forgetCounters();
         m_messages.forgetSequences();
     });
-    work();
+    try {
+        work();
+    } catch (...) {
+        m_users.forgetCounters();
+        throw;
+    }
+    m_users.writeCounters();
     transaction.commit();
 }
 

@@ -8,6 +8,8 @@ namespace localserver::im {
 
 UserStore::UserStore(ImSql& sql)
     : m_sql(sql)
+    , m_profiles(sql.database())
+    , m_remarks(sql.database())
 {}
 
 bool UserStore::exists(const QString& userId)
@@ -18,17 +20,21 @@ bool UserStore::exists(const QString& userId)
 
 std::optional<::im::UserProfile> UserStore::profile(const QString& userId)
 {
+    if (auto kept = m_profiles.find(userId)) {
+        return *kept;
+    }
     std::optional<::im::UserProfile> found;
     m_sql.each(
         QStringLiteral("SELECT nick_name, face_url FROM im_users WHERE user_id = ?"), {userId},
         [&](QSqlQuery& row) {
             found = ::im::UserProfile{userId, row.value(0).toString(), row.value(1).toString()};
         });
-    return found;
+    return m_profiles.keep(userId, found);
 }
 
 bool UserStore::ensure(const QString& userId, qint64 now)
 {
+    m_profiles.clear();
     return m_sql.write(QStringLiteral("INSERT OR IGNORE INTO im_users (user_id, created_at) "
                                       "VALUES (?, ?)"),
                        {userId, now}) > 0;
@@ -37,6 +43,7 @@ bool UserStore::ensure(const QString& userId, qint64 now)
 void UserStore::setProfile(const QString& userId, const std::optional<QString>& nickName,
                            const std::optional<QString>& faceUrl, qint64 now)
 {
+    m_profiles.clear();
     ensure(userId, now);
     if (nickName) {
         m_sql.write(QStringLiteral("UPDATE im_users SET nick_name = ? WHERE user_id = ?"),
@@ -50,13 +57,15 @@ void UserStore::setProfile(const QString& userId, const std::optional<QString>& 
 
 std::optional<QString> UserStore::remark(const QString& owner, const QString& friendId)
 {
+    const std::pair<QString, QString> key{owner, friendId};
+    if (auto kept = m_remarks.find(key)) {
+        return *kept;
+    }
     const QVariant value = m_sql.scalar(
         QStringLiteral("SELECT remark FROM im_friendships WHERE owner = ? AND friend = ?"),
         {owner, friendId});
-    if (!value.isValid()) {
-        return std::nullopt;
-    }
-    return value.toString();
+    return m_remarks.keep(key, value.isValid() ? std::optional<QString>(value.toString())
+                                               : std::nullopt);
 }
 
 QHash<QString, QString> UserStore::remarks(const QString& owner)
@@ -70,6 +79,7 @@ QHash<QString, QString> UserStore::remarks(const QString& owner)
 
 void UserStore::setFriend(const QString& owner, const QString& friendId, const QString& remark)
 {
+    m_remarks.clear();
     m_sql.write(QStringLiteral("INSERT INTO im_friendships (owner, friend, remark) VALUES (?, ?, "
                                "?) ON CONFLICT (owner, friend) DO UPDATE SET remark = "
                                "excluded.remark"),
@@ -78,6 +88,7 @@ void UserStore::setFriend(const QString& owner, const QString& friendId, const Q
 
 bool UserStore::removeFriend(const QString& owner, const QString& friendId)
 {
+    m_remarks.clear();
     return m_sql.write(QStringLiteral("DELETE FROM im_friendships WHERE owner = ? AND friend = ?"),
                        {owner, friendId}) > 0;
 }
@@ -130,17 +141,33 @@ UserStore::Counters& UserStore::countersOf(const QString& userId)
 qint64 UserStore::nextInboxSeq(const QString& userId)
 {
     Counters& counters = countersOf(userId);
-    m_sql.write(QStringLiteral("UPDATE im_users SET inbox_seq = ? WHERE user_id = ?"),
-                {++counters.inboxSeq, userId});
-    return counters.inboxSeq;
+    m_unwritten.insert(userId);
+    return ++counters.inboxSeq;
 }
 
 qint64 UserStore::nextConversationVersion(const QString& userId)
 {
     Counters& counters = countersOf(userId);
-    m_sql.write(QStringLiteral("UPDATE im_users SET conv_version = ? WHERE user_id = ?"),
-                {++counters.conversationVersion, userId});
-    return counters.conversationVersion;
+    m_unwritten.insert(userId);
+    return ++counters.conversationVersion;
+}
+
+void UserStore::writeCounters()
+{
+    for (const QString& userId : std::exchange(m_unwritten, {})) {
+        const Counters& counters = m_counters[userId];
+        m_sql.write(
+            QStringLiteral("UPDATE im_users SET inbox_seq = ?, conv_version = ? WHERE user_id = ?"),
+            {counters.inboxSeq, counters.conversationVersion, userId});
+    }
+}
+
+void UserStore::forgetCounters()
+{
+    m_counters.clear();
+    m_unwritten.clear();
+    m_profiles.clear();
+    m_remarks.clear();
 }
 
 qint64 UserStore::inboxSeq(const QString& userId)

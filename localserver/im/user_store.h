@@ -1,9 +1,11 @@
 #pragma once
 
 #include "im/user_records.h"
+#include "localserver/im/transaction_cache.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -36,13 +38,18 @@ public:
     bool isBlocked(const QString& owner, const QString& blocked);
     void setBlocked(const QString& owner, const QString& blocked, bool on);
 
-    // Raises and answers the user's inbox sequence or conversation version.
+    // Raises and answers the user's inbox sequence or conversation version. The raise is kept in
+    // memory until `writeCounters`: a message to a group raises every member's counters a few
+    // times, and one write per user and transaction is enough.
     qint64 nextInboxSeq(const QString& userId);
     qint64 nextConversationVersion(const QString& userId);
     qint64 inboxSeq(const QString& userId);
     qint64 conversationVersion(const QString& userId);
-    // After a rolled-back transaction: the counters are read from the database again.
-    void forgetCounters() { m_counters.clear(); }
+    // Writes the counters raised since the last call (inside the caller's transaction).
+    void writeCounters();
+    // After a rolled-back transaction: the counters are read from the database again, and raises
+    // not yet written are dropped with it.
+    void forgetCounters();
 
 private:
     struct Counters {
@@ -54,6 +61,10 @@ private:
 
     ImSql& m_sql;
     QHash<QString, Counters> m_counters;
+    QSet<QString> m_unwritten;
+    TransactionCache<QString, std::optional<::im::UserProfile>> m_profiles;
+    // By owner and friend.
+    TransactionCache<std::pair<QString, QString>, std::optional<QString>> m_remarks;
 };
 
 } // namespace localserver::im

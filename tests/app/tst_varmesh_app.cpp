@@ -146,7 +146,7 @@ void TestVarmeshApp::windowFollowsTheSession()
     session.user.id = QStringLiteral("u1000001");
     session.tokens.accessToken = QStringLiteral("access");
     waitForTask(auth.loginWithQrTicket(session));
-    QTRY_VERIFY(findItem(root, "desktopShellPlaceholder"));
+    QTRY_VERIFY(findItem(root, "desktopShellPage"));
     QTRY_VERIFY(!DesktopWindowService::instance().compact());
     QVERIFY(!findItem(root, "qrPanel"));
 
@@ -307,7 +307,7 @@ void TestVarmeshApp::quitSignsOutAndStartsNothingNew()
     }
     AuthNotifier& auth = host.container().read(authProvider);
     QTRY_COMPARE_WITH_TIMEOUT(auth.state().status(), AuthStatus::authenticated, 10000);
-    QTRY_VERIFY(findItem(root, "desktopShellPlaceholder"));
+    QTRY_VERIFY(findItem(root, "desktopShellPage"));
     QTRY_VERIFY(!DesktopWindowService::instance().compact());
 
     // The host asks to quit: the hook signs out before the answer.

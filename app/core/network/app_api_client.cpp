@@ -361,11 +361,20 @@ QCoro::Task<QJsonObject> AppApiClient::sendForData(Request request,
     co_return *reading.data;
 }
 
-QCoro::Task<AppApiClient::EventStreamAnswer> AppApiClient::openEventStream(Request request,
-                                                                           QString accessToken)
+QCoro::Task<AppApiClient::EventStreamAnswer>
+AppApiClient::openEventStream(Request request, QString accessToken,
+                              QPointer<RequestCancellation> cancellation)
 {
     QPointer self(this);
     ReplyHandle reply(startReply(request, accessToken));
+    if (cancellation) {
+        if (cancellation->isCancelled()) {
+            reply->abort();
+        } else {
+            connect(cancellation, &RequestCancellation::cancelled, reply.get(),
+                    &QNetworkReply::abort);
+        }
+    }
     co_await untilHead(reply.get());
     ReplyBody body;
     if (reply && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
@@ -386,8 +395,9 @@ QCoro::Task<AppApiClient::EventStreamAnswer> AppApiClient::openEventStream(Reque
     co_return EventStreamAnswer{.reply = std::move(reply), .body = std::move(body.bytes)};
 }
 
-QCoro::Task<std::unique_ptr<ApiEventStream>> AppApiClient::postSse(QString path, QJsonObject body,
-                                                                   QString accessToken)
+QCoro::Task<std::unique_ptr<ApiEventStream>>
+AppApiClient::postSse(QString path, QJsonObject body, QString accessToken,
+                      QPointer<RequestCancellation> cancellation)
 {
     QPointer self(this);
     Request request = bodyRequest(QByteArrayLiteral("POST"), path, body, accessToken);
@@ -396,7 +406,7 @@ QCoro::Task<std::unique_ptr<ApiEventStream>> AppApiClient::postSse(QString path,
 
     // The answer's reply goes with the client when the client is destroyed while the refresher
     // runs; the handle then holds nothing.
-    EventStreamAnswer answer = co_await openEventStream(request, accessToken);
+    EventStreamAnswer answer = co_await openEventStream(request, accessToken, cancellation);
     if (!self) {
         throwClientGone();
     }
@@ -407,7 +417,7 @@ QCoro::Task<std::unique_ptr<ApiEventStream>> AppApiClient::postSse(QString path,
         }
         if (mayRetryWith(refreshed, accessToken)) {
             AppLogger::d(QStringLiteral("Retrying SSE request with refreshed access token"));
-            answer = co_await openEventStream(request, *refreshed);
+            answer = co_await openEventStream(request, *refreshed, cancellation);
             if (!self) {
                 throwClientGone();
             }
@@ -419,7 +429,16 @@ QCoro::Task<std::unique_ptr<ApiEventStream>> AppApiClient::postSse(QString path,
         AppLogger::d(QStringLiteral("Translation SSE HTTP opened status=%1 uri=%2")
                          .arg(status)
                          .arg(request.url.toString()));
-        co_return std::make_unique<ApiEventStream>(answer.reply.release(), request.url);
+        auto stream = std::make_unique<ApiEventStream>(answer.reply.release(), request.url);
+        if (cancellation) {
+            if (cancellation->isCancelled()) {
+                stream->cancel();
+            } else {
+                connect(cancellation, &RequestCancellation::cancelled, stream.get(),
+                        &ApiEventStream::cancel);
+            }
+        }
+        co_return stream;
     }
 
     const QString text =

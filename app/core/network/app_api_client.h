@@ -5,6 +5,7 @@
 #include "core/network/api_raw_response.h"
 #include "core/network/common_params_builder.h"
 #include "core/network/reply_handle.h"
+#include "core/network/request_cancellation.h"
 #include "core/state/provider.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
@@ -110,7 +112,15 @@ public:
     // when the status is not 200 (read from the body's envelope when it has one),
     // ApiTransportError when there is no answer.
     QCoro::Task<std::unique_ptr<ApiEventStream>> postSse(QString path, QJsonObject body,
-                                                         QString accessToken);
+                                                         QString accessToken)
+    {
+        return postSse(std::move(path), std::move(body), std::move(accessToken), nullptr);
+    }
+    // The same, stopped by `cancellation`: before the answer's head the call then fails with
+    // ApiTransportError, afterwards the stream ends as if cancelled.
+    QCoro::Task<std::unique_ptr<ApiEventStream>>
+    postSse(QString path, QJsonObject body, QString accessToken,
+            QPointer<RequestCancellation> cancellation);
 
     // The URL of `path` with the given query merged over any query the path already has.
     QUrl buildUrl(const QString& path, const QueryItems& query = {}) const;
@@ -148,7 +158,8 @@ private:
 
     QCoro::Task<QJsonObject> sendForData(Request request, RawResponseHandler onRawResponse);
     QCoro::Task<ApiRawResponse> sendOnce(Request request, QString accessToken);
-    QCoro::Task<EventStreamAnswer> openEventStream(Request request, QString accessToken);
+    QCoro::Task<EventStreamAnswer> openEventStream(Request request, QString accessToken,
+                                                   QPointer<RequestCancellation> cancellation);
     QNetworkReply* startReply(const Request& request, const QString& accessToken);
     bool mayRetryWith(const std::optional<QString>& refreshed, const QString& sent) const;
 

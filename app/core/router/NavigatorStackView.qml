@@ -1,21 +1,22 @@
 import QtQuick
 import QtQuick.Controls.Material
 
-// Shows one navigator of the router and follows its changes: the pages both have in common (by
-// key, from the bottom) stay with their state; the rest is popped and pushed. A single page
-// pushed or popped is animated, anything larger happens at once. A page that leaves by itself
-// (popping its own view, as a back button does) is reported with `poppedTo`.
+// Shows one navigator (the router's, or any object with such a list of `pages`) and follows its
+// changes: the pages both have in common (by key, from the bottom) stay with their state; the
+// rest is popped and pushed. A single page pushed or popped is animated, anything larger happens
+// at once. A page that leaves by itself (popping its own view, as a back button does) is
+// reported with `poppedTo`.
 StackView {
     id: root
 
     required property var navigator
+    readonly property var pages: navigator ? navigator.pages : []
     property var shownKeys: []
     property bool syncing: false
 
     signal poppedTo(int depth)
 
     function sync() {
-        const pages = navigator ? navigator.pages : []
         let common = 0
         while (common < shownKeys.length && common < pages.length
                && shownKeys[common] === pages[common].key) {
@@ -46,12 +47,5 @@ StackView {
     }
 
     Component.onCompleted: sync()
-
-    Connections {
-        target: root.navigator
-
-        function onPagesChanged() {
-            root.sync()
-        }
-    }
+    onPagesChanged: sync()
 }

@@ -17,7 +17,7 @@ namespace {
 // Redirects that lead on to further redirects stop here.
 constexpr int kMaxRedirects = 5;
 
-const QUrl kShellPage(QStringLiteral("qrc:/Varmesh/Router/DesktopShellPlaceholder.qml"));
+const QUrl kShellPage(QStringLiteral("qrc:/Varmesh/Shell/DesktopShellPage.qml"));
 
 QStringList segmentsOf(const QString& path)
 {

@@ -34,6 +34,7 @@ class AppRouter : public QObject {
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
     Q_PROPERTY(RouterNavigator* rootNavigator READ rootNavigator CONSTANT)
     Q_PROPERTY(int branchIndex READ branchIndex NOTIFY branchIndexChanged)
+    Q_PROPERTY(int branchCount READ branchCount CONSTANT)
 
 public:
     static constexpr int kBranchCount = 4;
@@ -50,6 +51,7 @@ public:
     QString location() const;
     RouterNavigator* rootNavigator() { return &m_rootNavigator; }
     int branchIndex() const { return m_branchIndex; }
+    static int branchCount() { return kBranchCount; }
     Q_INVOKABLE RouterNavigator* branchNavigator(int index);
 
     // Replaces the location (and the pages) with `location`.

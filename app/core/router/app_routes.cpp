@@ -10,11 +10,14 @@ QUrl qml(const char* path)
     return QUrl(QStringLiteral("qrc:/Varmesh/") + QLatin1String(path));
 }
 
-// A shell branch whose own page is not there yet: the shell shows the branch without a page.
-RouteDefinition branchRoot(const char* path, int branch)
+// The first page of a shell branch whose own page is not built yet: a line that says so.
+RouteDefinition branchPlaceholder(const char* path, int branch, const char* textKey)
 {
-    return RouteDefinition{QLatin1String(path), branch, {}, [](const RouteMatch& match) {
-                               return RoutePage{QUrl(), {}, match.location};
+    return RouteDefinition{QLatin1String(path), branch, {}, [textKey](const RouteMatch& match) {
+                               return RoutePage{
+                                   qml("Shell/BranchPlaceholderPage.qml"),
+                                   {{QStringLiteral("textKey"), QLatin1String(textKey)}},
+                                   match.location};
                            }};
 }
 
@@ -45,6 +48,16 @@ RoutePage chatPage(const RouteMatch& match)
                      args.target.conversationId()};
 }
 
+// A missing scenario id is empty.
+RoutePage learnScenarioPage(const RouteMatch& match)
+{
+    const QString scenarioId = match.pathParameters.value(QStringLiteral("scenarioId"));
+    return RoutePage{
+        qml("Learn/LearnScenarioPage.qml"),
+        {{QStringLiteral("scenarioId"), scenarioId}, {QStringLiteral("embedded"), false}},
+        match.location};
+}
+
 } // namespace
 
 QList<RouteDefinition> appRoutes()
@@ -56,12 +69,37 @@ QList<RouteDefinition> appRoutes()
          {},
          RouteDefinition::plainPage(qml("Auth/ForgotPasswordPage.qml"))},
         {QStringLiteral("/webview"), -1, {}, webViewPage},
-        branchRoot("/", 0),
-        branchRoot("/learn", 1),
-        branchRoot("/translate", 2),
-        branchRoot("/profile", 3),
+        {QStringLiteral("/register"),
+         -1,
+         {},
+         RouteDefinition::plainPage(qml("Auth/RegisterPage.qml"))},
+        branchPlaceholder("/", 0, "messagesPageLater"),
+        {QStringLiteral("/learn"), 1, {}, RouteDefinition::plainPage(qml("Learn/LearnPage.qml"))},
+        {QStringLiteral("/learn/:scenarioId"), -1, QStringLiteral("/learn"), learnScenarioPage},
+        {QStringLiteral("/translate"),
+         2,
+         {},
+         RouteDefinition::plainPage(qml("Translate/TranslatePage.qml"))},
+        {QStringLiteral("/profile"),
+         3,
+         {},
+         RouteDefinition::plainPage(qml("Profile/ProfilePage.qml"))},
+        {QStringLiteral("/profile/edit"), -1, QStringLiteral("/profile"),
+         RouteDefinition::plainPage(qml("Profile/EditProfilePage.qml"))},
+        {QStringLiteral("/profile/account-security"), -1, QStringLiteral("/profile"),
+         RouteDefinition::plainPage(qml("Profile/AccountSecurityPage.qml"))},
+        {QStringLiteral("/profile/account-password"), -1, QStringLiteral("/profile"),
+         RouteDefinition::plainPage(qml("Profile/AccountPasswordPage.qml"))},
+        {QStringLiteral("/profile/account-password/change"), -1,
+         QStringLiteral("/profile/account-password"),
+         RouteDefinition::plainPage(qml("Profile/ChangePasswordPage.qml"))},
+        {QStringLiteral("/profile/agreements-privacy"), -1, QStringLiteral("/profile"),
+         RouteDefinition::plainPage(qml("Profile/AgreementsPrivacyPage.qml"))},
+        {QStringLiteral("/profile/language-settings"), -1, QStringLiteral("/profile"),
+         RouteDefinition::plainPage(qml("Profile/LanguageSettingsPage.qml"))},
         {QStringLiteral("/profile/push-debug"), -1, QStringLiteral("/profile"),
          RouteDefinition::plainPage(qml("Debug/PushDebugPage.qml"))},
+        {QStringLiteral("/scan"), -1, {}, RouteDefinition::plainPage(qml("Auth/ScanPage.qml"))},
         {QStringLiteral("/chat"), -1, {}, chatPage},
         {QStringLiteral("/friend-requests"),
          -1,

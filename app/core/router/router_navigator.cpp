@@ -15,12 +15,5 @@ void RouterNavigator::setPages(QList<RoutePage> pages)
 
 QVariantList RouterNavigator::pagesForView() const
 {
-    QVariantList pages;
-    pages.reserve(m_pages.size());
-    for (const RoutePage& page : m_pages) {
-        pages.append(QVariantMap{{QStringLiteral("key"), page.key},
-                                 {QStringLiteral("source"), page.source},
-                                 {QStringLiteral("properties"), page.properties}});
-    }
-    return pages;
+    return ::pagesForView(m_pages);
 }

@@ -4,13 +4,15 @@
 #include "core/router/root_navigator.h"
 #include "core/state/provider_container.h"
 #include "features/chat/models/chat_target.h"
+#include "features/chat/presentation/chat_pane_page.h"
+#include "features/shell/providers/desktop_detail_pane_notifier.h"
+#include "features/shell/providers/desktop_middle_pane_override_notifier.h"
 
 void openNotifiedChat(ProviderContainer& container, const ChatTarget& target)
 {
-    AppRouter& router = container.read(appRouterProvider);
     if (RootNavigator::instance().currentContext()) {
-        router.go(QStringLiteral("/"));
+        container.read(appRouterProvider).go(QStringLiteral("/"));
     }
-    // The desktop shell's detail pane is not there yet, so the chat opens on its route.
-    router.push(QStringLiteral("/chat"), QVariant::fromValue(target), AppRouter::ResultCallback());
+    container.read(desktopMiddlePaneOverrideProvider).clear();
+    container.read(desktopDetailPaneProvider).show(chatPanePage(target));
 }

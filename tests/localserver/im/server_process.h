@@ -17,6 +17,7 @@ public:
     // SIGKILL: no chance to flush or say goodbye.
     void killHard();
     QUrl imUrl() const;
+    qint64 processId() const { return m_process.processId(); }
 
     // The program next to the tests of this build.
     static QString programPath();

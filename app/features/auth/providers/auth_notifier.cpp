@@ -9,6 +9,8 @@
 #include "features/auth/models/auth_exception.h"
 #include "features/auth/providers/im_session_link.h"
 #include "features/chat/data/chat_message_cache.h"
+#include "features/messages/data/conversation_cache_clearing.h"
+#include "features/messages/data/conversation_display_cache.h"
 #include "shared/widgets/rounded_image.h"
 
 #include <QCoroFuture>
@@ -67,6 +69,7 @@ AuthState AuthNotifier::build(Ref& ref)
     m_tokens = &ref.read(tokenStorageProvider);
     m_sessions = &ref.read(sessionStorageProvider);
     m_chatMessageCache = &ref.read(chatMessageCacheProvider);
+    m_displayCache = &ref.read(conversationDisplayCacheProvider);
     m_im = &ref.read(imSessionLinkProvider);
 
     QPointer<AppApiClient> api = &ref.read(appApiClientProvider);
@@ -372,8 +375,12 @@ QCoro::Task<void> AuthNotifier::clearSession()
         failure = std::current_exception();
     }
     std::optional<QCoro::Task<void>> messagesCleared;
+    std::optional<QCoro::Task<void>> conversationsCleared;
+    std::optional<QCoro::Task<void>> displayCleared;
     if (!userId.isEmpty()) {
         messagesCleared.emplace(m_chatMessageCache->clearAllForUser(userId));
+        conversationsCleared.emplace(clearConversationCaches(ref().container(), userId));
+        displayCleared.emplace(m_displayCache->clearAll(userId));
     }
     try {
         co_await std::move(tokensCleared);
@@ -383,6 +390,20 @@ QCoro::Task<void> AuthNotifier::clearSession()
     if (messagesCleared) {
         try {
             co_await std::move(*messagesCleared);
+        } catch (...) {
+            failure = failure ? failure : std::current_exception();
+        }
+    }
+    if (conversationsCleared) {
+        try {
+            co_await std::move(*conversationsCleared);
+        } catch (...) {
+            failure = failure ? failure : std::current_exception();
+        }
+    }
+    if (displayCleared) {
+        try {
+            co_await std::move(*displayCleared);
         } catch (...) {
             failure = failure ? failure : std::current_exception();
         }

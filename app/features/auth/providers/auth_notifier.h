@@ -18,6 +18,7 @@
 
 class AuthRepository;
 class ChatMessageCache;
+class ConversationDisplayCache;
 class ImSessionLink;
 class SessionStorage;
 class TokenStorage;
@@ -49,9 +50,9 @@ public:
     QCoro::Task<int> sendPhoneVerificationCode(QString phone, GeetestCaptchaResult captcha,
                                                QString scene);
 
-    // The one sign-out: clears the stored tokens and user and the user's message caches,
-    // disconnects the IM service and becomes unauthenticated. No backend call. A failure of the
-    // clearing passes to the caller and leaves the session as it was.
+    // The one sign-out: clears the stored tokens and user and the user's message and display
+    // caches, disconnects the IM service and becomes unauthenticated. No backend call. A failure of
+    // the clearing passes to the caller and leaves the session as it was.
     QCoro::Task<void> signOut();
 
     // The API client's refresher after a 401 to a request with `rejectedAccessToken`: the new
@@ -86,6 +87,7 @@ private:
     TokenStorage* m_tokens = nullptr;
     SessionStorage* m_sessions = nullptr;
     ChatMessageCache* m_chatMessageCache = nullptr;
+    ConversationDisplayCache* m_displayCache = nullptr;
     ImSessionLink* m_im = nullptr;
     QMetaObject::Connection m_imUnauthorized;
 

@@ -1,8 +1,10 @@
 #include "features/chat/models/chat_reply.h"
 
+#include "features/chat/utils/code_point_text.h"
+#include "features/chat/utils/ordered_json_object.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 namespace {
 
@@ -10,38 +12,47 @@ const QString kReplyKey = QStringLiteral("tolvane_reply");
 
 } // namespace
 
-QString ChatReply::encode() const
+ChatReply ChatReply::quoting(const QString& messageId, const QString& conversationId,
+                             const QString& senderName, const QString& preview)
 {
-    const QJsonObject reply{{QStringLiteral("version"), 1},
-                            {QStringLiteral("message_id"), messageId},
-                            {QStringLiteral("conversation_id"), conversationId},
-                            {QStringLiteral("sender_name"), senderName},
-                            {QStringLiteral("preview"), preview}};
-    return QString::fromUtf8(
-        QJsonDocument(QJsonObject{{kReplyKey, reply}}).toJson(QJsonDocument::Compact));
+    return {messageId, conversationId,
+            code_point_text::truncate(senderName, maxSenderNameCodePoints),
+            code_point_text::truncate(preview, maxPreviewCodePoints)};
 }
 
-std::optional<ChatReply> ChatReply::decode(const std::optional<QString>& cloudData)
+QString ChatReply::encode() const
 {
-    QJsonParseError error{};
+    OrderedJsonObject reply;
+    reply.append(QStringLiteral("version"), 1)
+        .append(QStringLiteral("message_id"), messageId)
+        .append(QStringLiteral("conversation_id"), conversationId)
+        .append(QStringLiteral("sender_name"), senderName)
+        .append(QStringLiteral("preview"), preview);
+    return OrderedJsonObject().append(kReplyKey, reply).toJsonString();
+}
+
+std::optional<ChatReply> ChatReply::decode(const std::optional<QString>& cloudCustomData)
+{
     const QJsonDocument document =
-        QJsonDocument::fromJson(cloudData.value_or(QString()).toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        QJsonDocument::fromJson(cloudCustomData.value_or(QString()).toUtf8());
+    if (!document.isObject()) {
         return std::nullopt;
     }
-    const QJsonValue replyValue = document.object().value(kReplyKey);
-    if (!replyValue.isObject()) {
+    const QJsonValue value = document.object().value(kReplyKey);
+    if (!value.isObject()) {
         return std::nullopt;
     }
-    const QJsonObject reply = replyValue.toObject();
+    const QJsonObject reply = value.toObject();
     const QJsonValue version = reply.value(QStringLiteral("version"));
+    if (!version.isDouble() || version.toDouble() != 1.0) {
+        return std::nullopt;
+    }
     const QJsonValue messageId = reply.value(QStringLiteral("message_id"));
     const QJsonValue conversationId = reply.value(QStringLiteral("conversation_id"));
     const QJsonValue senderName = reply.value(QStringLiteral("sender_name"));
     const QJsonValue preview = reply.value(QStringLiteral("preview"));
-    if (!version.isDouble() || version.toDouble() != 1.0 || !messageId.isString() ||
-        messageId.toString().isEmpty() || !conversationId.isString() || !senderName.isString() ||
-        !preview.isString()) {
+    if (!messageId.isString() || messageId.toString().isEmpty() || !conversationId.isString() ||
+        !senderName.isString() || !preview.isString()) {
         return std::nullopt;
     }
     return ChatReply{messageId.toString(), conversationId.toString(), senderName.toString(),

@@ -2,6 +2,8 @@
 
 #include "core/state/provider_container.h"
 #include "features/contacts/services/friend_request_notification_service.h"
+#include "features/messages/providers/conversation_group_avatars_notifier.h"
+#include "features/messages/providers/conversation_peer_profiles_notifier.h"
 #include "features/notifications/in_app_notification_service.h"
 
 // The services of other areas that a live connection starts, composed here in their order.
@@ -13,6 +15,14 @@ const Provider<ImPostConnectServices>
             [&container] { return container.read(inAppNotificationServiceProvider).initialize(); });
         services->addInitializer([&container] {
             return container.read(friendRequestNotificationServiceProvider).initialize();
+        });
+        services->addFriendProfileSink([&container](const FriendProfileChange& change) {
+            container.read(conversationPeerProfilesProvider)
+                .applyFriendProfile(change.userId, change.nickName, change.faceUrl, change.remark);
+        });
+        services->addFriendProfileSink([&container](const FriendProfileChange& change) {
+            container.read(conversationGroupAvatarsProvider)
+                .updateMemberEverywhere(change.userId, change.nickName, change.faceUrl);
         });
         return services;
     });

@@ -236,7 +236,7 @@ TranslationRepository::translateMessageStream(TranslationStreamRequest request)
     std::unique_ptr<ApiEventStream> source;
     std::optional<TranslationStreamError> openFailure;
     try {
-        source = co_await m_api.postSse(path, body, accessToken);
+        source = co_await m_api.postSse(path, body, accessToken, request.cancellation);
     } catch (const ApiException& error) {
         AppLogger::e(u"Translation stream HTTP error\n  code: " + error.code() + u"\n  message: " +
                      api_log_masking::cutForLog(error.message()) + u"\n  status: " +

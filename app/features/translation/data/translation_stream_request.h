@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/network/request_cancellation.h"
+
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -18,4 +21,6 @@ struct TranslationStreamRequest {
     std::optional<QString> sourceConversationId{};
     std::optional<QString> sourceMessageId{};
     bool translateAllSupported = false;
+    // Stops the request; the stream then ends with an error event.
+    QPointer<RequestCancellation> cancellation{};
 };

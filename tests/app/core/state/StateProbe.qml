@@ -11,7 +11,7 @@ Item {
         holder.rename(name)
     }
 
-    ProfilePageState {
+    ProbeProfileState {
         id: page
     }
 }

@@ -1,86 +1,26 @@
 #pragma once
 
-#include "core/state/provider_container.h"
+#include "features/auth/presentation/pages/phone_password_form_state.h"
 
 #include <QCoroTask>
-#include <QObject>
-#include <QQmlParserStatus>
-#include <QString>
-#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-class AppLocalizations;
-
-// The password-reset page's state: phone number, the code, the new password and its
-// confirmation, each checked when the button is pressed, and the reset itself. On success the
-// page goes back to the sign-in page.
-class ForgotPasswordPageState : public QObject, public QQmlParserStatus {
+// The password-reset page's state: the shared form and the reset itself. On success the page
+// goes back to the sign-in page.
+class ForgotPasswordPageState : public PhonePasswordFormState {
     Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QString countryCode READ countryCode WRITE setCountryCode NOTIFY formChanged)
-    Q_PROPERTY(QString phone MEMBER m_phone NOTIFY formChanged)
-    Q_PROPERTY(QString code MEMBER m_code NOTIFY formChanged)
-    Q_PROPERTY(QString password MEMBER m_password NOTIFY formChanged)
-    Q_PROPERTY(QString confirmation MEMBER m_confirmation NOTIFY formChanged)
-    Q_PROPERTY(bool passwordHidden MEMBER m_passwordHidden NOTIFY formChanged)
-    Q_PROPERTY(bool confirmationHidden MEMBER m_confirmationHidden NOTIFY formChanged)
-    Q_PROPERTY(QString phoneError READ phoneError NOTIFY errorsChanged)
-    Q_PROPERTY(QString codeError READ codeError NOTIFY errorsChanged)
-    Q_PROPERTY(QString passwordError READ passwordError NOTIFY errorsChanged)
-    Q_PROPERTY(QString confirmationError READ confirmationError NOTIFY errorsChanged)
-    Q_PROPERTY(bool submitting READ submitting NOTIFY submittingChanged)
-    Q_PROPERTY(QString countryLabel READ countryLabel NOTIFY formChanged)
-    Q_PROPERTY(QStringList countryCodes READ countryCodes CONSTANT)
 
 public:
     explicit ForgotPasswordPageState(QObject* parent = nullptr);
     ~ForgotPasswordPageState() override;
 
-    // For a page made without QML (tests); QML pages find their engine's container.
-    void attach(ProviderContainer& container);
-
-    QString countryCode() const { return m_countryCode; }
-    void setCountryCode(const QString& code);
-    QString phoneError() const { return m_phoneError; }
-    QString codeError() const { return m_codeError; }
-    QString passwordError() const { return m_passwordError; }
-    QString confirmationError() const { return m_confirmationError; }
-    bool submitting() const { return m_submitting; }
-    QString countryLabel() const;
-    QStringList countryCodes() const;
-
     Q_INVOKABLE void submit();
 
-    void classBegin() override {}
-    void componentComplete() override;
-
 Q_SIGNALS:
-    void formChanged();
-    void errorsChanged();
-    void submittingChanged();
-    void toastError(const QString& message);
-    void toastSuccess(const QString& message);
     // The password was reset: the page goes back.
     void finished();
 
 private:
-    bool validate();
     QCoro::Task<void> resetPassword();
-    const AppLocalizations& texts() const;
-
-    ProviderContainer* m_container = nullptr;
-    ProviderSubscription m_locale;
-    QString m_countryCode;
-    QString m_phone;
-    QString m_code;
-    QString m_password;
-    QString m_confirmation;
-    bool m_passwordHidden = true;
-    bool m_confirmationHidden = true;
-    QString m_phoneError;
-    QString m_codeError;
-    QString m_passwordError;
-    QString m_confirmationError;
-    bool m_submitting = false;
 };

@@ -50,8 +50,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("allowed");
         QTest::newRow("empty file") << "a.pdf" << qint64(0) << false;
         QTest::newRow("one byte") << "a.pdf" << qint64(1) << true;
-        QTest::newRow("exactly 20 MiB") << "a.pdf" << qint64(20'971'520) << true;
-        QTest::newRow("one byte over") << "a.pdf" << qint64(20'971'521) << false;
+        QTest::newRow("exactly 20 MiB") << "a.pdf" << qint64(20971520) << true;
+        QTest::newRow("one byte over") << "a.pdf" << qint64(20971521) << false;
         QTest::newRow("blocked after lower-casing") << "setup.EXE" << qint64(10) << false;
         for (const char* blocked : {"apk", "sh", "bat", "cmd", "com", "msi", "scr", "ps1"})
             QTest::addRow("blocked %s", blocked)
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, isImage);
         QFETCH(QString, normalized);
-        QCOMPARE(normalizePickedFileName(name, isImage, 1'700'000'000'123), normalized);
+        QCOMPARE(normalizePickedFileName(name, isImage, 1700000000123), normalized);
     }
 
     void sizes_data()
@@ -160,9 +160,9 @@ private Q_SLOTS:
         QTest::newRow("1023") << qint64(1023) << "1023 B";
         QTest::newRow("1024") << qint64(1024) << "1.0 KB";
         QTest::newRow("1536") << qint64(1536) << "1.5 KB";
-        QTest::newRow("1048575") << qint64(1'048'575) << "1024.0 KB";
-        QTest::newRow("1048576") << qint64(1'048'576) << "1.0 MB";
-        QTest::newRow("20 MiB") << qint64(20'971'520) << "20.0 MB";
+        QTest::newRow("1048575") << qint64(1048575) << "1024.0 KB";
+        QTest::newRow("1048576") << qint64(1048576) << "1.0 MB";
+        QTest::newRow("20 MiB") << qint64(20971520) << "20.0 MB";
     }
     void sizes()
     {

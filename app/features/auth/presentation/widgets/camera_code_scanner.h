@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QCamera>
+#include <QElapsedTimer>
+#include <QMediaCaptureSession>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class QVideoFrame;
+
+// The camera of the scan page: the system's default camera shown in `videoOutput` (a QML
+// VideoOutput), and the QR codes read from its frames, a few times a second. Without a camera,
+// or when it fails (a refused permission included), `available` turns false and nothing is read.
+class CameraCodeScanner : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* videoOutput READ videoOutput WRITE setVideoOutput NOTIFY videoOutputChanged)
+    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+
+public:
+    explicit CameraCodeScanner(QObject* parent = nullptr);
+    ~CameraCodeScanner() override;
+
+    QObject* videoOutput() const { return m_videoOutput; }
+    void setVideoOutput(QObject* output);
+    bool available() const { return m_available; }
+
+Q_SIGNALS:
+    void videoOutputChanged();
+    void availableChanged();
+    // The non-empty texts of the codes in one frame.
+    void codesDetected(const QStringList& texts);
+
+private:
+    void start();
+    void fail();
+    void readFrame(const QVideoFrame& frame);
+
+    QPointer<QObject> m_videoOutput;
+    std::unique_ptr<QCamera> m_camera;
+    QMediaCaptureSession m_session;
+    QElapsedTimer m_sinceLastRead;
+    bool m_available = false;
+};

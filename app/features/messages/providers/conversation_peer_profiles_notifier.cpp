@@ -1,0 +1,277 @@
+#include "features/messages/providers/conversation_peer_profiles_notifier.h"
+
+#include "core/state/provider_container.h"
+#include "features/auth/providers/auth_notifier.h"
+#include "features/im/providers/im_connection_notifier.h"
+#include "features/messages/data/conversation_display_cache.h"
+#include "features/messages/data/conversation_display_repository.h"
+#include "features/messages/utils/conversation_display_name_resolver.h"
+#include "features/messages/utils/display_clock.h"
+#include "features/messages/utils/signed_in_user.h"
+
+#include <QPointer>
+
+const Provider<ConversationPeerProfilesNotifier>
+    conversationPeerProfilesProvider(QStringLiteral("conversationPeerProfiles"), [](Ref&) {
+        return std::make_unique<ConversationPeerProfilesNotifier>();
+    });
+
+namespace {
+
+const QString kPeerPrefix = QStringLiteral("c2c_");
+
+std::optional<QString> nonEmpty(const std::optional<QString>& text)
+{
+    const QString trimmed = text.value_or(QString()).trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+} // namespace
+
+ConversationPeerProfilesNotifier::ConversationPeerProfilesNotifier()
+    : m_loop(this, [this](QList<im::ConversationRecord> conversations) {
+        return sync(std::move(conversations), false);
+    })
+{}
+
+QHash<QString, ConversationPeerProfile> ConversationPeerProfilesNotifier::build(Ref& ref)
+{
+    m_repository = &ref.read(conversationDisplayRepositoryProvider);
+    m_cache = &ref.read(conversationDisplayCacheProvider);
+    m_clock = &ref.read(displayClockProvider);
+    ref.onDispose([this] { ++m_session; });
+
+    ref.listen(imConnectionProvider,
+               [this](const ImConnectionState& previous, const ImConnectionState& next) {
+                   const bool was = previous.status() == ImConnectionStatus::connected;
+                   const bool is = next.status() == ImConnectionStatus::connected;
+                   if (is && !was) {
+                       m_loop.schedule(m_conversations);
+                   } else if (was && !is) {
+                       ++m_session;
+                   }
+               });
+    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
+        const QString userId = signed_in_user::id(next);
+        if (signed_in_user::id(previous) != userId) {
+            beginUser(userId);
+        } else if (signed_in_user::profileChanged(previous, next)) {
+            invalidateCache();
+            m_loop.schedule(m_conversations);
+        }
+    });
+
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isConnected()) {
+                m_loop.schedule(m_conversations);
+            }
+            restore(signed_in_user::id(this->ref().read(authProvider).state()));
+        },
+        Qt::QueuedConnection);
+    return {};
+}
+
+bool ConversationPeerProfilesNotifier::isConnected() const
+{
+    return ref().read(imConnectionProvider).state().status() == ImConnectionStatus::connected;
+}
+
+void ConversationPeerProfilesNotifier::syncWith(QList<im::ConversationRecord> conversations)
+{
+    m_conversations = conversations;
+    m_loop.schedule(std::move(conversations));
+}
+
+QString ConversationPeerProfilesNotifier::titleFor(const im::ConversationRecord& conversation) const
+{
+    const auto stored = state().constFind(conversation.conversationID);
+    if (stored != state().cend() && !stored->displayName.trimmed().isEmpty()) {
+        return stored->displayName.trimmed();
+    }
+    return ConversationDisplayNameResolver::immediateTitle(conversation);
+}
+
+std::optional<QString>
+ConversationPeerProfilesNotifier::faceUrlFor(const im::ConversationRecord& conversation) const
+{
+    const auto stored = state().constFind(conversation.conversationID);
+    if (stored != state().cend()) {
+        if (auto url = nonEmpty(stored->faceUrl)) {
+            return url;
+        }
+    }
+    return nonEmpty(conversation.faceUrl);
+}
+
+std::optional<ConversationPeerProfile>
+ConversationPeerProfilesNotifier::profileFor(const im::ConversationRecord& conversation) const
+{
+    const auto stored = state().constFind(conversation.conversationID);
+    return stored == state().cend() ? std::nullopt : std::optional(*stored);
+}
+
+std::optional<ConversationPeerProfile>
+ConversationPeerProfilesNotifier::profileForUserId(const QString& userId) const
+{
+    const auto stored = state().constFind(kPeerPrefix + userId);
+    return stored == state().cend() ? std::nullopt : std::optional(*stored);
+}
+
+QCoro::Task<void> ConversationPeerProfilesNotifier::ensurePeerProfile(QString userId)
+{
+    userId = userId.trimmed();
+    if (userId.isEmpty() || !isConnected() || m_resolving.contains(userId)) {
+        co_return;
+    }
+    const auto resolvedAt = m_resolvedAt.constFind(userId);
+    if (resolvedAt != m_resolvedAt.cend() && m_clock->nowMs() - *resolvedAt < kEnsureIntervalMs) {
+        co_return;
+    }
+    const QPointer self(this);
+    const quint64 session = m_session;
+    m_resolving.insert(userId);
+    const ConversationPeerProfile profile =
+        co_await m_repository->resolvePeerProfileForUser(userId);
+    if (!self) {
+        co_return;
+    }
+    m_resolving.remove(userId);
+    if (session != m_session) {
+        co_return;
+    }
+    m_resolvedAt.insert(userId, m_clock->nowMs());
+    store(kPeerPrefix + userId, profile);
+}
+
+void ConversationPeerProfilesNotifier::updateFriendRemark(const QString& userId,
+                                                          const std::optional<QString>& remark)
+{
+    const QString id = userId.trimmed();
+    const auto stored = state().constFind(kPeerPrefix + id);
+    if (id.isEmpty() || stored == state().cend()) {
+        return;
+    }
+    ConversationPeerProfile profile = *stored;
+    if (const auto newRemark = nonEmpty(remark)) {
+        profile.displayName = *newRemark;
+        profile.friendRemark = newRemark;
+        store(kPeerPrefix + id, profile);
+        return;
+    }
+    profile.friendRemark.reset();
+    auto profiles = state();
+    profiles.insert(kPeerPrefix + id, profile);
+    setState(std::move(profiles));
+    // The shown name may have been the remark: ask for the name again now.
+    m_resolvedAt.remove(id);
+    ensurePeerProfile(id);
+}
+
+void ConversationPeerProfilesNotifier::applyFriendProfile(const QString& userId,
+                                                          const std::optional<QString>& nickName,
+                                                          const std::optional<QString>& faceUrl,
+                                                          const std::optional<QString>& remark)
+{
+    const QString id = userId.trimmed();
+    const auto stored = state().constFind(kPeerPrefix + id);
+    if (id.isEmpty() || stored == state().cend()) {
+        return;
+    }
+    const auto newRemark = nonEmpty(remark);
+    ConversationPeerProfile profile = *stored;
+    profile.displayName = newRemark.value_or(nonEmpty(nickName).value_or(stored->displayName));
+    profile.faceUrl = nonEmpty(faceUrl) ? nonEmpty(faceUrl) : stored->faceUrl;
+    profile.friendRemark = newRemark ? newRemark : stored->friendRemark;
+    store(kPeerPrefix + id, profile);
+}
+
+QCoro::Task<void> ConversationPeerProfilesNotifier::refresh()
+{
+    co_await sync(m_conversations, true);
+}
+
+void ConversationPeerProfilesNotifier::invalidateCache()
+{
+    m_synced.clear();
+    setState({});
+}
+
+QCoro::Task<void>
+ConversationPeerProfilesNotifier::sync(QList<im::ConversationRecord> conversations, bool force)
+{
+    if (conversations.isEmpty() || !isConnected()) {
+        co_return;
+    }
+    QList<im::ConversationRecord> picked;
+    for (const im::ConversationRecord& conversation : conversations) {
+        if (conversation.type == im::ConversationType::C2c &&
+            (force || !m_synced.contains(conversation.conversationID))) {
+            picked.append(conversation);
+        }
+    }
+    if (picked.isEmpty()) {
+        co_return;
+    }
+    const QPointer self(this);
+    const quint64 session = m_session;
+    const QHash<QString, ConversationPeerProfile> profiles =
+        co_await m_repository->resolvePeerProfiles(picked);
+    if (!self || session != m_session) {
+        co_return;
+    }
+    for (const im::ConversationRecord& conversation : picked) {
+        m_synced.insert(conversation.conversationID);
+    }
+    if (!profiles.isEmpty()) {
+        auto merged = state();
+        merged.insert(profiles);
+        setState(std::move(merged));
+        persist();
+    }
+}
+
+void ConversationPeerProfilesNotifier::beginUser(const QString& userId)
+{
+    ++m_session;
+    // The list belonged to the previous user; the new user's list comes with the new connection.
+    m_conversations.clear();
+    m_loop.dropPending();
+    m_resolvedAt.clear();
+    invalidateCache();
+    restore(userId);
+}
+
+QCoro::Task<void> ConversationPeerProfilesNotifier::restore(QString userId)
+{
+    if (userId.isEmpty()) {
+        co_return;
+    }
+    const QPointer self(this);
+    const quint64 session = m_session;
+    const auto cached = co_await m_cache->readPeerProfiles(userId);
+    if (!self || session != m_session || cached.isEmpty()) {
+        co_return;
+    }
+    auto profiles = cached;
+    profiles.insert(state());
+    setState(std::move(profiles));
+}
+
+void ConversationPeerProfilesNotifier::store(const QString& conversationId,
+                                             const ConversationPeerProfile& profile)
+{
+    auto profiles = state();
+    profiles.insert(conversationId, profile);
+    setState(std::move(profiles));
+    persist();
+}
+
+void ConversationPeerProfilesNotifier::persist()
+{
+    const QString userId = signed_in_user::id(ref().read(authProvider).state());
+    if (!userId.isEmpty()) {
+        m_cache->savePeerProfiles(userId, state());
+    }
+}

@@ -1,0 +1,164 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Varmesh.Auth
+import Varmesh.L10n
+import Varmesh.Profile
+import Varmesh.Router
+import Varmesh.Theme
+import Varmesh.Widgets
+
+// Editing the display name, gender, country or region, bio and avatar. A new avatar is
+// uploaded as soon as its crop is confirmed; the profile changes only on "Save".
+ProfileSubPage {
+    id: page
+
+    readonly property alias pageState: pageState
+    readonly property bool busy: pageState.uploading || pageState.saving
+
+    titleText: AppTexts.texts.text("profileEditTitle")
+    contentMaxWidth: 480
+
+    EditProfilePageState {
+        id: pageState
+
+        embedded: page.embedded
+        onToastError: message => AppToast.error(page, message)
+        onToastSuccess: message => AppToast.success(page, message)
+        onFinished: AppRouter.pop()
+    }
+
+    Item {
+        Layout.alignment: Qt.AlignHCenter
+        implicitWidth: 96
+        implicitHeight: 96
+
+        AppAvatar {
+            objectName: "editAvatar"
+            anchors.fill: parent
+            size: 96
+            radius: 12
+            imageUrl: pageState.pendingAvatarPath.length > 0
+                      ? "file://" + pageState.pendingAvatarPath : pageState.avatarUrl
+            displayName: pageState.shownName
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            visible: pageState.uploading
+            radius: 12
+            color: Qt.rgba(0, 0, 0, 0.35)
+
+            AppSpinner {
+                anchors.centerIn: parent
+                size: 24
+                color: AppTheme.white
+            }
+        }
+    }
+
+    AppButton {
+        objectName: "changeAvatarButton"
+        Layout.alignment: Qt.AlignHCenter
+        variant: AppButtonVariant.Text
+        label: AppTexts.texts.text("profileChangeAvatar")
+        pressAction: page.busy ? null : () => pageState.pickAvatar(page)
+    }
+
+    AuthTextField {
+        id: nameField
+
+        objectName: "displayNameField"
+        Layout.fillWidth: true
+        label: AppTexts.texts.text("profileDisplayNameLabel")
+        hint: AppTexts.texts.text("profileDisplayNameHint")
+        errorText: pageState.displayNameError
+        keyboardAction: "next"
+        input.maximumLength: 64
+        onTextChanged: pageState.displayName = text
+        Component.onCompleted: text = pageState.displayName
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+
+        AppText {
+            text: AppTexts.texts.text("profileGenderLabel")
+            variant: AppTextVariant.Label
+        }
+
+        ComboBox {
+            objectName: "genderBox"
+            Layout.fillWidth: true
+            enabled: !page.busy
+            model: pageState.genderValues.map(value => AppTexts.texts.text(
+                "profileGender" + value.charAt(0).toUpperCase() + value.slice(1)))
+            currentIndex: pageState.genderValues.indexOf(pageState.gender)
+            displayText: currentIndex < 0 ? AppTexts.texts.text("profileGenderHint") : currentText
+            onActivated: index => pageState.gender = pageState.genderValues[index]
+        }
+    }
+
+    AuthTextField {
+        objectName: "countryField"
+        Layout.fillWidth: true
+        label: AppTexts.texts.text("profileCountryLabel")
+        hint: AppTexts.texts.text("profileCountryHint")
+        errorText: pageState.countryError
+        input.maximumLength: 64
+        onTextChanged: pageState.country = text
+        Component.onCompleted: text = pageState.country
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+
+        AppText {
+            text: AppTexts.texts.text("profileBioLabel")
+            variant: AppTextVariant.Label
+        }
+
+        TextArea {
+            id: bioArea
+
+            objectName: "bioField"
+            Layout.fillWidth: true
+            Layout.minimumHeight: 3 * 22 + 16
+            Layout.maximumHeight: 5 * 22 + 16
+            wrapMode: TextEdit.Wrap
+            placeholderText: AppTexts.texts.text("profileBioHint")
+            text: pageState.bio
+            onTextChanged: {
+                if (text.length > 200)
+                    remove(200, text.length)
+                pageState.bio = text
+            }
+        }
+
+        AppText {
+            Layout.alignment: Qt.AlignRight
+            text: bioArea.text.length + "/200"
+            variant: AppTextVariant.Caption
+            textColor: AppTheme.tertiaryText
+        }
+
+        AppText {
+            visible: pageState.bioError.length > 0
+            text: pageState.bioError
+            variant: AppTextVariant.Caption
+            textColor: AppTheme.error
+        }
+    }
+
+    AppButton {
+        objectName: "saveButton"
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        expand: true
+        loading: pageState.saving
+        label: AppTexts.texts.text("profileSave")
+        pressAction: page.busy ? null : () => pageState.save()
+    }
+}

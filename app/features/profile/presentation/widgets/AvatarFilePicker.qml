@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Dialogs
+
+// The platform's image picker for one image: answers the chosen file's URL, or nothing.
+Item {
+    id: picker
+
+    signal answered(var answer)
+
+    function open() {
+        dialog.open()
+    }
+
+    FileDialog {
+        id: dialog
+
+        objectName: "avatarFileDialog"
+        fileMode: FileDialog.OpenFile
+        nameFilters: ["Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif *.heic)"]
+        onAccepted: picker.answered(selectedFile)
+        onRejected: picker.answered(undefined)
+    }
+}

@@ -1,0 +1,29 @@
+import QtQuick
+import Varmesh.Shell
+
+// The page shown over the current branch in the middle pane while one is set (the contacts
+// list); nothing while none is.
+Loader {
+    id: root
+    objectName: "middlePaneOverride"
+
+    readonly property var holder: DesktopShell.middlePaneOverride
+
+    function load() {
+        if (holder.active)
+            setSource(holder.source, holder.properties)
+        else
+            source = ""
+    }
+
+    visible: status === Loader.Ready
+    Component.onCompleted: load()
+
+    Connections {
+        target: root.holder
+
+        function onChanged() {
+            root.load()
+        }
+    }
+}

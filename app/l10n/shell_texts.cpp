@@ -1,0 +1,31 @@
+#include "l10n/shell_texts.h"
+
+namespace {
+
+constexpr LocalizedText kTexts[] = {
+    {u"navMessages", u"消息", u"Сообщения", u"Messages"},
+    {u"navContacts", u"联系人", u"Контакты", u"Contacts"},
+    {u"navLearn", u"学习", u"Обучение", u"Learn"},
+    {u"navTranslate", u"翻译", u"Перевод", u"Translate"},
+    {u"navProfile", u"我的", u"Профиль", u"Profile"},
+    {u"detailPaneEmptyTitle", u"未选择内容", u"Ничего не выбрано", u"No content selected"},
+    {u"detailPaneEmptyHint", u"从左侧选择会话或功能，在此查看详情",
+     u"Выберите чат или функцию слева, чтобы просмотреть детали здесь",
+     u"Select a conversation or feature from the left to view details here"},
+    {u"messagesPageLater", u"会话列表将在后续版本中提供",
+     u"Список чатов появится в следующей версии",
+     u"The conversation list comes in a later version"},
+    {u"learnPageLater", u"学习页面将在后续版本中提供",
+     u"Раздел обучения появится в следующей версии", u"The learning page comes in a later version"},
+    {u"translatePageLater", u"翻译工具将在后续版本中提供",
+     u"Переводчик появится в следующей версии", u"The translate tool comes in a later version"},
+    {u"profilePageLater", u"个人资料页面将在后续版本中提供",
+     u"Страница профиля появится в следующей версии", u"The profile page comes in a later version"},
+};
+
+} // namespace
+
+TextTable shellTexts()
+{
+    return kTexts;
+}

@@ -1,0 +1,156 @@
+// Prints the conversation list's figures, one "name value" line each:
+//   merge_one_change_10k_median_us  one incoming change merged into 10,000 conversations,
+//                                   re-sorted and published to the list model (median of 201)
+//   merge_one_change_10k_max_us     the slowest of those
+//   load_cached_list_10k_ms         reading, decoding and sorting a stored list of 10,000
+//   list_10k_rss_kb                 what the process's peak resident memory grew by while the
+//                                   list of 10,000 (with its model) was loaded
+//   peak_rss_kb                     the process's peak resident memory at the end
+
+#include "app/features/messages/conversation_test_app.h"
+#include "features/messages/data/conversation_list_cache.h"
+#include "features/messages/presentation/models/conversation_list_model.h"
+#include "features/messages/utils/conversation_order.h"
+#include "im/conversation_json.h"
+#include "im/fake_im_sdk.h"
+#include "localserver/testing/test_server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kConversations = 10000;
+constexpr int kChanges = 201;
+
+qint64 peakRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return -1;
+}
+
+im::ConversationRecord row(int i, qint64 activeTime)
+{
+    im::ConversationRecord record;
+    record.userID = QStringLiteral("bench%1").arg(i);
+    record.conversationID = im::c2cConversationId(record.userID);
+    record.type = im::ConversationType::C2c;
+    record.showName = QStringLiteral("Bench user %1").arg(i);
+    record.faceUrl = QStringLiteral("https://example.invalid/a/%1.png").arg(i);
+    record.activeTime = activeTime;
+    record.unreadCount = i % 4;
+    record.isPinned = i % 500 == 0;
+    im::MessageRecord last;
+    last.setElement(im::TextElem{QStringLiteral("the last message of conversation %1").arg(i)});
+    last.timestamp = activeTime;
+    last.status = im::MessageStatus::Sent;
+    record.lastMessage = last;
+    return record;
+}
+
+void print(const char* name, qint64 value)
+{
+    std::printf("%s %lld\n", name, static_cast<long long>(value));
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    localserver::TestServer server;
+    if (!server.isRunning()) {
+        std::fprintf(stderr, "local server: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    TempPreferenceStore preferences;
+    InMemorySecureStore secrets;
+    im::FakeImSdk sdk;
+    QList<im::ConversationRecord> rows;
+    rows.reserve(kConversations);
+    for (int i = 0; i < kConversations; ++i) {
+        rows.append(row(i, 1'700'000'000 + i));
+    }
+    sdk.seedConversations(rows);
+
+    const qint64 rssBefore = peakRssKb();
+    ConversationTestApp app(server.baseUrl(), preferences, secrets, &sdk);
+    app.signIn(ConversationTestApp::kAnnaPhone);
+    ConversationListModel model(app.container);
+    while (app.listState().hasMore) {
+        waitForTask(app.list().loadMore());
+        if (app.listState().status != ConversationListStatus::ready) {
+            std::fprintf(stderr, "paging failed\n");
+            return 1;
+        }
+    }
+    if (model.rowCount() != kConversations) {
+        std::fprintf(stderr, "model holds %d rows\n", model.rowCount());
+        return 1;
+    }
+    print("list_10k_rss_kb", peakRssKb() - rssBefore);
+
+    QList<qint64> micros;
+    qint64 now = 1'800'000'000;
+    auto* random = QRandomGenerator::global();
+    for (int i = 0; i < kChanges; ++i) {
+        const int which = random->bounded(kConversations);
+        im::ConversationRecord changed = row(which, ++now);
+        changed.isPinned = false;
+        QElapsedTimer timer;
+        timer.start();
+        // The model follows the holder inside the state change, so the list's new state is the
+        // model's too.
+        sdk.raiseConversationsChanged({changed});
+        while (app.list().state().find(changed.conversationID)->activeTime != now) {
+            QCoreApplication::processEvents();
+        }
+        micros.append(timer.nsecsElapsed() / 1000);
+    }
+    std::sort(micros.begin(), micros.end());
+    print("merge_one_change_10k_median_us", micros.at(micros.size() / 2));
+    print("merge_one_change_10k_max_us", micros.last());
+
+    ConversationListCache cache(preferences.store());
+    QJsonArray stored;
+    for (const auto& record : rows) {
+        stored.append(im::conversationToJson(record));
+    }
+    preferences.store().setString(
+        ConversationListCache::keyFor(QStringLiteral("bench")),
+        QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    QElapsedTimer loadTimer;
+    loadTimer.start();
+    const auto cached = waitForTask(cache.read(QStringLiteral("bench")));
+    QList<ConversationPtr> restored;
+    restored.reserve(cached.size());
+    for (const auto& record : cached) {
+        restored.append(std::make_shared<const im::ConversationRecord>(record));
+    }
+    sortConversations(restored);
+    print("load_cached_list_10k_ms", loadTimer.elapsed());
+    if (restored.size() != kConversations) {
+        std::fprintf(stderr, "cache read %lld\n", static_cast<long long>(restored.size()));
+        return 1;
+    }
+    print("peak_rss_kb", peakRssKb());
+    return 0;
+}

@@ -1,0 +1,220 @@
+#include "core/router/app_router.h"
+#include "core/state/provider_container.h"
+#include "features/auth/providers/auth_notifier.h"
+#include "features/chat/models/chat_target.h"
+#include "features/shell/providers/desktop_detail_pane_notifier.h"
+#include "features/shell/providers/desktop_middle_pane_override_notifier.h"
+#include "features/shell/providers/desktop_pane_layout_notifier.h"
+#include "support/qml_host.h"
+#include "support/wait_for_task.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+namespace {
+
+const QUrl kShellPage(QStringLiteral("qrc:/Varmesh/Shell/DesktopShellPage.qml"));
+
+RoutePage placeholder(const QString& key)
+{
+    return RoutePage{QUrl(QStringLiteral("qrc:/Varmesh/Shell/BranchPlaceholderPage.qml")),
+                     {{QStringLiteral("textKey"), key}},
+                     key};
+}
+
+// The page a stack view shows on top.
+QQuickItem* topPage(QQuickItem* stack)
+{
+    return stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+}
+
+// Drags from the centre of `item` by `dx` in small steps, as a hand would.
+void dragBy(QQuickItem* item, int dx)
+{
+    QQuickWindow* window = item->window();
+    const QPoint start = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, {}, start);
+    const int steps = 10;
+    for (int i = 1; i <= steps; ++i) {
+        QTest::mouseMove(window, start + QPoint(dx * i / steps, 0), 16);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(dx, 0), 16);
+}
+
+} // namespace
+
+// The signed-in window's frame loaded offscreen: the branches keep their stacks, the detail pane
+// follows its stack and keeps the pages under the top one, the contacts list covers the branch,
+// the handles resize the panes, and a sign-out leaves nothing of the user's pages.
+class DesktopShellPageTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        host = std::make_unique<QmlHost>(QSize(1280, 800));
+        AuthSession session;
+        session.user.id = QStringLiteral("u1000001");
+        session.user.displayName = QStringLiteral("Анна 王");
+        session.tokens.accessToken = QStringLiteral("access");
+        waitForTask(host->container().read(authProvider).loginWithQrTicket(session));
+        shell = host->load(kShellPage);
+        QVERIFY(shell);
+        QVERIFY(host->show());
+    }
+    void cleanup()
+    {
+        shell = nullptr;
+        host.reset();
+    }
+
+    void branchesKeepTheirStacks()
+    {
+        QQuickItem* messages = topPage(findItem(shell, "branchStack0"));
+        QVERIFY(messages);
+        QCOMPARE(findItem(messages, "branchPlaceholderText")->property("text").toString(),
+                 QStringLiteral("The conversation list comes in a later version"));
+        QVERIFY(messages->isVisible());
+
+        clickItem(findItem(shell, "navEntry2"));
+        QTRY_VERIFY(findItem(shell, "branchStack1")->isVisible());
+        QVERIFY(!findItem(shell, "branchStack0")->isVisible());
+        QQuickItem* learn = topPage(findItem(shell, "branchStack1"));
+        QVERIFY(learn);
+        QCOMPARE(learn->objectName(), QStringLiteral("learnPage"));
+
+        clickItem(findItem(shell, "navEntry0"));
+        QTRY_VERIFY(findItem(shell, "branchStack0")->isVisible());
+        QCOMPARE(topPage(findItem(shell, "branchStack0")), messages);
+        QCOMPARE(topPage(findItem(shell, "branchStack1")), learn);
+    }
+
+    void detailPaneShowsTheTopPageAndKeepsTheOthers()
+    {
+        QQuickItem* stack = findItem(shell, "detailStack");
+        QVERIFY(findItem(shell, "detailPaneEmptyState")->isVisible());
+        QCOMPARE(topPage(stack), nullptr);
+
+        pane().show(placeholder(QStringLiteral("learnPageLater")));
+        QTRY_VERIFY(topPage(stack));
+        QQuickItem* first = topPage(stack);
+        QVERIFY(!findItem(shell, "detailPaneEmptyState")->isVisible());
+        first->setProperty("objectName", QStringLiteral("kept"));
+
+        pane().push(placeholder(QStringLiteral("profilePageLater")));
+        QTRY_VERIFY(topPage(stack) != first);
+        QQuickItem* second = topPage(stack);
+        QCOMPARE(stack->property("depth").toInt(), 2);
+        QTRY_VERIFY(!first->isVisible());
+
+        pane().pop();
+        QTRY_COMPARE(topPage(stack), first);
+        QCOMPARE(first->objectName(), QStringLiteral("kept"));
+        QTRY_VERIFY(first->isVisible());
+        Q_UNUSED(second);
+
+        // Showing the page that is open already keeps it; showing another replaces it.
+        pane().show(placeholder(QStringLiteral("learnPageLater")));
+        QCOMPARE(topPage(stack), first);
+        pane().show(placeholder(QStringLiteral("translatePageLater")));
+        QTRY_VERIFY(topPage(stack) != first);
+        QCOMPARE(stack->property("depth").toInt(), 1);
+
+        pane().clear();
+        QTRY_COMPARE(stack->property("depth").toInt(), 0);
+        QVERIFY(findItem(shell, "detailPaneEmptyState")->isVisible());
+    }
+
+    void aPagePoppingItsOwnViewLeavesTheStack()
+    {
+        QQuickItem* stack = findItem(shell, "detailStack");
+        pane().show(placeholder(QStringLiteral("learnPageLater")));
+        // A page with a back control that pops its own view.
+        const ChatTarget target{ChatKind::c2c, QStringLiteral("u2"), QStringLiteral("Boris")};
+        pane().push(RoutePage{QUrl(QStringLiteral("qrc:/Varmesh/Chat/ChatPage.qml")),
+                              {{QStringLiteral("target"), QVariant::fromValue(target)}},
+                              QStringLiteral("chat")});
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        QQuickItem* back = findItem(topPage(stack), "backButton");
+        QVERIFY(back);
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        QVERIFY(back->isVisible());
+        clickItem(back);
+        QTRY_COMPARE(pane().depth(), 1);
+        QCOMPARE(stack->property("depth").toInt(), 1);
+    }
+
+    void contactsCoverTheBranch()
+    {
+        clickItem(findItem(shell, "navEntry1"));
+        QTRY_VERIFY(findItem(shell, "contactsPage"));
+        QVERIFY(findItem(shell, "contactsPage")->isVisible());
+        QCOMPARE(findItem(shell, "contactsLater")->property("text").toString(),
+                 QStringLiteral("The contacts list comes in a later version"));
+        QVERIFY(!findItem(shell, "branchStack0")->isVisible());
+        QVERIFY(topPage(findItem(shell, "branchStack0")));
+
+        clickItem(findItem(shell, "navEntry0"));
+        QTRY_VERIFY(!findItem(shell, "contactsPage"));
+        QVERIFY(findItem(shell, "branchStack0")->isVisible());
+    }
+
+    void railHighlightsTheChosenEntry()
+    {
+        QCOMPARE(findItem(shell, "navEntry0")->property("highlighted").toBool(), true);
+        clickItem(findItem(shell, "navEntry3"));
+        QTRY_COMPARE(findItem(shell, "navEntry3")->property("highlighted").toBool(), true);
+        QCOMPARE(findItem(shell, "navEntry0")->property("highlighted").toBool(), false);
+        QVERIFY(findItem(shell, "navEntry3")
+                    ->property("icon")
+                    .toUrl()
+                    .toString()
+                    .endsWith(QStringLiteral("translate_active.png")));
+
+        clickItem(findItem(shell, "navUserEntry"));
+        QTRY_COMPARE(findItem(shell, "navEntry4")->property("highlighted").toBool(), true);
+        QCOMPARE(host->container().read(appRouterProvider).location(), QStringLiteral("/profile"));
+    }
+
+    void handlesResizeThePanes()
+    {
+        QQuickItem* rail = findItem(shell, "navRail");
+        QQuickItem* middle = findItem(shell, "middlePane");
+        QCOMPARE(rail->width(), 72.0);
+        QCOMPARE(middle->width(), 375.0);
+
+        dragBy(findItem(shell, "navDragHandle"), 90);
+        QTRY_COMPARE(rail->width(), 220.0);
+        QVERIFY(!host->container().read(desktopPaneLayoutProvider).state().navCollapsed);
+
+        dragBy(findItem(shell, "middleDragHandle"), 60);
+        QTRY_COMPARE(middle->width(), 435.0);
+        dragBy(findItem(shell, "middleDragHandle"), 400);
+        QTRY_COMPARE(middle->width(), 560.0);
+
+        dragBy(findItem(shell, "navDragHandle"), -90);
+        QTRY_COMPARE(rail->width(), 72.0);
+    }
+
+    void signOutLeavesNothingOfTheUsersPages()
+    {
+        clickItem(findItem(shell, "navEntry1"));
+        pane().show(placeholder(QStringLiteral("learnPageLater")));
+        QTRY_VERIFY(findItem(shell, "contactsPage"));
+        QTRY_COMPARE(findItem(shell, "detailStack")->property("depth").toInt(), 1);
+
+        waitForTask(host->container().read(authProvider).signOut());
+        QTRY_VERIFY(!findItem(shell, "contactsPage"));
+        QTRY_COMPARE(findItem(shell, "detailStack")->property("depth").toInt(), 0);
+        QVERIFY(findItem(shell, "detailPaneEmptyState")->isVisible());
+    }
+
+private:
+    DesktopDetailPaneNotifier& pane() { return host->container().read(desktopDetailPaneProvider); }
+
+    std::unique_ptr<QmlHost> host;
+    QQuickItem* shell = nullptr;
+};
+
+QTEST_MAIN(DesktopShellPageTest)
+#include "tst_desktop_shell_page.moc"
