@@ -3,6 +3,8 @@
 #include <QSqlError>
 #include <QUuid>
 
+#include <utility>
+
 namespace localserver {
 
 namespace {
@@ -98,10 +100,12 @@ QString savepointName(std::size_t level)
 
 void Database::begin()
 {
-    if (m_levels.empty())
+    if (m_levels.empty()) {
         exec(QStringLiteral("BEGIN IMMEDIATE"));
-    else
+        ++m_transactionSerial;
+    } else {
         exec(QStringLiteral("SAVEPOINT ") + savepointName(m_levels.size()));
+    }
     m_levels.emplace_back();
 }
 
@@ -123,6 +127,16 @@ void Database::commit()
                      std::make_move_iterator(hooks.end()));
         return;
     }
+    try {
+        // Work registered while it runs still belongs to this transaction.
+        while (!m_beforeCommit.empty()) {
+            for (auto& work : std::exchange(m_beforeCommit, {}))
+                work();
+        }
+    } catch (...) {
+        rollback();
+        throw;
+    }
     std::vector<EndHook> hooks = std::move(m_levels.back());
     m_levels.pop_back();
     try {
@@ -143,8 +157,10 @@ void Database::rollback()
         return;
     std::vector<EndHook> hooks = std::move(m_levels.back());
     m_levels.pop_back();
+    ++m_rollbackSerial;
     QSqlQuery query(connection());
     if (m_levels.empty()) {
+        m_beforeCommit.clear();
         query.exec(QStringLiteral("ROLLBACK"));
     } else {
         const QString name = savepointName(m_levels.size());
@@ -161,6 +177,15 @@ void Database::atEnd(EndHook hook)
         return;
     }
     m_levels.back().push_back(std::move(hook));
+}
+
+void Database::beforeCommit(std::function<void()> work)
+{
+    if (m_levels.empty()) {
+        work();
+        return;
+    }
+    m_beforeCommit.push_back(std::move(work));
 }
 
 void Database::runHooks(std::vector<EndHook> hooks, bool committed)

@@ -53,6 +53,15 @@ public:
     // true. Hooks run in the order they were registered.
     using EndHook = std::function<void(bool committed)>;
     void atEnd(EndHook hook);
+    // Work that must land inside the outermost transaction open now, run just before it
+    // commits (a failure there rolls everything back and throws). Dropped when that
+    // transaction rolls back; outside a transaction it runs at once.
+    void beforeCommit(std::function<void()> work);
+    // Counts the outermost transactions begun: tells what was queued for one transaction (and
+    // perhaps dropped with its rollback) from what belongs to the next.
+    quint64 transactionSerial() const { return m_transactionSerial; }
+    // Counts rollbacks of any level: what was written before an unchanged count still stands.
+    quint64 rollbackSerial() const { return m_rollbackSerial; }
 
 private:
     QSqlDatabase connection() const;
@@ -62,6 +71,9 @@ private:
     QString m_connectionName;
     // The hooks of each open level, the outermost first.
     std::vector<std::vector<EndHook>> m_levels;
+    std::vector<std::function<void()>> m_beforeCommit;
+    quint64 m_transactionSerial = 0;
+    quint64 m_rollbackSerial = 0;
 };
 
 // Runs a block inside a transaction: commits at `commit()`, rolls back when left without it

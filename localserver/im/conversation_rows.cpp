@@ -1,10 +1,14 @@
 #include "localserver/im/conversation_rows.h"
 
 #include "im/conversation_json.h"
+#include "localserver/core/database.h"
+#include "localserver/core/server_context.h"
 #include "localserver/im/im_core.h"
 #include "localserver/im/record_renderer.h"
 
 #include <QJsonArray>
+
+#include <algorithm>
 
 namespace localserver::im {
 
@@ -49,14 +53,58 @@ void ConversationRows::publish(ConversationRow& row, bool created,
     } else {
         m_core.conversations().update(row);
     }
-    const QJsonObject live{{QStringLiteral("conversations"),
-                            QJsonArray{m_renderer.conversationJson(row, lastMessage)}},
-                           {QStringLiteral("version"), row.version}};
-    const QJsonObject stored{{QStringLiteral("conversationIDs"), QJsonArray{row.convId}}};
-    m_core.hub().store(row.owner,
-                       created ? QStringLiteral("conversationsNew")
-                               : QStringLiteral("conversationsChanged"),
-                       live, nullptr, stored);
+    Database& database = m_core.context().database();
+    if (m_unsentSerial != database.transactionSerial()) {
+        m_unsentOrder.clear();
+        m_unsent.clear();
+    }
+    const Key key{row.owner, row.convId};
+    const bool first = m_unsent.isEmpty();
+    auto unsent = m_unsent.find(key);
+    if (unsent == m_unsent.end()) {
+        unsent = m_unsent.insert(key, Unsent{});
+        m_unsentOrder.append(key);
+    }
+    if (!unsent->reserved || unsent->rollbackSerial != database.rollbackSerial()) {
+        unsent->tickets.append(m_core.hub().reserve(
+            row.owner,
+            created ? QStringLiteral("conversationsNew") : QStringLiteral("conversationsChanged"),
+            {{QStringLiteral("conversationIDs"), QJsonArray{row.convId}}}));
+        unsent->rollbackSerial = database.rollbackSerial();
+        unsent->reserved = true;
+    }
+    if (lastMessage) {
+        unsent->lastMessage = lastMessage;
+    }
+    if (first) {
+        m_unsentSerial = database.transactionSerial();
+        database.beforeCommit([this] { sendUnsent(); });
+    }
+}
+
+void ConversationRows::sendUnsent()
+{
+    const QList<Key> order = std::exchange(m_unsentOrder, {});
+    const QHash<Key, Unsent> unsent = std::exchange(m_unsent, {});
+    for (const Key& key : order) {
+        const Unsent& change = unsent[key];
+        if (std::all_of(change.tickets.cbegin(), change.tickets.cend(),
+                        [](quint64 ticket) { return ticket == 0; })) {
+            continue;
+        }
+        // A part rolled back since may have taken the row, or its change, along: the event
+        // tells what is stored now.
+        const auto row = m_core.conversations().row(key.first, key.second);
+        if (!row) {
+            continue;
+        }
+        const QJsonObject live{{QStringLiteral("conversations"),
+                                QJsonArray{m_renderer.conversationJson(*row, change.lastMessage)}},
+                               {QStringLiteral("version"), row->version}};
+        for (const quint64 ticket : change.tickets) {
+            m_core.hub().fill(ticket, live);
+        }
+    }
 }
 
 void ConversationRows::publishDeleted(const QString& owner, const QString& convId)

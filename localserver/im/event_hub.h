@@ -28,6 +28,12 @@ public:
     void store(const QString& userId, const QString& event, const QJsonObject& live,
                const ImSession* exclude = nullptr,
                const std::optional<QJsonObject>& stored = std::nullopt);
+    // An event stored now, in its place among the user's events, whose live data is given later
+    // with `fill` (the state as it stands when the transaction ends). Answers the ticket to
+    // fill, 0 when no session of the user is connected.
+    quint64 reserve(const QString& userId, const QString& event, const QJsonObject& stored);
+    // Gives a reserved event its live data; a ticket whose part was rolled back is ignored.
+    void fill(quint64 ticket, const QJsonObject& live);
     // An event for the sessions connected now, never replayed.
     void live(const QString& userId, const QString& event, const QJsonObject& data,
               const ImSession* exclude = nullptr);
@@ -47,12 +53,18 @@ private:
         QString userId;
         QByteArray frame;
         const ImSession* exclude = nullptr;
+        // Reserved events: sent only once filled.
+        quint64 ticket = 0;
+        QString event;
+        qint64 seq = 0;
     };
 
     UserStore& m_users;
     InboxStore& m_inbox;
     QMultiHash<QString, ImSession*> m_sessions;
     QList<Pending> m_pending;
+    QHash<quint64, qsizetype> m_reserved;
+    quint64 m_lastTicket = 0;
     qint64 m_now = 0;
 };
 

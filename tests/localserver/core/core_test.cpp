@@ -71,6 +71,7 @@ private Q_SLOTS:
     void newDatabaseIsSeededOnceAcrossRestarts();
     void innerTransactionsRollBackAlone();
     void endHooksFollowTheOutermostOutcome();
+    void workBeforeCommitLandsInTheOutermostTransaction();
     void maskingHidesSecrets_data();
     void maskingHidesSecrets();
     void maskingReachesNestedValues();
@@ -241,6 +242,57 @@ void CoreTest::endHooksFollowTheOutermostOutcome()
     ends.clear();
     database.atEnd(hook(QStringLiteral("outside")));
     QCOMPARE(ends, QStringList{QStringLiteral("outside:committed")});
+}
+
+void CoreTest::workBeforeCommitLandsInTheOutermostTransaction()
+{
+    QTemporaryDir dir;
+    Database database(dir.filePath(QStringLiteral("t.sqlite")));
+    database.open();
+    database.exec(QStringLiteral("CREATE TABLE journal (step TEXT)"));
+    const auto write = [&database](const QString& step) {
+        return [&database, step] {
+            database.exec(QStringLiteral("INSERT INTO journal VALUES (?)"), {step});
+        };
+    };
+    {
+        Transaction outer(database);
+        {
+            Transaction inner(database);
+            database.beforeCommit(write(QStringLiteral("queued inside")));
+            inner.commit();
+        }
+        QCOMPARE(journal(database), QStringList{});
+        database.exec(QStringLiteral("INSERT INTO journal VALUES ('outer')"));
+        outer.commit();
+    }
+    QCOMPARE(journal(database),
+             (QStringList{QStringLiteral("outer"), QStringLiteral("queued inside")}));
+
+    const quint64 serial = database.transactionSerial();
+    {
+        Transaction rolledBack(database);
+        database.beforeCommit(write(QStringLiteral("dropped")));
+    }
+    QCOMPARE(database.transactionSerial(), serial + 1);
+    {
+        Transaction next(database);
+        next.commit();
+    }
+    QCOMPARE(journal(database).size(), 2);
+
+    // Work that fails takes the whole transaction along.
+    {
+        Transaction failing(database);
+        database.exec(QStringLiteral("INSERT INTO journal VALUES ('lost')"));
+        database.beforeCommit([] { throw DatabaseError("refused"); });
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, failing.commit());
+    }
+    QVERIFY(!database.inTransaction());
+    QCOMPARE(journal(database).size(), 2);
+
+    database.beforeCommit(write(QStringLiteral("outside")));
+    QCOMPARE(journal(database).size(), 3);
 }
 
 void CoreTest::maskingHidesSecrets_data()

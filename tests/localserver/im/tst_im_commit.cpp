@@ -1,3 +1,4 @@
+#include "im/conversation_json.h"
 #include "im/im_codes.h"
 #include "im/message_json.h"
 #include "im_test_bench.h"
@@ -134,6 +135,61 @@ private Q_SLOTS:
                                 .arg(SyncCounter::walSyncs() - before)
                                 .arg(kSends)));
         QTRY_COMPARE(b->received.size(), kSends);
+    }
+
+    void aBatchAnnouncesEachConversationOnceAsItEnds()
+    {
+        auto a = rawSession(QStringLiteral("alice"));
+        auto b = rawSession(QStringLiteral("bob"));
+        auto maker = bench->user(QStringLiteral("carol"));
+        QVERIFY(a && b && maker);
+        constexpr int kSends = 12;
+        for (int i = 0; i < kSends; ++i) {
+            MessageRecord text =
+                *maker->messages().makeTextMessage(QStringLiteral("burst %1").arg(i)).data;
+            text.userID = QStringLiteral("bob");
+            a->sendText(QString::fromUtf8(
+                QJsonDocument(
+                    QJsonObject{{"type", "req"},
+                                {"id", i},
+                                {"op", "postMessage"},
+                                {"params", QJsonObject{{"message", messageToJson(text)}}}})
+                    .toJson(QJsonDocument::Compact)));
+        }
+        for (int i = 0; i < kSends; ++i) {
+            QCOMPARE(a->nextResponse().value("code").toInt(-1), code::kOk);
+        }
+        const auto delivered = [&b] {
+            const QList<QJsonObject> events = b->events();
+            return std::count_if(events.cbegin(), events.cend(), [](const QJsonObject& event) {
+                return event.value("event").toString() == "newMessage";
+            });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(delivered(), qsizetype(kSends), 10000);
+        // However the sends fell into batches, each batch told bob of the conversation once,
+        // and the last word is the whole burst unread with its last message.
+        QList<QJsonObject> announced;
+        for (const QJsonObject& event : b->events()) {
+            const QString name = event.value("event").toString();
+            if (name == "conversationsNew" || name == "conversationsChanged") {
+                announced.append(event);
+            }
+        }
+        QVERIFY(!announced.isEmpty());
+        QVERIFY2(announced.size() < kSends,
+                 qPrintable(QStringLiteral("%1 announcements").arg(announced.size())));
+        const auto last = conversationFromJson(announced.last()
+                                                   .value("data")
+                                                   .toObject()
+                                                   .value("conversations")
+                                                   .toArray()
+                                                   .at(0)
+                                                   .toObject());
+        QVERIFY(last.ok());
+        QCOMPARE(last.data->unreadCount, kSends);
+        QVERIFY(last.data->lastMessage.has_value());
+        QCOMPARE(last.data->lastMessage->elem<TextElem>()->text,
+                 QStringLiteral("burst %1").arg(kSends - 1));
     }
 
     void eventsWaitForTheOutermostCommit_data()
