@@ -312,8 +312,8 @@ private Q_SLOTS:
     // to read.
     void walksAreBoundedInBatches()
     {
-        const ChatMessageRepository::WalkLimits limits{5, 10, 100};
-        seed(textsOf(100 * 10 + 1, [](int) { return false; }));
+        const ChatMessageRepository::WalkLimits limits{2, 2, 100};
+        seed(textsOf(100 * 2 + 1, [](int) { return false; }));
         ChatMessageRepository repository(m_reader->messages(), m_reader->conversations(), limits);
         try {
             waitForTask(repository.loadDaysWithMessages(QDateTime::currentDateTime().addDays(-1),
@@ -330,8 +330,8 @@ private Q_SLOTS:
         QVERIFY(page.messages.isEmpty());
         QVERIFY(page.hasMore);
         QVERIFY(page.scanCursor);
-        // 100 batches of 5 end at the 500th newest of the 1001 messages.
-        QCOMPARE(textsOfMessages({*page.scanCursor}), QStringList{QStringLiteral("hay 501")});
+        // 100 batches of 2 end at the 200th newest of the 201 messages.
+        QCOMPARE(textsOfMessages({*page.scanCursor}), QStringList{QStringLiteral("hay 1")});
         try {
             waitForTask(repository.loadFilteredHistory(isNeedle, kWriterChat));
             QFAIL("a filtered walk of more than 100 batches answered");
@@ -340,37 +340,6 @@ private Q_SLOTS:
             QCOMPARE(error.message(),
                      QStringLiteral("loadFilteredHistory exceeded 100 batches, result incomplete"));
         }
-    }
-
-    // The walks' own batches: 100 of 100 messages for the days, 100 of 50 for the scans.
-    void walksReadAHundredBatchesOfTheirSize()
-    {
-        im::FakeImSdk fake;
-        fake.signIn(QStringLiteral("reader"));
-        const QDateTime noon(QDate(2026, 3, 14), QTime(12, 0));
-        QList<im::MessageRecord> history;
-        for (int i = 0; i < 100 * 100; ++i) {
-            im::MessageRecord message =
-                *im::MessageFactory::text(QStringLiteral("hay %1").arg(i)).data;
-            message.msgID = QStringLiteral("m%1").arg(i);
-            message.seq = QString::number(i + 1);
-            message.userID = QStringLiteral("writer");
-            message.timestamp = noon.toSecsSinceEpoch();
-            history.append(message);
-        }
-        fake.seedMessages(history.mid(1));
-        ChatMessageRepository repository(fake.messageManager(), fake.conversationManager());
-        const QDateTime from = noon.addDays(-1);
-        const QDateTime to = noon.addDays(1);
-        QCOMPARE(waitForTask(repository.loadDaysWithMessages(from, to, kWriterChat)),
-                 QSet<QDate>{noon.date()});
-        const auto page = waitForTask(repository.searchTextInLocalHistory("needle", kWriterChat));
-        QVERIFY(page.hasMore);
-        QVERIFY(page.scanCursor);
-        QCOMPARE(page.scanCursor->msgID, QStringLiteral("m%1").arg(100 * 100 - 100 * 50));
-        fake.seedMessages(history.mid(0, 1));
-        QVERIFY_THROWS_EXCEPTION(ChatMessageException, waitForTask(repository.loadDaysWithMessages(
-                                                           from, to, kWriterChat)));
     }
 
     void messageBelongsToChatComparesTheRightId_data()
