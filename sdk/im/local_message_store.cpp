@@ -27,6 +27,34 @@ MessageRecord decodeRow(const QByteArray& json)
     return result.data.value_or(MessageRecord{});
 }
 
+// The stores this code writes; older ones lack the search columns.
+constexpr int kSchemaVersion = 1;
+// SQLite refuses statements with more bound values than this (its oldest default).
+constexpr qsizetype kMaxBoundValues = 999;
+
+// The text a keyword search looks in: a text element's text, lower-cased as keywords are; none
+// for every other element, which no keyword matches.
+QVariant searchTextOf(const MessageRecord& message)
+{
+    const auto* text = message.elem<TextElem>();
+    return text != nullptr ? QVariant(MessageSearch::normalized(text->text))
+                           : QVariant(QMetaType::fromType<QString>());
+}
+
+void bindSearchColumns(QSqlQuery& query, const MessageRecord& message)
+{
+    query.addBindValue(static_cast<int>(message.elemType));
+    query.addBindValue(message.sender.isNull() ? QStringLiteral("") : message.sender);
+    query.addBindValue(searchTextOf(message));
+}
+
+QString placeholders(qsizetype count)
+{
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), count);
+    return marks.join(u',');
+}
+
 } // namespace
 
 LocalMessageStore::~LocalMessageStore()
@@ -64,15 +92,19 @@ ImResult<void> LocalMessageStore::open(const QString& directory, qint64 appId,
              "PRAGMA synchronous=NORMAL",
              "CREATE TABLE IF NOT EXISTS messages (key TEXT PRIMARY KEY, id TEXT NOT NULL, msg_id "
              "TEXT, conv_id TEXT NOT NULL, seq INTEGER NOT NULL, timestamp INTEGER NOT NULL, "
-             "status INTEGER NOT NULL, json BLOB NOT NULL)",
+             "status INTEGER NOT NULL, json BLOB NOT NULL, elem_type INTEGER NOT NULL DEFAULT 0, "
+             "sender TEXT NOT NULL DEFAULT '', search_text TEXT)",
              "CREATE INDEX IF NOT EXISTS messages_id ON messages(id)",
-             "CREATE INDEX IF NOT EXISTS messages_conv_time ON messages(conv_id, timestamp)",
              "CREATE TABLE IF NOT EXISTS marks (key TEXT PRIMARY KEY, value INTEGER NOT NULL)",
          }) {
         if (auto result = exec(QString::fromLatin1(sql)); !result.ok()) {
             close();
             return result;
         }
+    }
+    if (auto upgraded = upgradeSchema(); !upgraded.ok()) {
+        close();
+        return upgraded;
     }
     // Nothing is in flight when the store opens: what an earlier run left sending has failed.
     QSqlQuery query(QSqlDatabase::database(m_connection));
@@ -107,6 +139,77 @@ ImResult<void> LocalMessageStore::exec(const QString& sql) const
     return ImResult<void>::success();
 }
 
+ImResult<void> LocalMessageStore::upgradeSchema()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        return storeError(QStringLiteral("cannot read the store's version"), query.lastError());
+    }
+    if (query.value(0).toInt() < kSchemaVersion) {
+        QStringList columns;
+        query.exec(QStringLiteral("PRAGMA table_info(messages)"));
+        while (query.next()) {
+            columns.append(query.value(1).toString());
+        }
+        db.transaction();
+        QStringList steps;
+        if (!columns.contains(QStringLiteral("search_text"))) {
+            steps = {
+                QStringLiteral(
+                    "ALTER TABLE messages ADD COLUMN elem_type INTEGER NOT NULL DEFAULT 0"),
+                QStringLiteral("ALTER TABLE messages ADD COLUMN sender TEXT NOT NULL DEFAULT ''"),
+                QStringLiteral("ALTER TABLE messages ADD COLUMN search_text TEXT"),
+            };
+        }
+        // The conversation index below covers what this one served.
+        steps.append(QStringLiteral("DROP INDEX IF EXISTS messages_conv_time"));
+        for (const auto& sql : std::as_const(steps)) {
+            if (!query.exec(sql)) {
+                const auto error =
+                    storeError(QStringLiteral("cannot upgrade the store"), query.lastError());
+                db.rollback();
+                return error;
+            }
+        }
+        QSqlQuery rows(db);
+        rows.setForwardOnly(true);
+        rows.exec(QStringLiteral("SELECT key, json FROM messages"));
+        QSqlQuery update(db);
+        update.prepare(QStringLiteral(
+            "UPDATE messages SET elem_type = ?, sender = ?, search_text = ? WHERE key = ?"));
+        while (rows.next()) {
+            bindSearchColumns(update, decodeRow(rows.value(1).toByteArray()));
+            update.addBindValue(rows.value(0));
+            if (!update.exec()) {
+                const auto error =
+                    storeError(QStringLiteral("cannot upgrade a message"), update.lastError());
+                db.rollback();
+                return error;
+            }
+        }
+        if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)) ||
+            !db.commit()) {
+            const auto error =
+                storeError(QStringLiteral("cannot upgrade the store"), db.lastError());
+            db.rollback();
+            return error;
+        }
+    }
+    // Both carry every searched column, so a search reads only the index until its page.
+    for (const auto* sql : {
+             "CREATE INDEX IF NOT EXISTS messages_conv_search ON messages(conv_id, timestamp, "
+             "seq, status, elem_type, sender, search_text)",
+             "CREATE INDEX IF NOT EXISTS messages_time_search ON messages(timestamp, seq, status, "
+             "elem_type, sender, search_text, conv_id)",
+         }) {
+        if (auto result = exec(QString::fromLatin1(sql)); !result.ok()) {
+            return result;
+        }
+    }
+    return ImResult<void>::success();
+}
+
 ImResult<void> LocalMessageStore::put(const MessageRecord& message)
 {
     return putAll({message});
@@ -125,8 +228,8 @@ ImResult<void> LocalMessageStore::putAll(const QList<MessageRecord>& messages)
     db.transaction();
     QSqlQuery query(db);
     query.prepare(QStringLiteral(
-        "INSERT OR REPLACE INTO messages (key, id, msg_id, conv_id, seq, timestamp, status, json) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        "INSERT OR REPLACE INTO messages (key, id, msg_id, conv_id, seq, timestamp, status, json, "
+        "elem_type, sender, search_text) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     QSqlQuery dropLocal(db);
     dropLocal.prepare(QStringLiteral("DELETE FROM messages WHERE key = ?"));
     for (const auto& message : messages) {
@@ -148,6 +251,7 @@ ImResult<void> LocalMessageStore::putAll(const QList<MessageRecord>& messages)
         query.addBindValue(message.timestamp);
         query.addBindValue(static_cast<int>(message.status));
         query.addBindValue(QJsonDocument(messageToJson(message)).toJson(QJsonDocument::Compact));
+        bindSearchColumns(query, message);
         if (!query.exec()) {
             const auto error =
                 storeError(QStringLiteral("cannot store a message"), query.lastError());
@@ -311,6 +415,108 @@ QList<MessageRecord> LocalMessageStore::scan(const QString& conversationId,
         }
     }
     return records;
+}
+
+ImResult<SearchResult> LocalMessageStore::search(const SearchParams& params,
+                                                 const MessageSearch& rules, int offset,
+                                                 int pageSize) const
+{
+    using Result = ImResult<SearchResult>;
+    if (m_connection.isEmpty()) {
+        return Result::success(MessageSearch::page({}, 0, offset, pageSize));
+    }
+    QList<int> types;
+    for (int type : params.elemTypes) {
+        if (!types.contains(type)) {
+            types.append(type);
+        }
+    }
+    const QStringList& senders = params.senderUserIds;
+    const QStringList& keywords = rules.keywords();
+    if (types.size() + senders.size() + keywords.size() + 6 > kMaxBoundValues) {
+        // More terms than one statement binds: test every record of the window instead.
+        QList<MessageRecord> matches;
+        for (const auto& record :
+             scan(params.conversationID, rules.windowStart(), rules.windowEnd())) {
+            if (rules.matches(record)) {
+                matches.append(record);
+            }
+        }
+        return Result::success(MessageSearch::page(
+            matches.mid(offset, pageSize), static_cast<int>(matches.size()), offset, pageSize));
+    }
+
+    QString where = QStringLiteral("timestamp >= ? AND timestamp < ? AND status != ?");
+    QVariantList values{rules.windowStart().value_or(std::numeric_limits<qint64>::min()),
+                        rules.windowEnd().value_or(std::numeric_limits<qint64>::max()),
+                        static_cast<int>(MessageStatus::Recalled)};
+    if (!params.conversationID.isEmpty()) {
+        where += QStringLiteral(" AND conv_id = ?");
+        values.append(params.conversationID);
+    }
+    if (!types.isEmpty()) {
+        where += QStringLiteral(" AND elem_type IN (%1)").arg(placeholders(types.size()));
+        for (int type : std::as_const(types)) {
+            values.append(type);
+        }
+    }
+    if (!senders.isEmpty()) {
+        where += QStringLiteral(" AND sender IN (%1)").arg(placeholders(senders.size()));
+        for (const auto& sender : senders) {
+            values.append(sender);
+        }
+    }
+    if (!keywords.isEmpty()) {
+        // instr() compares exactly: no LIKE wildcards, and case is settled by the stored
+        // lower-cased text.
+        QStringList terms;
+        for (const auto& keyword : keywords) {
+            terms.append(QStringLiteral("instr(search_text, ?) > 0"));
+            values.append(keyword);
+        }
+        where += QStringLiteral(" AND (%1)")
+                     .arg(terms.join(rules.allKeywords() ? QStringLiteral(" AND ")
+                                                         : QStringLiteral(" OR ")));
+    }
+
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    QSqlQuery count(db);
+    count.prepare(QStringLiteral("SELECT count(*) FROM messages WHERE ") + where);
+    for (const auto& value : std::as_const(values)) {
+        count.addBindValue(value);
+    }
+    if (!count.exec() || !count.next()) {
+        return Result::failure(code::kLocalStoreError,
+                               QStringLiteral("cannot search: %1").arg(count.lastError().text()));
+    }
+    const int total = static_cast<int>(qMin<qint64>(count.value(0).toLongLong(), 1 << 30));
+
+    QList<MessageRecord> page;
+    if (offset < total) {
+        QSqlQuery rows(db);
+        rows.setForwardOnly(true);
+        rows.prepare(QStringLiteral("SELECT rowid FROM messages WHERE ") + where +
+                     QStringLiteral(" ORDER BY timestamp DESC, seq DESC LIMIT ? OFFSET ?"));
+        for (const auto& value : std::as_const(values)) {
+            rows.addBindValue(value);
+        }
+        rows.addBindValue(pageSize);
+        rows.addBindValue(offset);
+        if (!rows.exec()) {
+            return Result::failure(
+                code::kLocalStoreError,
+                QStringLiteral("cannot search: %1").arg(rows.lastError().text()));
+        }
+        QSqlQuery json(db);
+        json.prepare(QStringLiteral("SELECT json FROM messages WHERE rowid = ?"));
+        while (rows.next()) {
+            json.addBindValue(rows.value(0));
+            if (json.exec() && json.next()) {
+                page.append(decodeRow(json.value(0).toByteArray()));
+            }
+        }
+    }
+    return Result::success(MessageSearch::page(page, total, offset, pageSize));
 }
 
 qint64 LocalMessageStore::mark(const QString& key) const

@@ -2,6 +2,7 @@
 
 #include "im/im_result.h"
 #include "im/message_record.h"
+#include "im/message_search.h"
 #include "im/search_records.h"
 
 #include <QList>
@@ -46,11 +47,20 @@ public:
     QList<MessageRecord> scan(const QString& conversationId, std::optional<qint64> from,
                               std::optional<qint64> to) const;
 
+    // The matches of `rules` (conversation, window, element types, senders, keywords, never
+    // recalled), newest first: `pageSize` of them from `offset`, and how many match in all. The
+    // store keeps each record's element type, sender and lower-cased text beside it, so the
+    // search reads the index and decodes only the page.
+    ImResult<SearchResult> search(const SearchParams& params, const MessageSearch& rules,
+                                  int offset, int pageSize) const;
+
     qint64 mark(const QString& key) const;
     void setMark(const QString& key, qint64 value);
 
 private:
     ImResult<void> exec(const QString& sql) const;
+    // Brings a store written before the search columns existed up to date.
+    ImResult<void> upgradeSchema();
     // Rows are keyed by the server id once there is one, so a peer's client id can never
     // stand in for another message; a local send is keyed by its client id until then.
     static QString keyOf(const MessageRecord& message);

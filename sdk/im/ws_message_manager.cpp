@@ -328,17 +328,8 @@ QFuture<ImResult<SearchResult>> WsMessageManager::searchLocalStore(const SearchP
         return answered(Result::failureOf(offset));
     }
     const MessageSearch search(params, QDateTime::currentSecsSinceEpoch());
-    QList<MessageRecord> matches;
-    for (const auto& record : m_connection.store().scan(params.conversationID, search.windowStart(),
-                                                        search.windowEnd())) {
-        if (search.matches(record)) {
-            matches.append(record);
-        }
-    }
-    const int pageSize = MessageSearch::pageSizeOf(params);
-    const auto page = matches.mid(*offset.data, pageSize);
-    return answered(Result::success(
-        MessageSearch::page(page, static_cast<int>(matches.size()), *offset.data, pageSize)));
+    return answered(m_connection.store().search(params, search, *offset.data,
+                                                MessageSearch::pageSizeOf(params)));
 }
 
 QFuture<ImResult<SearchResult>> WsMessageManager::searchOnService(const SearchParams& params)

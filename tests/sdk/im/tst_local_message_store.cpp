@@ -1,7 +1,12 @@
 #include "im/local_message_store.h"
+#include "im/message_json.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +36,75 @@ QString textOf(const MessageRecord& record)
 {
     const auto* text = record.elem<TextElem>();
     return text != nullptr ? text->text : QString();
+}
+
+// A varied history: texts in three scripts and mixed case, texts with LIKE wildcards, custom
+// elements, a recalled text, two conversations (one a group), two senders, spread over time.
+QList<MessageRecord> searchCorpus()
+{
+    const QStringList texts{
+        QStringLiteral("Hello World"),    QStringLiteral("ПРИВЕТ мир"),
+        QStringLiteral("你好世界 hello"), QStringLiteral("100% sure_thing"),
+        QStringLiteral("hELLo again"),    QStringLiteral("привет, Hello"),
+        QStringLiteral("nothing here"),   QStringLiteral("100x surely"),
+    };
+    QList<MessageRecord> records;
+    for (int i = 0; i < 40; ++i) {
+        MessageRecord record = textFrom(i % 3 == 0, QStringLiteral("c%1").arg(i),
+                                        QStringLiteral("m%1").arg(i, 3, 10, QLatin1Char('0')),
+                                        MessageStatus::Sent, texts.at(i % texts.size()));
+        record.timestamp = 1000 + i * 10;
+        record.seq = QString::number(i + 1);
+        if (i % 5 == 4) {
+            record.element = CustomElem{QStringLiteral("hello data"), QStringLiteral("Hello"), {}};
+            record.elemType = ElemType::Custom;
+        }
+        if (i % 7 == 6) {
+            record.userID.clear();
+            record.groupID = QStringLiteral("team");
+        }
+        if (i == 12) {
+            record.status = MessageStatus::Recalled;
+        }
+        records.append(record);
+    }
+    return records;
+}
+
+// What the store answered before it kept search columns: every record of the window decoded and
+// tested.
+SearchResult searchByTestingEach(const LocalMessageStore& store, const SearchParams& params,
+                                 int offset, int pageSize)
+{
+    const MessageSearch rules(params, 5000);
+    QList<MessageRecord> matches;
+    for (const auto& record :
+         store.scan(params.conversationID, rules.windowStart(), rules.windowEnd())) {
+        if (rules.matches(record)) {
+            matches.append(record);
+        }
+    }
+    return MessageSearch::page(matches.mid(offset, pageSize), static_cast<int>(matches.size()),
+                               offset, pageSize);
+}
+
+QStringList idsOf(const SearchResult& result)
+{
+    QStringList ids;
+    for (const auto& item : result.items) {
+        for (const auto& message : item.messageList) {
+            ids.append(item.conversationID + u'/' + message.msgID);
+        }
+    }
+    return ids;
+}
+
+QString storeFileOf(const QString& directory, qint64 appId, const QString& userId)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(userId.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+    return QDir(directory).filePath(
+        QStringLiteral("im_store_%1_%2.sqlite").arg(appId).arg(QString::fromLatin1(digest)));
 }
 
 } // namespace
@@ -183,6 +257,195 @@ private Q_SLOTS:
         QVERIFY(!found[1].isPeerRead);
         QCOMPARE(found[2].status, MessageStatus::Sent);
         QCOMPARE(found[3].status, MessageStatus::SendFailed);
+    }
+    void searchAnswersWhatTestingEachRecordAnswers_data()
+    {
+        QTest::addColumn<QString>("conversation");
+        QTest::addColumn<QStringList>("keywords");
+        QTest::addColumn<int>("keywordMatch");
+        QTest::addColumn<QList<int>>("types");
+        QTest::addColumn<QStringList>("senders");
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<qint64>("period");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<int>("total");
+        const QString chat = c2cConversationId(kPeer);
+        const QString team = QStringLiteral("group_team");
+        const QList<int> text{static_cast<int>(ElemType::Text)};
+        const QList<int> custom{static_cast<int>(ElemType::Custom)};
+        QTest::newRow("latin, any case") << chat << QStringList{"HELLO"} << 0 << text
+                                         << QStringList{} << -1LL << -1LL << 0 << 20 << 13;
+        QTest::newRow("cyrillic, any case") << chat << QStringList{"привет"} << 0 << text
+                                            << QStringList{} << -1LL << -1LL << 0 << 20 << 7;
+        QTest::newRow("chinese") << QString() << QStringList{"你好"} << 0 << QList<int>{}
+                                 << QStringList{} << -1LL << -1LL << 0 << 20 << 4;
+        QTest::newRow("percent and underscore are plain characters")
+            << chat << QStringList{"0% sure_"} << 0 << text << QStringList{} << -1LL << -1LL << 0
+            << 20 << 3;
+        QTest::newRow("any of two") << chat << QStringList{"world", "again"} << 0 << QList<int>{}
+                                    << QStringList{} << -1LL << -1LL << 0 << 20 << 6;
+        QTest::newRow("all of two") << chat << QStringList{"hello", "привет"} << 1 << QList<int>{}
+                                    << QStringList{} << -1LL << -1LL << 0 << 20 << 3;
+        QTest::newRow("blank keywords ignored")
+            << chat << QStringList{" ", "world"} << 0 << QList<int>{} << QStringList{} << -1LL
+            << -1LL << 0 << 20 << 4;
+        QTest::newRow("keyword never matches a custom element")
+            << chat << QStringList{"hello"} << 0 << custom << QStringList{} << -1LL << -1LL << 0
+            << 20 << 0;
+        QTest::newRow("custom elements without keywords")
+            << chat << QStringList{} << 0 << custom << QStringList{} << -1LL << -1LL << 0 << 20
+            << 7;
+        QTest::newRow("everything of the group") << team << QStringList{} << 0 << QList<int>{}
+                                                 << QStringList{} << -1LL << -1LL << 0 << 20 << 5;
+        QTest::newRow("every conversation, second page")
+            << QString() << QStringList{"hello"} << 0 << QList<int>{} << QStringList{} << -1LL
+            << -1LL << 5 << 5 << 15;
+        QTest::newRow("offset past the end") << chat << QStringList{"hello"} << 0 << QList<int>{}
+                                             << QStringList{} << -1LL << -1LL << 40 << 20 << 13;
+        QTest::newRow("one sender") << chat << QStringList{} << 0 << text << QStringList{"alice"}
+                                    << -1LL << -1LL << 0 << 20 << 8;
+        QTest::newRow("window before a position")
+            << chat << QStringList{"hello"} << 0 << QList<int>{} << QStringList{} << 1200LL << 100LL
+            << 0 << 20 << 3;
+        QTest::newRow("window up to a position") << chat << QStringList{} << 0 << QList<int>{}
+                                                 << QStringList{} << 1100LL << -1LL << 0 << 20 << 9;
+        QTest::newRow("window of the last period before now")
+            << chat << QStringList{} << 0 << QList<int>{} << QStringList{} << -1LL << 3700LL << 0
+            << 20 << 9;
+        QStringList many;
+        for (int i = 0; i < 1000; ++i) {
+            many.append(QStringLiteral("nobody%1").arg(i));
+        }
+        QTest::newRow("more senders than a statement binds")
+            << chat << QStringList{} << 0 << QList<int>{} << (many + QStringList{"bob"}) << -1LL
+            << -1LL << 0 << 20 << 23;
+    }
+
+    void searchAnswersWhatTestingEachRecordAnswers()
+    {
+        QFETCH(QString, conversation);
+        QFETCH(QStringList, keywords);
+        QFETCH(int, keywordMatch);
+        QFETCH(QList<int>, types);
+        QFETCH(QStringList, senders);
+        QFETCH(qint64, position);
+        QFETCH(qint64, period);
+        QFETCH(int, offset);
+        QFETCH(int, pageSize);
+        QFETCH(int, total);
+        LocalMessageStore store;
+        QVERIFY(store.open(dir.path(), 1, QStringLiteral("alice")).ok());
+        QVERIFY(store.putAll(searchCorpus()).ok());
+        SearchParams params;
+        params.conversationID = conversation;
+        params.keywords = keywords;
+        params.keywordMatch = keywordMatch;
+        params.elemTypes = types;
+        params.senderUserIds = senders;
+        if (position >= 0) {
+            params.searchTimePosition = position;
+        }
+        if (period >= 0) {
+            params.searchTimePeriod = period;
+        }
+        const auto found = store.search(params, MessageSearch(params, 5000), offset, pageSize);
+        QVERIFY(found.ok());
+        const auto expected = searchByTestingEach(store, params, offset, pageSize);
+        QCOMPARE(found.data->totalCount, expected.totalCount);
+        QCOMPARE(idsOf(*found.data), idsOf(expected));
+        QCOMPARE(found.data->searchCursor, expected.searchCursor);
+        QCOMPARE(found.data->totalCount, total);
+    }
+
+    void searchFollowsUpdatesAndDeletions()
+    {
+        LocalMessageStore store;
+        QVERIFY(store.open(dir.path(), 1, QStringLiteral("alice")).ok());
+        auto record = textFrom(false, QStringLiteral("b1"), QStringLiteral("m1"),
+                               MessageStatus::Sent, QStringLiteral("first words"));
+        QVERIFY(store.put(record).ok());
+        SearchParams params;
+        params.keywords = {QStringLiteral("words")};
+        const auto countOf = [&](const QString& keyword) {
+            params.keywords = {keyword};
+            return store.search(params, MessageSearch(params, 5000), 0, 20).data->totalCount;
+        };
+        QCOMPARE(countOf(QStringLiteral("first")), 1);
+        record.element = TextElem{QStringLiteral("edited words")};
+        QVERIFY(store.put(record).ok());
+        QCOMPARE(countOf(QStringLiteral("first")), 0);
+        QCOMPARE(countOf(QStringLiteral("EDITED")), 1);
+        store.markRecalled(QStringLiteral("m1"), std::nullopt);
+        QCOMPARE(countOf(QStringLiteral("edited")), 0);
+        record.status = MessageStatus::Sent;
+        QVERIFY(store.put(record).ok());
+        QVERIFY(store.remove(record).ok());
+        QCOMPARE(countOf(QStringLiteral("edited")), 0);
+    }
+
+    void aStoreWithoutSearchColumnsIsUpgradedAndSearched()
+    {
+        const QString file = storeFileOf(dir.path(), 1, QStringLiteral("alice"));
+        {
+            // The store as written before it kept search columns.
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old-store"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral(
+                "CREATE TABLE messages (key TEXT PRIMARY KEY, id TEXT NOT NULL, msg_id TEXT, "
+                "conv_id TEXT NOT NULL, seq INTEGER NOT NULL, timestamp INTEGER NOT NULL, "
+                "status INTEGER NOT NULL, json BLOB NOT NULL)")));
+            QVERIFY(query.exec(
+                QStringLiteral("CREATE INDEX messages_conv_time ON messages(conv_id, timestamp)")));
+            QVERIFY(query.prepare(QStringLiteral(
+                "INSERT INTO messages (key, id, msg_id, conv_id, seq, timestamp, status, json) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")));
+            for (const auto& record : searchCorpus()) {
+                query.addBindValue(QString(QStringLiteral("S:") + record.msgID));
+                query.addBindValue(record.id);
+                query.addBindValue(record.msgID);
+                query.addBindValue(record.conversationId());
+                query.addBindValue(record.seqNumber());
+                query.addBindValue(record.timestamp);
+                query.addBindValue(static_cast<int>(record.status));
+                query.addBindValue(
+                    QJsonDocument(messageToJson(record)).toJson(QJsonDocument::Compact));
+                QVERIFY(query.exec());
+            }
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("old-store"));
+
+        SearchParams params;
+        params.conversationID = c2cConversationId(kPeer);
+        params.keywords = {QStringLiteral("привет")};
+        params.elemTypes = {static_cast<int>(ElemType::Text)};
+        for (int opening = 0; opening < 2; ++opening) {
+            LocalMessageStore store;
+            QVERIFY(store.open(dir.path(), 1, QStringLiteral("alice")).ok());
+            const auto found = store.search(params, MessageSearch(params, 5000), 0, 20);
+            QVERIFY(found.ok());
+            QCOMPARE(found.data->totalCount, 7 + opening);
+            QCOMPARE(idsOf(*found.data), idsOf(searchByTestingEach(store, params, 0, 20)));
+            // Records written after the upgrade are searched alike.
+            QVERIFY(
+                store
+                    .put(textFrom(false, QStringLiteral("b9"), QStringLiteral("n%1").arg(opening),
+                                  MessageStatus::Sent, QStringLiteral("Привет опять")))
+                    .ok());
+            QCOMPARE(store.search(params, MessageSearch(params, 5000), 0, 20).data->totalCount,
+                     8 + opening);
+            params.keywords = {QStringLiteral("привет"), QStringLiteral("опять")};
+            params.keywordMatch = 1;
+            QCOMPARE(store.search(params, MessageSearch(params, 5000), 0, 20).data->totalCount,
+                     1 + opening);
+            params.keywords = {QStringLiteral("привет")};
+            params.keywordMatch = 0;
+        }
     }
 };
 

@@ -27,8 +27,15 @@ const Provider<ChatMessageRepository>
 
 ChatMessageRepository::ChatMessageRepository(im::MessageManager& messages,
                                              im::ConversationManager& conversations)
+    : ChatMessageRepository(messages, conversations, WalkLimits{})
+{}
+
+ChatMessageRepository::ChatMessageRepository(im::MessageManager& messages,
+                                             im::ConversationManager& conversations,
+                                             WalkLimits limits)
     : m_messages(messages)
     , m_conversations(conversations)
+    , m_limits(limits)
 {}
 
 QCoro::Task<QList<im::MessageRecord>>

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "core/state/provider.h"
+#include "features/chat/models/chat_contact_card_payload.h"
+#include "features/chat/models/chat_file_message_payload.h"
 #include "features/chat/models/chat_message_search_page.h"
 #include "features/chat/models/chat_target.h"
+#include "features/chat/models/group_message_pin_sync_message.h"
+#include "features/chat/models/peer_translation_preference_sync_message.h"
 #include "im/message_record.h"
 #include "im/send_options.h"
 
@@ -35,12 +39,18 @@ public:
     using LocalCreatedHandler = std::function<void(const im::MessageRecord&)>;
 
     static constexpr int kFilteredHits = 20;
-    static constexpr int kScanBatch = 50;
-    static constexpr int kDaysBatch = 100;
-    // A walk reads at most this many batches before it gives up or hands back a cursor.
-    static constexpr int kMaxBatches = 100;
+
+    // How the history walks read: the batch of the filtered walk and the scan, the batch of the
+    // days, and how many batches a walk reads at most before it gives up or hands back a cursor.
+    struct WalkLimits {
+        int scanBatch = 50;
+        int daysBatch = 100;
+        int maxBatches = 100;
+    };
 
     ChatMessageRepository(im::MessageManager& messages, im::ConversationManager& conversations);
+    ChatMessageRepository(im::MessageManager& messages, im::ConversationManager& conversations,
+                          WalkLimits limits);
 
     // The page before `lastMessage` (the newest page without it), oldest first as the SDK
     // delivers it.
@@ -58,6 +68,26 @@ public:
                     std::optional<QString> cloudCustomData = std::nullopt,
                     std::optional<im::MessageRecord> quotedMessage = std::nullopt,
                     LocalCreatedHandler onLocalCreated = {});
+
+    // Custom messages described "[File] <name>" and "[Contact Card] <nickname>" in every
+    // language; the description is also the push text.
+    QCoro::Task<im::MessageRecord> sendFileMessage(ChatFileMessagePayload payload,
+                                                   ChatTarget target);
+    QCoro::Task<im::MessageRecord> sendContactCardMessage(ChatContactCardPayload payload,
+                                                          ChatTarget target);
+    // A copy of `message` without cloud data or push payload.
+    QCoro::Task<im::MessageRecord> forwardMessage(im::MessageRecord message, ChatTarget target);
+    // The cloud data names where each message came from; the push text is `compatibleText`.
+    QCoro::Task<im::MessageRecord>
+    sendMergedForwardMessage(QStringList abstracts, QString compatibleText,
+                             QList<im::MessageRecord> messages,
+                             std::optional<QString> sourceConversationId,
+                             std::optional<QString> ownUserId, ChatTarget target, QString title);
+    QCoro::Task<void> sendMessagePinSync(GroupMessagePinSyncMessage sync, ChatTarget target);
+    // One-to-one chats only (a group target sends nothing): to the partner while online, out of
+    // the unread count and the conversation's last message.
+    QCoro::Task<void> sendPeerTranslationPreferenceSync(PeerTranslationPreferenceSyncMessage sync,
+                                                        ChatTarget target);
 
     QCoro::Task<void> revokeMessage(im::MessageRecord message);
     // True when the SDK cleared the conversation's unread count; never fails.
@@ -96,9 +126,12 @@ public:
 private:
     QCoro::Task<im::MessageRecord> sendCreated(im::MessageRecord message, im::SendOptions options,
                                                QString warningPrefix);
+    QCoro::Task<im::MessageRecord> sendCustom(QString data, QString description, QString label,
+                                              ChatTarget target);
 
     im::MessageManager& m_messages;
     im::ConversationManager& m_conversations;
+    WalkLimits m_limits;
 };
 
 extern const Provider<ChatMessageRepository> chatMessageRepositoryProvider;

@@ -20,6 +20,11 @@ bool isEmptyResult(const std::optional<im::SearchResult>& result)
                        [](const im::SearchResultItem& item) { return item.messageList.isEmpty(); });
 }
 
+QString exceededText(const QString& walk, int maxBatches)
+{
+    return walk + QStringLiteral(" exceeded %1 batches, result incomplete").arg(maxBatches);
+}
+
 ChatMessageSearchPage pageOf(const im::SearchResult& result)
 {
     ChatMessageSearchPage page;
@@ -44,15 +49,14 @@ ChatMessageRepository::loadFilteredHistory(MessagePredicate predicate, ChatTarge
     QList<im::MessageRecord> hits;
     std::optional<im::MessageRecord> cursor = std::move(lastMessage);
     for (int batches = 0; hits.size() < kFilteredHits; ++batches) {
-        if (batches == kMaxBatches) {
+        if (batches == m_limits.maxBatches) {
             if (hits.isEmpty()) {
                 throw ChatMessageException(
-                    -1,
-                    QStringLiteral("loadFilteredHistory exceeded 100 batches, result incomplete"));
+                    -1, exceededText(QStringLiteral("loadFilteredHistory"), m_limits.maxBatches));
             }
             break;
         }
-        QList<im::MessageRecord> batch = co_await loadHistory(kScanBatch, target, cursor);
+        QList<im::MessageRecord> batch = co_await loadHistory(m_limits.scanBatch, target, cursor);
         if (batch.isEmpty()) {
             break;
         }
@@ -65,7 +69,7 @@ ChatMessageRepository::loadFilteredHistory(MessagePredicate predicate, ChatTarge
                 }
             }
         }
-        if (batch.size() < kScanBatch) {
+        if (batch.size() < m_limits.scanBatch) {
             break;
         }
         cursor = batch.first();
@@ -112,7 +116,7 @@ ChatMessageRepository::searchMessages(QStringList keywords, QList<int> elemTypes
     co_return ChatMessageSearchPage{};
 }
 
-// Bounded: after 100 batches without 20 hits the page ends with a scan cursor to go on from.
+// Bounded: after the most batches without 20 hits the page ends with a scan cursor to go on from.
 QCoro::Task<ChatMessageSearchPage>
 ChatMessageRepository::searchTextInLocalHistory(QString keyword, ChatTarget target,
                                                 std::optional<im::MessageRecord> scanCursor)
@@ -125,12 +129,12 @@ ChatMessageRepository::searchTextInLocalHistory(QString keyword, ChatTarget targ
     std::optional<im::MessageRecord> cursor = std::move(scanCursor);
     std::optional<im::MessageRecord> next;
     for (int batches = 0; page.messages.size() < kFilteredHits; ++batches) {
-        if (batches == kMaxBatches) {
+        if (batches == m_limits.maxBatches) {
             page.hasMore = true;
             next = cursor;
             break;
         }
-        QList<im::MessageRecord> batch = co_await loadHistory(kScanBatch, target, cursor);
+        QList<im::MessageRecord> batch = co_await loadHistory(m_limits.scanBatch, target, cursor);
         if (batch.isEmpty()) {
             break;
         }
@@ -152,7 +156,7 @@ ChatMessageRepository::searchTextInLocalHistory(QString keyword, ChatTarget targ
             break;
         }
         next = batch.first();
-        if (batch.size() < kScanBatch) {
+        if (batch.size() < m_limits.scanBatch) {
             break;
         }
         page.hasMore = true;
@@ -171,8 +175,8 @@ QCoro::Task<QSet<QDate>> ChatMessageRepository::loadDaysWithMessages(QDateTime s
     QSet<QDate> days;
     std::optional<im::MessageRecord> cursor;
     const qint64 startSecond = start.toSecsSinceEpoch();
-    for (int batches = 0; batches < kMaxBatches; ++batches) {
-        QList<im::MessageRecord> batch = co_await loadHistory(kDaysBatch, target, cursor);
+    for (int batches = 0; batches < m_limits.maxBatches; ++batches) {
+        QList<im::MessageRecord> batch = co_await loadHistory(m_limits.daysBatch, target, cursor);
         if (batch.isEmpty()) {
             co_return days;
         }
@@ -188,11 +192,11 @@ QCoro::Task<QSet<QDate>> ChatMessageRepository::loadDaysWithMessages(QDateTime s
                 days.insert(local.date());
             }
         }
-        if (oldestSecond < startSecond || batch.size() < kDaysBatch) {
+        if (oldestSecond < startSecond || batch.size() < m_limits.daysBatch) {
             co_return days;
         }
         cursor = batch.first();
     }
     throw ChatMessageException(
-        -1, QStringLiteral("loadDaysWithMessages exceeded 100 batches, result incomplete"));
+        -1, exceededText(QStringLiteral("loadDaysWithMessages"), m_limits.maxBatches));
 }

@@ -1,9 +1,10 @@
-// The sends of ChatMessageRepository.
+// The sends of ChatMessageRepository: texts, custom messages, forwards and sync messages.
 
 #include "core/logger/app_logger.h"
 #include "features/chat/data/chat_message_repository.h"
 #include "features/chat/models/chat_message_exception.h"
 #include "features/chat/models/chat_reply.h"
+#include "features/chat/models/forwarded_message_source.h"
 #include "features/im/data/await_im_result.h"
 #include "im/message_manager.h"
 
@@ -128,4 +129,85 @@ QCoro::Task<im::MessageRecord> ChatMessageRepository::sendTextMessage(
     options.offlinePushInfo = pushInfoOf(target, text);
     QString warning = QStringLiteral("Send message failed: ");
     co_return co_await sendCreated(std::move(message), std::move(options), std::move(warning));
+}
+
+QCoro::Task<im::MessageRecord> ChatMessageRepository::sendCustom(QString data, QString description,
+                                                                 QString label, ChatTarget target)
+{
+    im::MessageRecord message = createdOrThrow(m_messages.makeCustomMessage(data, description),
+                                               QStringLiteral("create custom message failed"));
+    im::SendOptions options = optionsFor(target);
+    options.offlinePushInfo = pushInfoOf(target, description);
+    QString warning = QStringLiteral("Send ") + label + QStringLiteral(" failed: ");
+    co_return co_await sendCreated(std::move(message), std::move(options), std::move(warning));
+}
+
+QCoro::Task<im::MessageRecord>
+ChatMessageRepository::sendFileMessage(ChatFileMessagePayload payload, ChatTarget target)
+{
+    co_return co_await sendCustom(payload.toJsonString(),
+                                  QStringLiteral("[File] ") + payload.fileName,
+                                  QStringLiteral("file message"), std::move(target));
+}
+
+QCoro::Task<im::MessageRecord>
+ChatMessageRepository::sendContactCardMessage(ChatContactCardPayload payload, ChatTarget target)
+{
+    co_return co_await sendCustom(payload.toJsonString(),
+                                  QStringLiteral("[Contact Card] ") + payload.nickname,
+                                  QStringLiteral("contact card message"), std::move(target));
+}
+
+QCoro::Task<im::MessageRecord> ChatMessageRepository::forwardMessage(im::MessageRecord message,
+                                                                     ChatTarget target)
+{
+    im::MessageRecord copy = createdOrThrow(m_messages.makeForwardCopy(message),
+                                            QStringLiteral("create forward message failed"));
+    QString warning = QStringLiteral("Forward message failed: ");
+    co_return co_await sendCreated(std::move(copy), optionsFor(target), std::move(warning));
+}
+
+QCoro::Task<im::MessageRecord> ChatMessageRepository::sendMergedForwardMessage(
+    QStringList abstracts, QString compatibleText, QList<im::MessageRecord> messages,
+    std::optional<QString> sourceConversationId, std::optional<QString> ownUserId,
+    ChatTarget target, QString title)
+{
+    im::MessageRecord merged =
+        createdOrThrow(m_messages.makeMergedMessage(messages, title, abstracts, compatibleText),
+                       QStringLiteral("create merger message failed"));
+    im::SendOptions options = optionsFor(target);
+    options.cloudCustomData =
+        ForwardedMessageSource::encode(messages, ownUserId, sourceConversationId);
+    options.offlinePushInfo = pushInfoOf(target, compatibleText);
+    QString warning = QStringLiteral("Send merger message failed: ");
+    co_return co_await sendCreated(std::move(merged), std::move(options), std::move(warning));
+}
+
+QCoro::Task<void> ChatMessageRepository::sendMessagePinSync(GroupMessagePinSyncMessage sync,
+                                                            ChatTarget target)
+{
+    im::MessageRecord message = createdOrThrow(
+        m_messages.makeCustomMessage(sync.toJsonString(), QStringLiteral("message pin sync")),
+        QStringLiteral("create pin sync message failed"));
+    QString warning = QStringLiteral("Send message pin sync failed: ");
+    co_await sendCreated(std::move(message), optionsFor(target), std::move(warning));
+}
+
+QCoro::Task<void>
+ChatMessageRepository::sendPeerTranslationPreferenceSync(PeerTranslationPreferenceSyncMessage sync,
+                                                         ChatTarget target)
+{
+    if (target.kind != ChatKind::c2c) {
+        co_return;
+    }
+    im::MessageRecord message =
+        createdOrThrow(m_messages.makeCustomMessage(sync.toJsonString(),
+                                                    QStringLiteral("peer translation preference")),
+                       QStringLiteral("create peer preference sync message failed"));
+    im::SendOptions options = optionsFor(target);
+    options.onlineUserOnly = true;
+    options.excludedFromUnreadCount = true;
+    options.excludedFromLastMessage = true;
+    QString warning = QStringLiteral("Send peer translation preference sync failed: ");
+    co_await sendCreated(std::move(message), std::move(options), std::move(warning));
 }

@@ -308,14 +308,17 @@ private Q_SLOTS:
         QVERIFY(none.isEmpty());
     }
 
+    // Through the service with small batches, so that a hundred batches stay quick to seed and
+    // to read.
     void walksAreBoundedInBatches()
     {
-        const int count = 100 * 100 + 1;
-        seed(textsOf(count, [](int) { return false; }));
+        const ChatMessageRepository::WalkLimits limits{2, 2, 100};
+        seed(textsOf(100 * 2 + 1, [](int) { return false; }));
+        ChatMessageRepository repository(m_reader->messages(), m_reader->conversations(), limits);
         try {
-            waitForTask(m_repository->loadDaysWithMessages(QDateTime::currentDateTime().addDays(-1),
-                                                           QDateTime::currentDateTime().addDays(1),
-                                                           kWriterChat));
+            waitForTask(repository.loadDaysWithMessages(QDateTime::currentDateTime().addDays(-1),
+                                                        QDateTime::currentDateTime().addDays(1),
+                                                        kWriterChat));
             QFAIL("a walk of more than 100 batches answered");
         } catch (const ChatMessageException& error) {
             QCOMPARE(error.code(), -1);
@@ -323,14 +326,20 @@ private Q_SLOTS:
                 error.message(),
                 QStringLiteral("loadDaysWithMessages exceeded 100 batches, result incomplete"));
         }
-        const auto page =
-            waitForTask(m_repository->searchTextInLocalHistory("needle", kWriterChat));
+        const auto page = waitForTask(repository.searchTextInLocalHistory("needle", kWriterChat));
         QVERIFY(page.messages.isEmpty());
         QVERIFY(page.hasMore);
         QVERIFY(page.scanCursor);
-        QVERIFY_THROWS_EXCEPTION(
-            ChatMessageException,
-            waitForTask(m_repository->loadFilteredHistory(isNeedle, kWriterChat)));
+        // 100 batches of 2 end at the 200th newest of the 201 messages.
+        QCOMPARE(textsOfMessages({*page.scanCursor}), QStringList{QStringLiteral("hay 1")});
+        try {
+            waitForTask(repository.loadFilteredHistory(isNeedle, kWriterChat));
+            QFAIL("a filtered walk of more than 100 batches answered");
+        } catch (const ChatMessageException& error) {
+            QCOMPARE(error.code(), -1);
+            QCOMPARE(error.message(),
+                     QStringLiteral("loadFilteredHistory exceeded 100 batches, result incomplete"));
+        }
     }
 
     void messageBelongsToChatComparesTheRightId_data()
