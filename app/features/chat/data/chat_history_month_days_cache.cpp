@@ -1,6 +1,7 @@
 #include "features/chat/data/chat_history_month_days_cache.h"
 
 #include "core/state/provider_container.h"
+#include "features/messages/data/conversation_cache_clearing.h"
 
 const Provider<ChatHistoryMonthDaysCache>
     chatHistoryMonthDaysCacheProvider(QStringLiteral("chatHistoryMonthDaysCache"), [](Ref&) {
@@ -32,4 +33,10 @@ void ChatHistoryMonthDaysCache::store(const QString& userId,
         m_userId = userId;
     }
     m_days.insert(params, std::move(days));
+}
+
+void ChatHistoryMonthDaysCache::clear()
+{
+    m_days.clear();
+    m_userId.clear();
 }

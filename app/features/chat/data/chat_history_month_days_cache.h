@@ -11,13 +11,14 @@
 #include <optional>
 
 // The days with messages of months that are over, for one user at a time: a past month's days
-// only change when messages are deleted, so the calendar reads them once per run. Storing for
-// another user drops what the previous one had.
+// only change when messages are deleted, so the calendar reads them once per session. A sign-out
+// empties it, and storing for another user drops what the previous one had.
 class ChatHistoryMonthDaysCache final {
 public:
     std::optional<QSet<QDate>> find(const QString& userId,
                                     const ChatHistoryMonthDaysParams& params) const;
     void store(const QString& userId, const ChatHistoryMonthDaysParams& params, QSet<QDate> days);
+    void clear();
 
 private:
     QString m_userId;
