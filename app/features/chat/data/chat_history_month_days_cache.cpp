@@ -8,6 +8,16 @@ const Provider<ChatHistoryMonthDaysCache>
         return std::make_unique<ChatHistoryMonthDaysCache>();
     });
 
+namespace {
+
+const bool kMonthDaysClearedAtSignOut = registerConversationCacheClearer(
+    [](ProviderContainer& container, QString) -> QCoro::Task<void> {
+        container.read(chatHistoryMonthDaysCacheProvider).clear();
+        co_return;
+    });
+
+} // namespace
+
 std::optional<QSet<QDate>>
 ChatHistoryMonthDaysCache::find(const QString& userId,
                                 const ChatHistoryMonthDaysParams& params) const

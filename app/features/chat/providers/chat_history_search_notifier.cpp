@@ -62,6 +62,8 @@ ChatHistorySearchState ChatHistorySearchNotifier::build(Ref& ref)
     return ChatHistorySearchState();
 }
 
+// The continuation of the search before, if one runs, will drop its answer: the new search must
+// not wait for it to lower isLoadingMore.
 quint64 ChatHistorySearchNotifier::beginSearch()
 {
     return ++m_searchToken;
@@ -106,6 +108,7 @@ QCoro::Task<void> ChatHistorySearchNotifier::searchText(QString query)
                                .messages = QList<im::MessageRecord>(),
                                .query = trimmed,
                                .hasMore = false,
+                               .isLoadingMore = false,
                                .searchCursor = QString(),
                                .clearError = true}));
     co_await runSearchStep(token, true, trimmed);
@@ -219,6 +222,7 @@ QCoro::Task<void> ChatHistorySearchNotifier::searchByCategory()
     setState(state().copyWith({.status = ChatHistorySearchStatus::loading,
                                .messages = QList<im::MessageRecord>(),
                                .hasMore = false,
+                               .isLoadingMore = false,
                                .searchCursor = QString(),
                                .clearError = true}));
     const auto predicate = categoryPredicate();
@@ -263,6 +267,7 @@ QCoro::Task<void> ChatHistorySearchNotifier::searchByDate(QDate date)
                                .query = QString(),
                                .selectedDate = date,
                                .hasMore = false,
+                               .isLoadingMore = false,
                                .searchCursor = QString(),
                                .clearError = true}));
     try {

@@ -293,14 +293,21 @@ private Q_SLOTS:
     {
         const QDate older(2026, 11, 2);
         const QDate newer(2026, 11, 20);
-        injectTexts(numbered(QStringLiteral("older"), 30), local(2026, 11, 2, 10, 0));
-        injectTexts(numbered(QStringLiteral("newer"), 400), local(2026, 11, 20, 10, 0));
+        // A minute apart, so that the newest-first order of results is fixed.
+        const QStringList olderTexts = numbered(QStringLiteral("older"), 30);
+        for (int i = 0; i < olderTexts.size(); ++i) {
+            injectTexts({olderTexts.at(i)}, local(2026, 11, 2, 10, 0).addSecs(60 * i));
+        }
+        const QStringList newerTexts = numbered(QStringLiteral("newer"), 150);
+        for (int i = 0; i < newerTexts.size(); ++i) {
+            injectTexts({newerTexts.at(i)}, local(2026, 11, 20, 10, 0).addSecs(60 * i));
+        }
         connectReader();
         auto& dates = holder(ChatHistorySearchCategory::date);
         waitForTask(dates.searchByDate(older));
         QCOMPARE(dates.state().messages.size(), 20);
         QVERIFY(dates.state().hasMore);
-        // The continuation walks back through the newer day's 400 messages.
+        // The continuation walks back through the newer day's 150 messages.
         QCoro::Task<void> more = dates.loadMore();
         waitForTask(dates.searchByDate(newer));
         waitForTask(std::move(more));

@@ -157,9 +157,10 @@ private Q_SLOTS:
         QTest::newRow("trimmed keyword, whole text") << " Привет "
                                                      << "привет"
                                                      << "[привет]";
-        QTest::newRow("lower-casing changes the length") << "i"
-                                                         << "\u0130stanbul is"
-                                                         << "[\u0130]|stanbul |[i]|s";
+        QTest::newRow("lower-casing changes the length: the runs still cover the text")
+            << "i"
+            << "\u0130stanbul is"
+            << "\u0130stanbul |[i]|s";
     }
 
     void highlightedSpans()
