@@ -28,6 +28,8 @@ constexpr LocalizedText kTexts[] = {
     {u"chatDateYesterday", u"昨天", u"Вчера", u"Yesterday"},
     {u"chatSaveAsTitle", u"另存为", u"Сохранить как", u"Save As"},
     {u"chatSavedToComputer", u"已保存到电脑", u"Сохранено на компьютер", u"Saved to your computer"},
+    {u"chatHistoryThisWeek", u"本周", u"На этой неделе", u"This week"},
+    {u"chatHistoryThisMonth", u"这个月", u"В этом месяце", u"This month"},
 };
 
 } // namespace

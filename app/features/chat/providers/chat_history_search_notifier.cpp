@@ -1,0 +1,416 @@
+#include "features/chat/providers/chat_history_search_notifier.h"
+
+#include "core/logger/app_logger.h"
+#include "core/state/provider_container.h"
+#include "features/auth/providers/auth_notifier.h"
+#include "features/chat/models/chat_contact_card_payload.h"
+#include "features/chat/models/chat_message_exception.h"
+#include "features/chat/utils/chat_history_day_window.h"
+#include "features/chat/utils/chat_search_predicates.h"
+#include "features/chat/utils/chat_search_result_merge.h"
+#include "features/contacts/utils/session_change.h"
+
+#include <QPointer>
+
+#include <exception>
+
+const ProviderFamily<ChatHistorySearchNotifier, ChatHistorySearchParams>
+    chatHistorySearchProvider(QStringLiteral("chatHistorySearch"),
+                              [](Ref&, const ChatHistorySearchParams& params) {
+                                  return std::make_unique<ChatHistorySearchNotifier>(params);
+                              });
+
+namespace {
+
+const QString kRequestFailed = QStringLiteral("errorRequestFailed");
+constexpr int kFullPage = ChatMessageRepository::kFilteredHits;
+// Text, image, video, file and sound elements: what a day's search shows.
+const QList<int> kDayElementTypes{1, 3, 5, 6, 4};
+
+// A failure of the message repository is expected (the service said no) and logged as a warning;
+// anything else is an error.
+void logFailure(const QString& message, const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ChatMessageException& error) {
+        AppLogger::w(message, error);
+    } catch (...) {
+        AppLogger::e(message, failure);
+    }
+}
+
+} // namespace
+
+ChatHistorySearchNotifier::ChatHistorySearchNotifier(ChatHistorySearchParams params)
+    : m_params(std::move(params))
+{
+    m_debounceTimer.setSingleShot(true);
+    m_debounceTimer.setInterval(kDebounceMs);
+    connect(&m_debounceTimer, &QTimer::timeout, this, [this] { searchText(m_pendingQuery); });
+}
+
+ChatHistorySearchState ChatHistorySearchNotifier::build(Ref& ref)
+{
+    m_repository = &ref.read(chatMessageRepositoryProvider);
+    // The next user must not see the last user's results, nor receive their late answers.
+    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
+        if (session_change::endsSession(previous, next)) {
+            reset();
+        }
+    });
+    return ChatHistorySearchState();
+}
+
+// The continuation of the search before, if one runs, will drop its answer: the new search must
+// not wait for it to lower isLoadingMore.
+quint64 ChatHistorySearchNotifier::beginSearch()
+{
+    return ++m_searchToken;
+}
+
+void ChatHistorySearchNotifier::searchTextDebounced(const QString& query)
+{
+    m_debounceTimer.stop();
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty()) {
+        reset();
+        return;
+    }
+    m_pendingQuery = trimmed;
+    m_debounceTimer.start();
+}
+
+void ChatHistorySearchNotifier::reset()
+{
+    m_debounceTimer.stop();
+    beginSearch();
+    m_pageIndex = 0;
+    m_categoryCursor.reset();
+    m_localScanCursor.reset();
+    m_useLocalFallback = false;
+    setState(ChatHistorySearchState());
+}
+
+QCoro::Task<void> ChatHistorySearchNotifier::searchText(QString query)
+{
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty()) {
+        reset();
+        co_return;
+    }
+    m_pageIndex = 0;
+    m_categoryCursor.reset();
+    m_localScanCursor.reset();
+    m_useLocalFallback = false;
+    const quint64 token = beginSearch();
+    setState(state().copyWith({.status = ChatHistorySearchStatus::loading,
+                               .messages = QList<im::MessageRecord>(),
+                               .query = trimmed,
+                               .hasMore = false,
+                               .isLoadingMore = false,
+                               .searchCursor = QString(),
+                               .clearError = true}));
+    co_await runSearchStep(token, true, trimmed);
+}
+
+QCoro::Task<void> ChatHistorySearchNotifier::runSearchStep(quint64 token, bool firstPage,
+                                                           QString query)
+{
+    QPointer<ChatHistorySearchNotifier> self(this);
+    std::exception_ptr failure;
+    try {
+        const std::optional<QString> cursor =
+            firstPage ? std::nullopt : std::optional<QString>(state().searchCursor);
+        const QStringList keywords(query);
+        const QList<int> textElements(1, 1);
+        ChatMessageSearchPage page = co_await m_repository->searchMessages(
+            keywords, textElements, m_pageIndex, m_params.target, cursor);
+        if (!self || !isCurrent(token)) {
+            co_return;
+        }
+        bool useLocalFallback = firstPage ? false : m_useLocalFallback;
+        std::optional<im::MessageRecord> localScanCursor =
+            firstPage ? std::nullopt : m_localScanCursor;
+        if (page.messages.isEmpty()) {
+            AppLogger::i(QStringLiteral(
+                "SDK chat search returned empty, falling back to local history scan"));
+            page = co_await m_repository->searchTextInLocalHistory(query, m_params.target);
+            if (!self || !isCurrent(token)) {
+                co_return;
+            }
+            useLocalFallback = true;
+            localScanCursor = page.scanCursor;
+        }
+        m_useLocalFallback = useLocalFallback;
+        m_localScanCursor = localScanCursor;
+        const QList<im::MessageRecord> messages =
+            firstPage ? page.messages : mergeChatSearchResults(state().messages, page.messages);
+        setState(state().copyWith({.status = ChatHistorySearchStatus::ready,
+                                   .messages = messages,
+                                   .hasMore = page.hasMore,
+                                   .isLoadingMore = false,
+                                   .searchCursor = page.cursor,
+                                   .clearError = true}));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    logFailure(QStringLiteral("Search chat history failed"), failure);
+    if (!self || !isCurrent(token)) {
+        co_return;
+    }
+    co_await runFallbackSearch(token, firstPage, query);
+}
+
+QCoro::Task<void> ChatHistorySearchNotifier::runFallbackSearch(quint64 token, bool firstPage,
+                                                               QString query)
+{
+    QPointer<ChatHistorySearchNotifier> self(this);
+    m_useLocalFallback = true;
+    const std::optional<im::MessageRecord> from = firstPage ? std::nullopt : m_localScanCursor;
+    try {
+        const ChatMessageSearchPage page =
+            co_await m_repository->searchTextInLocalHistory(query, m_params.target, from);
+        if (!self || !isCurrent(token)) {
+            co_return;
+        }
+        m_localScanCursor = page.scanCursor;
+        const QList<im::MessageRecord> messages =
+            firstPage ? page.messages : mergeChatSearchResults(state().messages, page.messages);
+        setState(state().copyWith({.status = ChatHistorySearchStatus::ready,
+                                   .messages = messages,
+                                   .hasMore = page.hasMore,
+                                   .isLoadingMore = false,
+                                   .clearError = true}));
+        co_return;
+    } catch (...) {
+        AppLogger::e(QStringLiteral("Local history text search failed"), std::current_exception());
+    }
+    if (!self || !isCurrent(token)) {
+        co_return;
+    }
+    setState(state().copyWith({.status = ChatHistorySearchStatus::error,
+                               .isLoadingMore = false,
+                               .errorKey = kRequestFailed}));
+}
+
+std::optional<ChatMessageRepository::MessagePredicate>
+ChatHistorySearchNotifier::categoryPredicate() const
+{
+    switch (m_params.category) {
+    case ChatHistorySearchCategory::media:
+        return isChatMediaSearchMessage;
+    case ChatHistorySearchCategory::files:
+        return isChatFileSearchMessage;
+    case ChatHistorySearchCategory::cards:
+        return isChatContactCardMessage;
+    case ChatHistorySearchCategory::search:
+    case ChatHistorySearchCategory::date:
+    case ChatHistorySearchCategory::transactions:
+        break;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> ChatHistorySearchNotifier::searchByCategory()
+{
+    QPointer<ChatHistorySearchNotifier> self(this);
+    const quint64 token = beginSearch();
+    m_pageIndex = 0;
+    m_categoryCursor.reset();
+    setState(state().copyWith({.status = ChatHistorySearchStatus::loading,
+                               .messages = QList<im::MessageRecord>(),
+                               .hasMore = false,
+                               .isLoadingMore = false,
+                               .searchCursor = QString(),
+                               .clearError = true}));
+    const auto predicate = categoryPredicate();
+    if (!predicate) {
+        const bool empty = m_params.category == ChatHistorySearchCategory::transactions;
+        setState(state().copyWith(
+            {.status = empty ? ChatHistorySearchStatus::ready : ChatHistorySearchStatus::idle}));
+        co_return;
+    }
+    try {
+        const QList<im::MessageRecord> found =
+            co_await m_repository->loadFilteredHistory(*predicate, m_params.target);
+        if (!self || !isCurrent(token)) {
+            co_return;
+        }
+        m_categoryCursor =
+            found.isEmpty() ? std::nullopt : std::optional<im::MessageRecord>(found.last());
+        setState(state().copyWith({.status = ChatHistorySearchStatus::ready,
+                                   .messages = found,
+                                   .hasMore = found.size() >= kFullPage}));
+        co_return;
+    } catch (...) {
+        logFailure(QStringLiteral("Search chat history by category failed"),
+                   std::current_exception());
+    }
+    if (!self || !isCurrent(token)) {
+        co_return;
+    }
+    setState(
+        state().copyWith({.status = ChatHistorySearchStatus::error, .errorKey = kRequestFailed}));
+}
+
+QCoro::Task<void> ChatHistorySearchNotifier::searchByDate(QDate date)
+{
+    QPointer<ChatHistorySearchNotifier> self(this);
+    const quint64 token = beginSearch();
+    const ChatHistoryDayWindow window = ChatHistoryDayWindow::of(date);
+    m_pageIndex = 0;
+    m_categoryCursor.reset();
+    setState(state().copyWith({.status = ChatHistorySearchStatus::loading,
+                               .messages = QList<im::MessageRecord>(),
+                               .query = QString(),
+                               .selectedDate = date,
+                               .hasMore = false,
+                               .isLoadingMore = false,
+                               .searchCursor = QString(),
+                               .clearError = true}));
+    try {
+        // The window the service searches is the whole calendar day, also when a clock change
+        // makes it 23 or 25 hours long.
+        const QStringList anyText(QString{});
+        const ChatMessageSearchPage page = co_await m_repository->searchMessages(
+            anyText, kDayElementTypes, 0, m_params.target, std::nullopt, window.lengthSeconds(),
+            window.endSecond());
+        if (!self || !isCurrent(token)) {
+            co_return;
+        }
+        QList<im::MessageRecord> messages = page.messages;
+        if (messages.isEmpty()) {
+            messages = co_await m_repository->loadFilteredHistory(
+                [window](const im::MessageRecord& message) { return window.contains(message); },
+                m_params.target);
+            if (!self || !isCurrent(token)) {
+                co_return;
+            }
+        }
+        setState(state().copyWith({.status = ChatHistorySearchStatus::ready,
+                                   .messages = messages,
+                                   .hasMore = page.hasMore || messages.size() >= kFullPage,
+                                   .searchCursor = page.cursor}));
+        co_return;
+    } catch (...) {
+        logFailure(QStringLiteral("Search chat history by date failed"), std::current_exception());
+    }
+    if (!self || !isCurrent(token)) {
+        co_return;
+    }
+    co_await runDateFallback(token, date);
+}
+
+QCoro::Task<void> ChatHistorySearchNotifier::runDateFallback(quint64 token, QDate day)
+{
+    QPointer<ChatHistorySearchNotifier> self(this);
+    const ChatHistoryDayWindow window = ChatHistoryDayWindow::of(day);
+    try {
+        const QList<im::MessageRecord> found = co_await m_repository->loadFilteredHistory(
+            [window](const im::MessageRecord& message) { return window.contains(message); },
+            m_params.target);
+        if (!self || !isCurrent(token)) {
+            co_return;
+        }
+        m_categoryCursor =
+            found.isEmpty() ? std::nullopt : std::optional<im::MessageRecord>(found.last());
+        setState(state().copyWith({.status = ChatHistorySearchStatus::ready,
+                                   .messages = found,
+                                   .hasMore = found.size() >= kFullPage}));
+        co_return;
+    } catch (...) {
+        AppLogger::e(QStringLiteral("Search chat history by date failed"),
+                     std::current_exception());
+    }
+    if (!self || !isCurrent(token)) {
+        co_return;
+    }
+    setState(
+        state().copyWith({.status = ChatHistorySearchStatus::error, .errorKey = kRequestFailed}));
+}
+
+QCoro::Task<void> ChatHistorySearchNotifier::loadMore()
+{
+    QPointer<ChatHistorySearchNotifier> self(this);
+    if (state().isLoadingMore || !state().hasMore ||
+        state().status == ChatHistorySearchStatus::loading) {
+        co_return;
+    }
+    const quint64 token = m_searchToken;
+    setState(state().copyWith({.isLoadingMore = true, .clearError = true}));
+    try {
+        const ChatHistorySearchCategory category = m_params.category;
+        if (category == ChatHistorySearchCategory::date && state().selectedDate) {
+            co_await continueDate(token);
+        } else if (category == ChatHistorySearchCategory::search && !state().query.isEmpty()) {
+            if (m_useLocalFallback) {
+                co_await continueLocalScan(token);
+            } else {
+                ++m_pageIndex;
+                co_await runSearchStep(token, false, state().query);
+            }
+        } else if (categoryPredicate()) {
+            co_await continueCategory(token);
+        } else {
+            setState(state().copyWith({.hasMore = false, .isLoadingMore = false}));
+        }
+        co_return;
+    } catch (...) {
+        AppLogger::e(QStringLiteral("Load more chat search results failed"),
+                     std::current_exception());
+    }
+    if (!self || !isCurrent(token)) {
+        co_return;
+    }
+    setState(state().copyWith({.isLoadingMore = false, .errorKey = kRequestFailed}));
+}
+
+QCoro::Task<void> ChatHistorySearchNotifier::continueLocalScan(quint64 token)
+{
+    QPointer<ChatHistorySearchNotifier> self(this);
+    const ChatMessageSearchPage page = co_await m_repository->searchTextInLocalHistory(
+        state().query, m_params.target, m_localScanCursor);
+    if (!self || !isCurrent(token)) {
+        co_return;
+    }
+    m_localScanCursor = page.scanCursor;
+    setState(state().copyWith({.messages = mergeChatSearchResults(state().messages, page.messages),
+                               .hasMore = page.hasMore,
+                               .isLoadingMore = false}));
+}
+
+QCoro::Task<void> ChatHistorySearchNotifier::continueCategory(quint64 token)
+{
+    QPointer<ChatHistorySearchNotifier> self(this);
+    const QList<im::MessageRecord> found = co_await m_repository->loadFilteredHistory(
+        *categoryPredicate(), m_params.target, m_categoryCursor);
+    if (!self || !isCurrent(token)) {
+        co_return;
+    }
+    const QList<im::MessageRecord> merged = mergeChatSearchResults(state().messages, found);
+    if (!merged.isEmpty()) {
+        m_categoryCursor = merged.last();
+    }
+    setState(state().copyWith(
+        {.messages = merged, .hasMore = found.size() >= kFullPage, .isLoadingMore = false}));
+}
+
+QCoro::Task<void> ChatHistorySearchNotifier::continueDate(quint64 token)
+{
+    QPointer<ChatHistorySearchNotifier> self(this);
+    const ChatHistoryDayWindow window = ChatHistoryDayWindow::of(*state().selectedDate);
+    const QList<im::MessageRecord> found = co_await m_repository->loadFilteredHistory(
+        [window](const im::MessageRecord& message) { return window.contains(message); },
+        m_params.target, m_categoryCursor);
+    if (!self || !isCurrent(token)) {
+        co_return;
+    }
+    const QList<im::MessageRecord> merged = mergeChatSearchResults(state().messages, found);
+    if (!merged.isEmpty()) {
+        m_categoryCursor = merged.last();
+    }
+    setState(state().copyWith(
+        {.messages = merged, .hasMore = found.size() >= kFullPage, .isLoadingMore = false}));
+}
