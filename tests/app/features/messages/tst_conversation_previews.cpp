@@ -169,18 +169,22 @@ private Q_SLOTS:
         const int en = static_cast<int>(Language::en);
         const int zh = static_cast<int>(Language::zh);
         const int ru = static_cast<int>(Language::ru);
-        QTest::newRow("file en") << en << fileMessage(QStringLiteral("plan.pdf")) << "[File] plan.pdf";
-        QTest::newRow("file zh") << zh << fileMessage(QStringLiteral("计划.pdf")) << "[文件] 计划.pdf";
-        QTest::newRow("file ru") << ru << fileMessage(QStringLiteral("план.pdf")) << "[Файл] план.pdf";
+        QTest::newRow("file en") << en << fileMessage(QStringLiteral("plan.pdf"))
+                                 << "[File] plan.pdf";
+        QTest::newRow("file zh") << zh << fileMessage(QStringLiteral("计划.pdf"))
+                                 << "[文件] 计划.pdf";
+        QTest::newRow("file ru") << ru << fileMessage(QStringLiteral("план.pdf"))
+                                 << "[Файл] план.pdf";
         QTest::newRow("file without name") << en << fileMessage(QString()) << "[Message]";
         QTest::newRow("card en") << en << contactCard(QStringLiteral("u2")) << "[Contact Card]";
         QTest::newRow("card zh") << zh << contactCard(QStringLiteral("u2")) << "[个人名片]";
         QTest::newRow("card ru") << ru << contactCard(QStringLiteral("u2")) << "[Визитка]";
         QTest::newRow("card without user") << en << contactCard(QString()) << "[Message]";
-        QTest::newRow("joined en") << en << groupTip(im::GroupTipsType::Joined, QStringLiteral("Ann"))
-                                   << "Ann joined the group";
-        QTest::newRow("joined zh") << zh << groupTip(im::GroupTipsType::Joined, QStringLiteral("Ann"))
-                                   << "Ann 加入群聊";
+        QTest::newRow("joined en")
+            << en << groupTip(im::GroupTipsType::Joined, QStringLiteral("Ann"))
+            << "Ann joined the group";
+        QTest::newRow("joined zh")
+            << zh << groupTip(im::GroupTipsType::Joined, QStringLiteral("Ann")) << "Ann 加入群聊";
         QTest::newRow("removed ru")
             << ru << groupTip(im::GroupTipsType::Removed, QStringLiteral("Аня"))
             << "Wang исключил(а) Аня из группы";
