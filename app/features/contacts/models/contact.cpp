@@ -2,6 +2,7 @@
 
 #include "core/network/iso_date_time.h"
 #include "core/network/json_fields.h"
+#include "features/chat/utils/code_point_text.h"
 #include "features/contacts/models/contact_json_fields.h"
 
 Contact Contact::fromJson(const QJsonObject& json)
@@ -56,7 +57,7 @@ QString Contact::initials() const
     if (name.isEmpty()) {
         return QStringLiteral("?");
     }
-    return name.left(2);
+    return code_point_text::truncate(name, 2);
 }
 
 QDateTime Contact::createdAtDateTime() const

@@ -46,7 +46,7 @@ public:
 
     // The trimmed remark, else the trimmed display name, else the id unchanged.
     QString preferredName() const;
-    // The first two UTF-16 units of the trimmed preferred name (all of it when shorter), as
+    // The first two code points of the trimmed preferred name (all of it when shorter), as
     // written; "?" when it is empty.
     QString initials() const;
 

@@ -155,10 +155,14 @@ ConversationDisplayRepository::resolveDisplayNames(QList<im::ConversationRecord>
         conversationOfGroup.insert(groupId, conversation.conversationID);
     }
 
+    const std::weak_ptr<const bool> alive = m_alive;
     QHash<QString, QString> titles;
     QStringList fallback;
     for (const QStringList& batch : batchesOf(groupIds, kGroupInfoBatch)) {
         const auto result = co_await awaitImResult(m_groups.fetchGroupsInfo(batch));
+        if (alive.expired()) {
+            co_return titles;
+        }
         if (!result.ok() || !result.data) {
             AppLogger::w(QStringLiteral("Fetch group profiles failed: ") +
                          failureText(result.code, result.desc));
@@ -186,6 +190,9 @@ ConversationDisplayRepository::resolveDisplayNames(QList<im::ConversationRecord>
             continue;
         }
         const QList<im::GroupMember> members = co_await fetchFirstMemberPage(groupId);
+        if (alive.expired()) {
+            co_return titles;
+        }
         const QString title = Resolver::buildGroupTitleFromMembers(members, ownUserId).trimmed();
         if (Resolver::isUsableName(title, groupId)) {
             titles.insert(conversationId, title);
@@ -219,9 +226,13 @@ ConversationDisplayRepository::resolveGroupAvatars(QList<im::ConversationRecord>
 QCoro::Task<void>
 ConversationDisplayRepository::runAvatarFetches(std::shared_ptr<AvatarFetches> fetches)
 {
+    const std::weak_ptr<const bool> alive = m_alive;
     while (fetches->next < fetches->groups.size()) {
         const AvatarFetches::Group group = fetches->groups.at(fetches->next++);
         const QList<im::GroupMember> members = co_await fetchFirstMemberPage(group.groupId);
+        if (alive.expired()) {
+            co_return;
+        }
         if (members.isEmpty()) {
             continue;
         }
@@ -259,15 +270,22 @@ ConversationDisplayRepository::fetchFriendRemarks(QStringList userIds)
 QCoro::Task<QHash<QString, ConversationPeerProfile>>
 ConversationDisplayRepository::fetchImUserProfiles(QStringList userIds)
 {
+    const std::weak_ptr<const bool> alive = m_alive;
     QHash<QString, ConversationPeerProfile> profiles;
     for (const QStringList& batch : batchesOf(userIds, kUserBatch)) {
         const auto result = co_await awaitImResult(m_friendship.fetchUsersInfo(batch));
+        if (alive.expired()) {
+            co_return profiles;
+        }
         if (!result.ok() || !result.data) {
             AppLogger::w(QStringLiteral("Fetch user profiles failed: ") +
                          failureText(result.code, result.desc));
             continue;
         }
         const QHash<QString, QString> remarks = co_await fetchFriendRemarks(batch);
+        if (alive.expired()) {
+            co_return profiles;
+        }
         for (const im::UserProfile& user : *result.data) {
             const QString userId = user.userID.trimmed();
             if (userId.isEmpty()) {
@@ -289,6 +307,7 @@ ConversationDisplayRepository::fetchBackendUserProfiles(QStringList userIds)
     if (!m_userSearch || userIds.isEmpty()) {
         co_return {};
     }
+    const std::weak_ptr<const bool> alive = m_alive;
     QHash<QString, ConversationPeerProfile> profiles;
     for (const QStringList& batch : batchesOf(userIds, kUserBatch)) {
         QHash<QString, SearchedUser> users;
@@ -296,7 +315,9 @@ ConversationDisplayRepository::fetchBackendUserProfiles(QStringList userIds)
             users = co_await m_userSearch->fetchProfiles(batch);
         } catch (const std::exception& error) {
             AppLogger::w(QStringLiteral("Fetch backend user profiles failed"), error);
-            continue;
+        }
+        if (alive.expired()) {
+            co_return profiles;
         }
         for (auto it = users.cbegin(); it != users.cend(); ++it) {
             ConversationPeerProfile profile;
@@ -328,7 +349,11 @@ ConversationDisplayRepository::resolvePeerProfiles(QList<im::ConversationRecord>
     if (userIds.isEmpty()) {
         co_return {};
     }
+    const std::weak_ptr<const bool> alive = m_alive;
     const auto imProfiles = co_await fetchImUserProfiles(userIds);
+    if (alive.expired()) {
+        co_return {};
+    }
     const auto backendProfiles = co_await fetchBackendUserProfiles(userIds);
     QHash<QString, ConversationPeerProfile> profiles;
     for (const im::ConversationRecord& conversation : peers) {
@@ -355,7 +380,11 @@ ConversationDisplayRepository::resolvePeerProfileForUser(QString userId)
         co_return ConversationPeerProfile();
     }
     const QStringList ids(userId);
+    const std::weak_ptr<const bool> alive = m_alive;
     const auto imProfiles = co_await fetchImUserProfiles(ids);
+    if (alive.expired()) {
+        co_return ConversationPeerProfile();
+    }
     const auto backendProfiles = co_await fetchBackendUserProfiles(ids);
     const auto imProfile = imProfiles.constFind(userId);
     const auto backendProfile = backendProfiles.constFind(userId);

@@ -23,7 +23,8 @@ class UserSearchRepository;
 
 // The look-ups behind conversation titles, peer profiles and group avatars: the IM service's
 // groups, members, user profiles and friend remarks, and the backend's user profiles. Each
-// failure is logged and only leaves out what it would have given. Keeps no state.
+// failure is logged and only leaves out what it would have given. Keeps no state; a look-up still
+// under way when the repository goes gives what it found so far.
 class ConversationDisplayRepository final {
 public:
     // Group information is asked for this many groups at a time.
@@ -69,6 +70,8 @@ private:
     im::GroupManager& m_groups;
     im::FriendshipManager& m_friendship;
     UserSearchRepository* m_userSearch;
+    // Expires with the repository: a look-up that resumes after it stops there.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 extern const Provider<ConversationDisplayRepository> conversationDisplayRepositoryProvider;

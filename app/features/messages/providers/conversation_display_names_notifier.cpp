@@ -50,7 +50,7 @@ private:
 };
 
 ConversationDisplayNamesNotifier::ConversationDisplayNamesNotifier()
-    : m_loop(this, [this](QList<im::ConversationRecord> conversations) {
+    : m_follower(this, [this](QList<im::ConversationRecord> conversations) {
         return sync(std::move(conversations), false);
     })
 {}
@@ -74,47 +74,16 @@ QHash<QString, QString> ConversationDisplayNamesNotifier::build(Ref& ref)
     ref.onDispose([this] {
         m_groups->removeGroupListener(m_listener.get());
         m_listener.reset();
-        ++m_session;
     });
-
-    ref.listen(imConnectionProvider,
-               [this](const ImConnectionState& previous, const ImConnectionState& next) {
-                   const bool was = previous.status() == ImConnectionStatus::connected;
-                   const bool is = next.status() == ImConnectionStatus::connected;
-                   if (is && !was) {
-                       m_loop.schedule(m_conversations);
-                   } else if (was && !is) {
-                       ++m_session;
-                   }
-               });
-    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        const QString userId = signed_in_user::id(next);
-        if (signed_in_user::id(previous) != userId) {
-            beginUser(userId);
-        }
-    });
-
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isConnected()) {
-                m_loop.schedule(m_conversations);
-            }
-            restore(signed_in_user::id(this->ref().read(authProvider).state()));
-        },
-        Qt::QueuedConnection);
+    m_follower.follow(
+        ref, [this](const QString& userId) { beginUser(userId); },
+        [this](const QString& userId) { restore(userId); });
     return {};
-}
-
-bool ConversationDisplayNamesNotifier::isConnected() const
-{
-    return ref().read(imConnectionProvider).state().status() == ImConnectionStatus::connected;
 }
 
 void ConversationDisplayNamesNotifier::syncWith(QList<im::ConversationRecord> conversations)
 {
-    m_conversations = conversations;
-    m_loop.schedule(std::move(conversations));
+    m_follower.syncWith(std::move(conversations));
 }
 
 QString ConversationDisplayNamesNotifier::titleFor(const im::ConversationRecord& conversation) const
@@ -145,17 +114,17 @@ void ConversationDisplayNamesNotifier::updateGroupTitle(const QString& groupId,
 
 QCoro::Task<void> ConversationDisplayNamesNotifier::refresh()
 {
-    co_await sync(m_conversations, true);
+    co_await sync(m_follower.conversations(), true);
 }
 
 QCoro::Task<void>
 ConversationDisplayNamesNotifier::sync(QList<im::ConversationRecord> conversations, bool force)
 {
-    if (conversations.isEmpty() || !isConnected()) {
+    if (conversations.isEmpty() || !m_follower.isConnected()) {
         co_return;
     }
     const QPointer self(this);
-    const quint64 session = m_session;
+    const quint64 session = m_follower.session();
     const QString ownUserId = ref().read(imConnectionProvider).state().userId();
     const qint64 now = m_clock->nowMs();
 
@@ -193,7 +162,7 @@ ConversationDisplayNamesNotifier::sync(QList<im::ConversationRecord> conversatio
 
     const QHash<QString, QString> answers =
         co_await m_repository->resolveDisplayNames(lookUps, ownUserId);
-    if (!self || session != m_session) {
+    if (!self || session != m_follower.session()) {
         co_return;
     }
     QHash<QString, QString> resolved;
@@ -217,10 +186,6 @@ ConversationDisplayNamesNotifier::sync(QList<im::ConversationRecord> conversatio
 
 void ConversationDisplayNamesNotifier::beginUser(const QString& userId)
 {
-    ++m_session;
-    // The list belonged to the previous user; the new user's list comes with the new connection.
-    m_conversations.clear();
-    m_loop.dropPending();
     m_backoff.clear();
     setState({});
     restore(userId);
@@ -232,9 +197,9 @@ QCoro::Task<void> ConversationDisplayNamesNotifier::restore(QString userId)
         co_return;
     }
     const QPointer self(this);
-    const quint64 session = m_session;
+    const quint64 session = m_follower.session();
     const QHash<QString, QString> cached = co_await m_cache->readDisplayNames(userId);
-    if (!self || session != m_session || cached.isEmpty()) {
+    if (!self || session != m_follower.session() || cached.isEmpty()) {
         co_return;
     }
     auto titles = cached;

@@ -2,7 +2,7 @@
 
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
-#include "features/messages/utils/coalesced_sync_loop.h"
+#include "features/messages/utils/conversation_list_follower.h"
 #include "features/messages/utils/lookup_backoff.h"
 #include "im/conversation_record.h"
 
@@ -52,7 +52,6 @@ private:
     QCoro::Task<void> restore(QString userId);
     void beginUser(const QString& userId);
     void persist();
-    bool isConnected() const;
 
     ConversationDisplayRepository* m_repository = nullptr;
     ConversationDisplayCache* m_cache = nullptr;
@@ -60,12 +59,8 @@ private:
     const DisplayClock* m_clock = nullptr;
     im::GroupManager* m_groups = nullptr;
     std::unique_ptr<GroupNames> m_listener;
-    CoalescedSyncLoop m_loop;
-    QList<im::ConversationRecord> m_conversations;
+    ConversationListFollower m_follower;
     LookupBackoff m_backoff;
-    // Changes with each change of user and each lost connection: look-ups started before it
-    // are dropped.
-    quint64 m_session = 0;
 };
 
 extern const Provider<ConversationDisplayNamesNotifier> conversationDisplayNamesProvider;

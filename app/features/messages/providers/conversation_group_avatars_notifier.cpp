@@ -2,7 +2,6 @@
 
 #include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
-#include "features/im/providers/im_connection_notifier.h"
 #include "features/messages/data/conversation_display_cache.h"
 #include "features/messages/data/conversation_display_repository.h"
 #include "features/messages/utils/display_clock.h"
@@ -42,7 +41,7 @@ bool updateEntries(AvatarMap& map, const QString& userId,
 } // namespace
 
 ConversationGroupAvatarsNotifier::ConversationGroupAvatarsNotifier()
-    : m_loop(this, [this](QList<im::ConversationRecord> conversations) {
+    : m_follower(this, [this](QList<im::ConversationRecord> conversations) {
         return sync(std::move(conversations), false);
     })
 {}
@@ -52,48 +51,21 @@ QHash<QString, QList<GroupMemberInfo>> ConversationGroupAvatarsNotifier::build(R
     m_repository = &ref.read(conversationDisplayRepositoryProvider);
     m_cache = &ref.read(conversationDisplayCacheProvider);
     m_clock = &ref.read(displayClockProvider);
-    ref.onDispose([this] { ++m_session; });
-
-    ref.listen(imConnectionProvider,
-               [this](const ImConnectionState& previous, const ImConnectionState& next) {
-                   const bool was = previous.status() == ImConnectionStatus::connected;
-                   const bool is = next.status() == ImConnectionStatus::connected;
-                   if (is && !was) {
-                       m_loop.schedule(m_conversations);
-                   } else if (was && !is) {
-                       ++m_session;
-                   }
-               });
+    m_follower.follow(
+        ref, [this](const QString& userId) { beginUser(userId); },
+        [this](const QString& userId) { restore(userId); });
     ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        const QString userId = signed_in_user::id(next);
-        if (signed_in_user::id(previous) != userId) {
-            beginUser(userId);
-        } else if (signed_in_user::profileChanged(previous, next)) {
+        if (signed_in_user::id(previous) == signed_in_user::id(next) &&
+            signed_in_user::profileChanged(previous, next)) {
             updateSelfMember(next);
         }
     });
-
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isConnected()) {
-                m_loop.schedule(m_conversations);
-            }
-            restore(signed_in_user::id(this->ref().read(authProvider).state()));
-        },
-        Qt::QueuedConnection);
     return {};
-}
-
-bool ConversationGroupAvatarsNotifier::isConnected() const
-{
-    return ref().read(imConnectionProvider).state().status() == ImConnectionStatus::connected;
 }
 
 void ConversationGroupAvatarsNotifier::syncWith(QList<im::ConversationRecord> conversations)
 {
-    m_conversations = conversations;
-    m_loop.schedule(std::move(conversations));
+    m_follower.syncWith(std::move(conversations));
 }
 
 QList<GroupMemberInfo>
@@ -104,7 +76,7 @@ ConversationGroupAvatarsNotifier::membersFor(const im::ConversationRecord& conve
 
 QCoro::Task<void> ConversationGroupAvatarsNotifier::refresh()
 {
-    co_await sync(m_conversations, true);
+    co_await sync(m_follower.conversations(), true);
 }
 
 void ConversationGroupAvatarsNotifier::updateMemberEverywhere(
@@ -154,7 +126,7 @@ void ConversationGroupAvatarsNotifier::updateSelfMember(const AuthState& next)
 QCoro::Task<void>
 ConversationGroupAvatarsNotifier::sync(QList<im::ConversationRecord> conversations, bool force)
 {
-    if (conversations.isEmpty() || !isConnected()) {
+    if (conversations.isEmpty() || !m_follower.isConnected()) {
         co_return;
     }
     const qint64 now = m_clock->nowMs();
@@ -178,9 +150,9 @@ ConversationGroupAvatarsNotifier::sync(QList<im::ConversationRecord> conversatio
         co_return;
     }
     const QPointer self(this);
-    const quint64 session = m_session;
+    const quint64 session = m_follower.session();
     const AvatarMap fetched = co_await m_repository->resolveGroupAvatars(picked);
-    if (!self || session != m_session) {
+    if (!self || session != m_follower.session()) {
         co_return;
     }
     const qint64 done = m_clock->nowMs();
@@ -204,10 +176,6 @@ ConversationGroupAvatarsNotifier::sync(QList<im::ConversationRecord> conversatio
 
 void ConversationGroupAvatarsNotifier::beginUser(const QString& userId)
 {
-    ++m_session;
-    // The list belonged to the previous user; the new user's list comes with the new connection.
-    m_conversations.clear();
-    m_loop.dropPending();
     m_fetchedAt.clear();
     m_backoff.clear();
     setState({});
@@ -220,9 +188,9 @@ QCoro::Task<void> ConversationGroupAvatarsNotifier::restore(QString userId)
         co_return;
     }
     const QPointer self(this);
-    const quint64 session = m_session;
+    const quint64 session = m_follower.session();
     AvatarMap cached = co_await m_cache->readGroupAvatars(userId);
-    if (!self || session != m_session || cached.isEmpty()) {
+    if (!self || session != m_follower.session() || cached.isEmpty()) {
         co_return;
     }
     for (auto it = cached.begin(); it != cached.end(); ++it) {

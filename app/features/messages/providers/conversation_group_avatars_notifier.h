@@ -4,7 +4,7 @@
 #include "core/state/provider.h"
 #include "features/auth/models/auth_state.h"
 #include "features/chat/models/group_member_info.h"
-#include "features/messages/utils/coalesced_sync_loop.h"
+#include "features/messages/utils/conversation_list_follower.h"
 #include "features/messages/utils/lookup_backoff.h"
 #include "im/conversation_record.h"
 
@@ -51,18 +51,13 @@ private:
     void beginUser(const QString& userId);
     void updateSelfMember(const AuthState& state);
     void persist();
-    bool isConnected() const;
 
     ConversationDisplayRepository* m_repository = nullptr;
     ConversationDisplayCache* m_cache = nullptr;
     const DisplayClock* m_clock = nullptr;
-    CoalescedSyncLoop m_loop;
-    QList<im::ConversationRecord> m_conversations;
+    ConversationListFollower m_follower;
     QHash<QString, qint64> m_fetchedAt;
     LookupBackoff m_backoff;
-    // Changes with each change of user and each lost connection: fetches started before it are
-    // dropped.
-    quint64 m_session = 0;
 };
 
 extern const Provider<ConversationGroupAvatarsNotifier> conversationGroupAvatarsProvider;

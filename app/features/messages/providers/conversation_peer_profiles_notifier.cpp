@@ -2,7 +2,6 @@
 
 #include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
-#include "features/im/providers/im_connection_notifier.h"
 #include "features/messages/data/conversation_display_cache.h"
 #include "features/messages/data/conversation_display_repository.h"
 #include "features/messages/utils/conversation_display_name_resolver.h"
@@ -29,7 +28,7 @@ std::optional<QString> nonEmpty(const std::optional<QString>& text)
 } // namespace
 
 ConversationPeerProfilesNotifier::ConversationPeerProfilesNotifier()
-    : m_loop(this, [this](QList<im::ConversationRecord> conversations) {
+    : m_follower(this, [this](QList<im::ConversationRecord> conversations) {
         return sync(std::move(conversations), false);
     })
 {}
@@ -39,49 +38,22 @@ QHash<QString, ConversationPeerProfile> ConversationPeerProfilesNotifier::build(
     m_repository = &ref.read(conversationDisplayRepositoryProvider);
     m_cache = &ref.read(conversationDisplayCacheProvider);
     m_clock = &ref.read(displayClockProvider);
-    ref.onDispose([this] { ++m_session; });
-
-    ref.listen(imConnectionProvider,
-               [this](const ImConnectionState& previous, const ImConnectionState& next) {
-                   const bool was = previous.status() == ImConnectionStatus::connected;
-                   const bool is = next.status() == ImConnectionStatus::connected;
-                   if (is && !was) {
-                       m_loop.schedule(m_conversations);
-                   } else if (was && !is) {
-                       ++m_session;
-                   }
-               });
+    m_follower.follow(
+        ref, [this](const QString& userId) { beginUser(userId); },
+        [this](const QString& userId) { restore(userId); });
     ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        const QString userId = signed_in_user::id(next);
-        if (signed_in_user::id(previous) != userId) {
-            beginUser(userId);
-        } else if (signed_in_user::profileChanged(previous, next)) {
+        if (signed_in_user::id(previous) == signed_in_user::id(next) &&
+            signed_in_user::profileChanged(previous, next)) {
             invalidateCache();
-            m_loop.schedule(m_conversations);
+            m_follower.resync();
         }
     });
-
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (isConnected()) {
-                m_loop.schedule(m_conversations);
-            }
-            restore(signed_in_user::id(this->ref().read(authProvider).state()));
-        },
-        Qt::QueuedConnection);
     return {};
-}
-
-bool ConversationPeerProfilesNotifier::isConnected() const
-{
-    return ref().read(imConnectionProvider).state().status() == ImConnectionStatus::connected;
 }
 
 void ConversationPeerProfilesNotifier::syncWith(QList<im::ConversationRecord> conversations)
 {
-    m_conversations = conversations;
-    m_loop.schedule(std::move(conversations));
+    m_follower.syncWith(std::move(conversations));
 }
 
 QString ConversationPeerProfilesNotifier::titleFor(const im::ConversationRecord& conversation) const
@@ -122,7 +94,7 @@ ConversationPeerProfilesNotifier::profileForUserId(const QString& userId) const
 QCoro::Task<void> ConversationPeerProfilesNotifier::ensurePeerProfile(QString userId)
 {
     userId = userId.trimmed();
-    if (userId.isEmpty() || !isConnected() || m_resolving.contains(userId)) {
+    if (userId.isEmpty() || !m_follower.isConnected() || m_resolving.contains(userId)) {
         co_return;
     }
     const auto resolvedAt = m_resolvedAt.constFind(userId);
@@ -130,7 +102,7 @@ QCoro::Task<void> ConversationPeerProfilesNotifier::ensurePeerProfile(QString us
         co_return;
     }
     const QPointer self(this);
-    const quint64 session = m_session;
+    const quint64 session = m_follower.session();
     m_resolving.insert(userId);
     const ConversationPeerProfile profile =
         co_await m_repository->resolvePeerProfileForUser(userId);
@@ -138,7 +110,7 @@ QCoro::Task<void> ConversationPeerProfilesNotifier::ensurePeerProfile(QString us
         co_return;
     }
     m_resolving.remove(userId);
-    if (session != m_session) {
+    if (session != m_follower.session()) {
         co_return;
     }
     m_resolvedAt.insert(userId, m_clock->nowMs());
@@ -189,7 +161,7 @@ void ConversationPeerProfilesNotifier::applyFriendProfile(const QString& userId,
 
 QCoro::Task<void> ConversationPeerProfilesNotifier::refresh()
 {
-    co_await sync(m_conversations, true);
+    co_await sync(m_follower.conversations(), true);
 }
 
 void ConversationPeerProfilesNotifier::invalidateCache()
@@ -201,7 +173,7 @@ void ConversationPeerProfilesNotifier::invalidateCache()
 QCoro::Task<void>
 ConversationPeerProfilesNotifier::sync(QList<im::ConversationRecord> conversations, bool force)
 {
-    if (conversations.isEmpty() || !isConnected()) {
+    if (conversations.isEmpty() || !m_follower.isConnected()) {
         co_return;
     }
     QList<im::ConversationRecord> picked;
@@ -215,10 +187,10 @@ ConversationPeerProfilesNotifier::sync(QList<im::ConversationRecord> conversatio
         co_return;
     }
     const QPointer self(this);
-    const quint64 session = m_session;
+    const quint64 session = m_follower.session();
     const QHash<QString, ConversationPeerProfile> profiles =
         co_await m_repository->resolvePeerProfiles(picked);
-    if (!self || session != m_session) {
+    if (!self || session != m_follower.session()) {
         co_return;
     }
     for (const im::ConversationRecord& conversation : picked) {
@@ -234,10 +206,6 @@ ConversationPeerProfilesNotifier::sync(QList<im::ConversationRecord> conversatio
 
 void ConversationPeerProfilesNotifier::beginUser(const QString& userId)
 {
-    ++m_session;
-    // The list belonged to the previous user; the new user's list comes with the new connection.
-    m_conversations.clear();
-    m_loop.dropPending();
     m_resolvedAt.clear();
     invalidateCache();
     restore(userId);
@@ -249,9 +217,9 @@ QCoro::Task<void> ConversationPeerProfilesNotifier::restore(QString userId)
         co_return;
     }
     const QPointer self(this);
-    const quint64 session = m_session;
+    const quint64 session = m_follower.session();
     const auto cached = co_await m_cache->readPeerProfiles(userId);
-    if (!self || session != m_session || cached.isEmpty()) {
+    if (!self || session != m_follower.session() || cached.isEmpty()) {
         co_return;
     }
     auto profiles = cached;

@@ -3,7 +3,7 @@
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "features/messages/models/conversation_peer_profile.h"
-#include "features/messages/utils/coalesced_sync_loop.h"
+#include "features/messages/utils/conversation_list_follower.h"
 #include "im/conversation_record.h"
 
 #include <QCoroTask>
@@ -61,19 +61,14 @@ private:
     void beginUser(const QString& userId);
     void store(const QString& conversationId, const ConversationPeerProfile& profile);
     void persist();
-    bool isConnected() const;
 
     ConversationDisplayRepository* m_repository = nullptr;
     ConversationDisplayCache* m_cache = nullptr;
     const DisplayClock* m_clock = nullptr;
-    CoalescedSyncLoop m_loop;
-    QList<im::ConversationRecord> m_conversations;
+    ConversationListFollower m_follower;
     QSet<QString> m_synced;
     QHash<QString, qint64> m_resolvedAt;
     QSet<QString> m_resolving;
-    // Changes with each change of user and each lost connection: look-ups started before it
-    // are dropped.
-    quint64 m_session = 0;
 };
 
 extern const Provider<ConversationPeerProfilesNotifier> conversationPeerProfilesProvider;

@@ -12,7 +12,7 @@ CoalescedSyncLoop::CoalescedSyncLoop(QObject* owner, Sync sync)
     , m_sync(std::move(sync))
 {}
 
-void CoalescedSyncLoop::schedule(QList<im::ConversationRecord> conversations)
+void CoalescedSyncLoop::schedule(QList<ConversationPtr> conversations)
 {
     m_pending = std::move(conversations);
     if (m_running || !m_owner) {
@@ -27,7 +27,7 @@ QCoro::Task<void> CoalescedSyncLoop::run()
     // The loop is a member of its owner: while the owner lives, so does the loop.
     const QPointer<QObject> owner = m_owner;
     while (owner && m_pending) {
-        QList<im::ConversationRecord> conversations = std::move(*m_pending);
+        QList<ConversationPtr> conversations = std::move(*m_pending);
         m_pending.reset();
         try {
             co_await m_sync(std::move(conversations));

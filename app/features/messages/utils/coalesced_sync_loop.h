@@ -1,6 +1,6 @@
 #pragma once
 
-#include "im/conversation_record.h"
+#include "features/messages/models/conversation_list_state.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -17,11 +17,11 @@ class QObject;
 // is gone.
 class CoalescedSyncLoop final {
 public:
-    using Sync = std::function<QCoro::Task<void>(QList<im::ConversationRecord>)>;
+    using Sync = std::function<QCoro::Task<void>(QList<ConversationPtr>)>;
 
     CoalescedSyncLoop(QObject* owner, Sync sync);
 
-    void schedule(QList<im::ConversationRecord> conversations);
+    void schedule(QList<ConversationPtr> conversations);
     void dropPending() { m_pending.reset(); }
     bool isRunning() const { return m_running; }
 
@@ -30,6 +30,6 @@ private:
 
     QPointer<QObject> m_owner;
     Sync m_sync;
-    std::optional<QList<im::ConversationRecord>> m_pending;
+    std::optional<QList<ConversationPtr>> m_pending;
     bool m_running = false;
 };

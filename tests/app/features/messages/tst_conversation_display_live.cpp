@@ -5,12 +5,15 @@
 #include "features/messages/data/conversation_display_cache.h"
 #include "features/messages/providers/conversation_display_names_notifier.h"
 #include "features/messages/providers/conversation_group_avatars_notifier.h"
+#include "features/messages/providers/conversation_list_notifier.h"
 #include "features/messages/providers/conversation_peer_profiles_notifier.h"
+#include "im/message_manager.h"
 #include "localserver/testing/test_server.h"
 
 #include <QJsonDocument>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -61,6 +64,17 @@ QString createGroup(ImTestApp& owner, const QStringList& members)
     return result.ok() && result.data ? *result.data : QString();
 }
 
+// A text from `from` to a user or, with `groupId`, into that group.
+bool sendText(ImTestApp& from, const QString& userId, const QString& groupId, const QString& text)
+{
+    im::SendOptions options;
+    options.receiverUserId = userId;
+    options.groupId = groupId;
+    auto& messages = from.sdk().messageManager();
+    const auto made = messages.makeTextMessage(text);
+    return made.data && waitForTask(awaitImResult(messages.postMessage(*made.data, options))).ok();
+}
+
 QString storedEntry(ImTestApp& app, const QString& prefix, const QString& userId)
 {
     return app.preferences->getString(ConversationDisplayCache::keyFor(prefix, userId))
@@ -107,6 +121,42 @@ private Q_SLOTS:
     }
 
     void cleanup() { m_server.reset(); }
+
+    // The holders follow the real conversation list: conversations that arrive get their title,
+    // peer profile and member tiles without anyone handing the list over.
+    void conversationsArrivingInTheListGetTitlesProfilesAndAvatars()
+    {
+        auto anna = signedIn(kAnnaPhone);
+        auto wang = signedIn(kWangPhone);
+        QVERIFY(connected(*anna) && connected(*wang));
+        QTRY_VERIFY_WITH_TIMEOUT(!imNickName(*wang, kAnnaId).isEmpty(), kTimeoutMs);
+        auto& names = wang->container.read(conversationDisplayNamesProvider);
+        auto& peers = wang->container.read(conversationPeerProfilesProvider);
+        auto& avatars = wang->container.read(conversationGroupAvatarsProvider);
+        auto& list = wang->container.read(conversationListProvider);
+        QTRY_COMPARE_WITH_TIMEOUT(list.state().status, ConversationListStatus::ready, kTimeoutMs);
+
+        const QString groupId = createGroup(*anna, {kWangId});
+        QVERIFY(!groupId.isEmpty());
+        QVERIFY(sendText(*anna, {}, groupId, QStringLiteral("hello team")));
+        QVERIFY(sendText(*anna, kWangId, {}, QStringLiteral("hello Wang")));
+        const QString teamId = QStringLiteral("group_") + groupId;
+        const QString annaId = QStringLiteral("c2c_") + kAnnaId;
+        QTRY_VERIFY_WITH_TIMEOUT(list.state().find(teamId) && list.state().find(annaId),
+                                 kTimeoutMs);
+        const im::ConversationRecord team = *list.state().find(teamId);
+        const im::ConversationRecord withAnna = *list.state().find(annaId);
+
+        QTRY_COMPARE_WITH_TIMEOUT(names.titleFor(team), QStringLiteral("Анна Смирнова"),
+                                  kTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(avatars.membersFor(team).size(), 2, kTimeoutMs);
+        QCOMPARE(avatars.membersFor(team).first().userId, kAnnaId);
+        QTRY_COMPARE_WITH_TIMEOUT(peers.titleFor(withAnna), QStringLiteral("安娜"), kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            storedEntry(*wang, ConversationDisplayCache::kGroupAvatarsKey, kWangId)
+                .contains(kAnnaId),
+            kTimeoutMs);
+    }
 
     void groupTitleComesFromMembersAndFollowsRenames()
     {
@@ -314,9 +364,16 @@ private Q_SLOTS:
         app->signIn(kAnnaPhone);
         QVERIFY(connected(*app));
         QTest::qWait(500);
-        QVERIFY(names.state().isEmpty());
+        // What the holders hold now comes from Anna's own list (the group is hers too).
+        const ConversationListState& annasList =
+            app->container.read(conversationListProvider).state();
+        const auto onlyAnnas = [&annasList](const QStringList& ids) {
+            return std::all_of(ids.cbegin(), ids.cend(),
+                               [&annasList](const QString& id) { return annasList.find(id); });
+        };
+        QVERIFY(onlyAnnas(names.state().keys()));
+        QVERIFY(onlyAnnas(avatars.state().keys()));
         QVERIFY(peers.state().isEmpty());
-        QVERIFY(avatars.state().isEmpty());
         peers.syncWith({c2c(kWangId)});
         QTRY_VERIFY_WITH_TIMEOUT(peers.profileForUserId(kWangId), kTimeoutMs);
         QCOMPARE(peers.state().size(), 1);

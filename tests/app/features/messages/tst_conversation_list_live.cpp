@@ -4,6 +4,7 @@
 #include "conversation_test_app.h"
 #include "core/l10n/app_localizations.h"
 #include "features/chat/models/chat_target.h"
+#include "features/messages/data/conversation_display_cache.h"
 #include "features/messages/data/conversation_list_cache.h"
 #include "features/messages/data/conversation_notification_repository.h"
 #include "features/messages/data/conversation_pin_repository.h"
@@ -11,10 +12,14 @@
 #include "features/messages/data/manual_unread_mark_storage.h"
 #include "features/messages/presentation/models/conversation_list_model.h"
 #include "features/messages/providers/conversation_actions.h"
+#include "features/messages/providers/conversation_display_names_notifier.h"
+#include "features/messages/providers/conversation_group_avatars_notifier.h"
+#include "features/messages/providers/conversation_peer_profiles_notifier.h"
 #include "features/messages/providers/messages_tab_unread_count_notifier.h"
 #include "features/messages/utils/conversation_preview.h"
 #include "features/messages/utils/conversation_time.h"
 #include "im/conversation_manager.h"
+#include "im/group_manager.h"
 #include "im/message_manager.h"
 #include "localserver/testing/test_server.h"
 #include "sdk/im/future_wait.h"
@@ -36,10 +41,12 @@ ChatTarget c2c(const QString& userId)
     return ChatTarget{ChatKind::c2c, userId, userId};
 }
 
-im::MessageRecord sendText(ConversationTestApp& from, const QString& to, const QString& text)
+im::MessageRecord sendText(ConversationTestApp& from, const QString& to, const QString& text,
+                           const QString& groupId = {})
 {
     im::SendOptions options;
     options.receiverUserId = to;
+    options.groupId = groupId;
     auto& messages = from.sdk().messageManager();
     const auto sent =
         im::testing::await(messages.postMessage(*messages.makeTextMessage(text).data, options));
@@ -48,6 +55,28 @@ im::MessageRecord sendText(ConversationTestApp& from, const QString& to, const Q
         return {};
     }
     return *sent.data;
+}
+
+QString createGroup(ConversationTestApp& owner, const QString& member)
+{
+    im::CreateGroupParams params;
+    params.initialMembers.append({member, im::member_role::kOrdinary});
+    const auto created = im::testing::await(owner.sdk().groupManager().createGroup(params));
+    return created.ok() && created.data ? *created.data : QString();
+}
+
+// The user's stored titles, peer profiles and group avatars, one text.
+QString displayCaches(TempPreferenceStore& preferences, const QString& userId)
+{
+    QString text;
+    for (const QString& prefix :
+         {ConversationDisplayCache::kDisplayNamesKey, ConversationDisplayCache::kPeerProfilesKey,
+          ConversationDisplayCache::kGroupAvatarsKey}) {
+        text += preferences.store()
+                    .getString(ConversationDisplayCache::keyFor(prefix, userId))
+                    .value_or(QString());
+    }
+    return text;
 }
 
 // The conversation ids of a user's stored list cache.
@@ -216,11 +245,25 @@ private Q_SLOTS:
         wang.signIn(ConversationTestApp::kWangPhone);
 
         ConversationTestApp desktop(m_server->baseUrl(), sharedPrefs, sharedSecrets);
+        auto& names = desktop.container.read(conversationDisplayNamesProvider);
+        auto& peers = desktop.container.read(conversationPeerProfilesProvider);
+        auto& avatars = desktop.container.read(conversationGroupAvatarsProvider);
         desktop.signIn(ConversationTestApp::kAnnaPhone);
         sendText(wang, ConversationTestApp::kAnnaId, QStringLiteral("for Anna"));
+        const QString groupId = createGroup(wang, ConversationTestApp::kAnnaId);
+        QVERIFY(!groupId.isEmpty());
+        sendText(wang, {}, QStringLiteral("team of Anna"), groupId);
+        const QString teamId = QStringLiteral("group_") + groupId;
         QTRY_VERIFY_WITH_TIMEOUT(cachedIds(sharedPrefs, ConversationTestApp::kAnnaId)
                                      .contains(QStringLiteral("1:u1000001")),
                                  kWait);
+        // Anna's titles, peer profiles and group members are held and stored.
+        QTRY_VERIFY_WITH_TIMEOUT(names.state().contains(teamId) &&
+                                     avatars.state().contains(teamId) &&
+                                     peers.state().contains(QStringLiteral("c2c_u1000001")),
+                                 kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            displayCaches(sharedPrefs, ConversationTestApp::kAnnaId).contains(groupId), kWait);
 
         // A change whose save is still pending when Anna signs out.
         desktop.list().patchPinned(QStringLiteral("c2c_u1000001"), true);
@@ -241,6 +284,16 @@ private Q_SLOTS:
         QTest::qWait(ConversationListNotifier::kSaveDelayMs * 2);
         QVERIFY(!sharedPrefs.store().contains(
             ConversationListCache::keyFor(ConversationTestApp::kAnnaId)));
+        QVERIFY(displayCaches(sharedPrefs, ConversationTestApp::kAnnaId).isEmpty());
+        // Emily's holders hold her peer Wang and nothing of Anna's group, in memory or stored.
+        QTRY_VERIFY_WITH_TIMEOUT(peers.state().contains(QStringLiteral("c2c_u1000001")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            displayCaches(sharedPrefs, ConversationTestApp::kEmilyId).contains(u"c2c_u1000001"),
+            kWait);
+        QVERIFY(!names.state().contains(teamId));
+        QVERIFY(!avatars.state().contains(teamId));
+        QCOMPARE(peers.state().size(), 1);
+        QVERIFY(!displayCaches(sharedPrefs, ConversationTestApp::kEmilyId).contains(groupId));
         // Emily's conversation with Wang is hers, not Anna's: only her own message is in it.
         const ConversationPtr row = desktop.listState().find(QStringLiteral("c2c_u1000001"));
         QCOMPARE(row->lastMessage->elem<im::TextElem>()->text, QStringLiteral("for Emily"));

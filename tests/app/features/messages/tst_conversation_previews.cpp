@@ -1,6 +1,8 @@
 // Previews, time texts and copies of conversation records, in the three interface languages.
 
 #include "core/l10n/app_localizations.h"
+#include "features/chat/models/chat_contact_card_payload.h"
+#include "features/chat/models/chat_file_message_payload.h"
 #include "features/messages/utils/conversation_copy.h"
 #include "features/messages/utils/conversation_preview.h"
 #include "features/messages/utils/conversation_time.h"
@@ -46,6 +48,49 @@ im::MessageRecord custom(const QString& data, bool byService)
     message.setElement(im::CustomElem{data, {}, {}});
     message.status = im::MessageStatus::Sent;
     message.sentByService = byService;
+    return message;
+}
+
+im::MessageRecord fileMessage(const QString& fileName)
+{
+    ChatFileMessagePayload payload;
+    payload.fileId = QStringLiteral("f1");
+    payload.fileName = fileName;
+    payload.contentType = QStringLiteral("application/pdf");
+    payload.conversationId = QStringLiteral("c2c_u1");
+    return custom(payload.toJsonString(), false);
+}
+
+im::MessageRecord contactCard(const QString& userId)
+{
+    ChatContactCardPayload card;
+    card.userId = userId;
+    card.nickname = QStringLiteral("Anna");
+    return custom(card.toJsonString(), false);
+}
+
+im::MessageRecord groupTip(im::GroupTipsType type, const QString& memberName,
+                           const QString& newName = {})
+{
+    im::GroupTipsElem tips;
+    tips.type = type;
+    tips.groupID = QStringLiteral("g1");
+    tips.opMember.userID = QStringLiteral("u1");
+    tips.opMember.nickName = QStringLiteral("Wang");
+    if (!memberName.isEmpty()) {
+        im::GroupMember member;
+        member.userID = QStringLiteral("u2");
+        member.nameCard = memberName;
+        tips.memberList.append(member);
+    }
+    if (!newName.isNull()) {
+        tips.groupChangeInfoList.append(
+            im::GroupChangeInfo{static_cast<int>(im::GroupChangeType::Name), newName});
+    }
+    im::MessageRecord message;
+    message.setElement(tips);
+    message.groupID = tips.groupID;
+    message.status = im::MessageStatus::Sent;
     return message;
 }
 
@@ -105,6 +150,52 @@ private Q_SLOTS:
     }
 
     void messagePreview()
+    {
+        QFETCH(int, language);
+        QFETCH(im::MessageRecord, message);
+        QFETCH(QString, expected);
+        QCOMPARE(
+            buildMessagePreview(message, AppLocalizations::of(static_cast<Language>(language))),
+            expected);
+    }
+
+    // The program's own readers: files, contact cards and group tips of the chat engine's formats.
+    void chatFormatsPreview_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<im::MessageRecord>("message");
+        QTest::addColumn<QString>("expected");
+
+        const int en = static_cast<int>(Language::en);
+        const int zh = static_cast<int>(Language::zh);
+        const int ru = static_cast<int>(Language::ru);
+        QTest::newRow("file en") << en << fileMessage(QStringLiteral("plan.pdf"))
+                                 << "[File] plan.pdf";
+        QTest::newRow("file zh") << zh << fileMessage(QStringLiteral("计划.pdf"))
+                                 << "[文件] 计划.pdf";
+        QTest::newRow("file ru") << ru << fileMessage(QStringLiteral("план.pdf"))
+                                 << "[Файл] план.pdf";
+        QTest::newRow("file without name") << en << fileMessage(QString()) << "[Message]";
+        QTest::newRow("card en") << en << contactCard(QStringLiteral("u2")) << "[Contact Card]";
+        QTest::newRow("card zh") << zh << contactCard(QStringLiteral("u2")) << "[个人名片]";
+        QTest::newRow("card ru") << ru << contactCard(QStringLiteral("u2")) << "[Визитка]";
+        QTest::newRow("card without user") << en << contactCard(QString()) << "[Message]";
+        QTest::newRow("joined en")
+            << en << groupTip(im::GroupTipsType::Joined, QStringLiteral("Ann"))
+            << "Ann joined the group";
+        QTest::newRow("joined zh")
+            << zh << groupTip(im::GroupTipsType::Joined, QStringLiteral("Ann")) << "Ann 加入群聊";
+        QTest::newRow("removed ru")
+            << ru << groupTip(im::GroupTipsType::Removed, QStringLiteral("Аня"))
+            << "Wang исключил(а) Аня из группы";
+        QTest::newRow("renamed en")
+            << en << groupTip(im::GroupTipsType::InfoChanged, {}, QStringLiteral("Team"))
+            << "Wang changed the group name to \"Team\"";
+        QTest::newRow("invited without members")
+            << en << groupTip(im::GroupTipsType::Invited, {}) << "[System message]";
+    }
+
+    void chatFormatsPreview()
     {
         QFETCH(int, language);
         QFETCH(im::MessageRecord, message);

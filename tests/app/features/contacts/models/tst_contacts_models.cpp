@@ -156,10 +156,19 @@ private Q_SLOTS:
                                    << ""
                                    << "emily"
                                    << "em";
-        QTest::newRow("a surrogate pair is two units") << "😀x"
-                                                       << ""
-                                                       << "😀x"
-                                                       << "😀";
+        // Two code points: an emoji is never cut into a lone surrogate.
+        QTest::newRow("emoji first") << "😀xy"
+                                     << ""
+                                     << "😀xy"
+                                     << "😀x";
+        QTest::newRow("emoji second") << "a😀"
+                                      << ""
+                                      << "a😀"
+                                      << "a😀";
+        QTest::newRow("two emoji of three") << "😀😁😂"
+                                            << ""
+                                            << "😀😁😂"
+                                            << "😀😁";
     }
 
     void preferredNameAndInitials()
