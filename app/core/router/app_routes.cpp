@@ -73,7 +73,7 @@ QList<RouteDefinition> appRoutes()
          -1,
          {},
          RouteDefinition::plainPage(qml("Auth/RegisterPage.qml"))},
-        branchPlaceholder("/", 0, "messagesPageLater"),
+        {QStringLiteral("/"), 0, {}, RouteDefinition::plainPage(qml("Messages/MessagesPage.qml"))},
         {QStringLiteral("/learn"), 1, {}, RouteDefinition::plainPage(qml("Learn/LearnPage.qml"))},
         {QStringLiteral("/learn/:scenarioId"), -1, QStringLiteral("/learn"), learnScenarioPage},
         {QStringLiteral("/translate"),
