@@ -71,7 +71,9 @@ void ContactsArea::registerRoutes(ApiRouter& router)
 void ContactsArea::seed()
 {
     ContactsSeed::seed(m_store, m_mirror, toIsoTime(m_context.clock().now()));
-    DemoConversationsSeed::seed(m_context.services().find<im::ImAdmin>());
+    if (m_context.settings().boolean(QStringLiteral("demo_conversations"), true)) {
+        DemoConversationsSeed::seed(m_context.services().find<im::ImAdmin>());
+    }
 }
 
 } // namespace localserver

@@ -10,17 +10,6 @@ QUrl qml(const char* path)
     return QUrl(QStringLiteral("qrc:/Varmesh/") + QLatin1String(path));
 }
 
-// The first page of a shell branch whose own page is not built yet: a line that says so.
-RouteDefinition branchPlaceholder(const char* path, int branch, const char* textKey)
-{
-    return RouteDefinition{QLatin1String(path), branch, {}, [textKey](const RouteMatch& match) {
-                               return RoutePage{
-                                   qml("Shell/BranchPlaceholderPage.qml"),
-                                   {{QStringLiteral("textKey"), QLatin1String(textKey)}},
-                                   match.location};
-                           }};
-}
-
 RoutePage webViewPage(const RouteMatch& match)
 {
     const QString url = match.queryValue(QStringLiteral("url"));

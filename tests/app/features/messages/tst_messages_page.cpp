@@ -4,6 +4,7 @@
 
 #include "app/core/network/api_base_url.h"
 #include "app/core/network/fake_package_info.h"
+#include "conversation_test_app.h"
 #include "core/config/package_info_provider.h"
 #include "core/l10n/app_locales.h"
 #include "core/l10n/app_localizations.h"
@@ -549,6 +550,28 @@ private Q_SLOTS:
                  before + (loads ? 1 : 0));
     }
 
+    void demoUsersHaveTheirConversations()
+    {
+        localserver::TestServer server({{QStringLiteral("demo_conversations"), true}});
+        QVERIFY(server.isRunning());
+        TempPreferenceStore preferences;
+        InMemorySecureStore secrets;
+        ConversationTestApp wang(server.baseUrl(), preferences, secrets);
+        wang.signIn(ConversationTestApp::kWangPhone);
+        QTRY_COMPARE_WITH_TIMEOUT(wang.listState().conversations.size(), 3, kWait);
+        QMap<QString, int> unread;
+        for (const ConversationPtr& conversation : wang.listState().conversations) {
+            unread.insert(conversation->type == im::ConversationType::Group
+                              ? QStringLiteral("group")
+                              : conversation->userID,
+                          conversation->unreadCount);
+        }
+        const QMap<QString, int> expected{{QStringLiteral("u1000002"), 2},
+                                          {QStringLiteral("u1000003"), 1},
+                                          {QStringLiteral("group"), 2}};
+        QCOMPARE(unread, expected);
+    }
+
 private:
     ImConnectionStatus imStatus()
     {
@@ -562,7 +585,10 @@ private:
     {
         return *m_page->property("pageState").value<MessagesPageState*>();
     }
-    QObject* menu() { return findItem(m_page, "conversationActionMenu"); }
+    QObject* menu()
+    {
+        return m_page->findChild<QObject*>(QStringLiteral("conversationActionMenu"));
+    }
 
     // The tile shown for the row, laid out in the list.
     QQuickItem* tileAt(int row)

@@ -16,10 +16,10 @@ Page {
     readonly property int reservedBottom: 74
     // How far the list must be pulled down to reload.
     readonly property int pullDistance: 64
-    readonly property alias pageState: pageState
+    readonly property alias pageState: messagesState
 
     MessagesPageState {
-        id: pageState
+        id: messagesState
     }
 
     // The entry steps run once, after the page's first frame.
@@ -28,7 +28,7 @@ Page {
         target: page.Window.window
         function onFrameSwapped() {
             firstFrame.target = null
-            pageState.enter(page)
+            messagesState.enter(page)
         }
     }
 
@@ -38,12 +38,12 @@ Page {
 
     header: DesktopMessagesHeader {
         objectName: "messagesHeader"
-        pageState: pageState
+        pageState: messagesState
     }
 
     Column {
         objectName: "bodyState"
-        visible: pageState.body !== MessagesPageState.List
+        visible: messagesState.body !== MessagesPageState.List
         anchors.centerIn: parent
         anchors.verticalCenterOffset: -page.reservedBottom / 2
         width: parent.width - 48
@@ -53,18 +53,18 @@ Page {
             objectName: "bodyText"
             width: parent.width
             textAlign: Text.AlignHCenter
-            text: pageState.bodyText
+            text: messagesState.bodyText
             variant: AppTextVariant.Hint
         }
 
         AppButton {
             objectName: "bodyRetryButton"
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: pageState.body === MessagesPageState.ConnectionError
-                     || pageState.body === MessagesPageState.ListError
+            visible: messagesState.body === MessagesPageState.ConnectionError
+                     || messagesState.body === MessagesPageState.ListError
             variant: AppButtonVariant.Secondary
             label: AppTexts.texts.text("messagesRetry")
-            pressAction: () => pageState.retryBody()
+            pressAction: () => messagesState.retryBody()
         }
     }
 
@@ -72,34 +72,34 @@ Page {
         id: list
         objectName: "conversationList"
         anchors.fill: parent
-        visible: pageState.body === MessagesPageState.List
-        model: pageState.rows
+        visible: messagesState.body === MessagesPageState.List
+        model: messagesState.rows
         reuseItems: true
         clip: true
         boundsBehavior: Flickable.DragOverBounds
         bottomMargin: page.reservedBottom
-        onContentYChanged: pageState.scrolled(contentY - originY,
+        onContentYChanged: messagesState.scrolled(contentY - originY,
                                               contentHeight + bottomMargin - height)
-        onDragEnded: if (verticalOvershoot < -page.pullDistance) pageState.refresh()
+        onDragEnded: if (verticalOvershoot < -page.pullDistance) messagesState.refresh()
 
         header: SystemNotificationTile {
             objectName: "systemRow"
             width: ListView.view.width
-            visible: pageState.systemRowShown
+            visible: messagesState.systemRowShown
             height: visible ? implicitHeight : 0
-            line: pageState.systemRowLine
-            badge: pageState.systemRowBadge
-            onTapped: pageState.openFriendRequests()
+            line: messagesState.systemRowLine
+            badge: messagesState.systemRowBadge
+            onTapped: messagesState.openFriendRequests()
         }
 
         footer: Item {
             width: ListView.view.width
-            height: pageState.loadingMoreShown ? 64 : 0
+            height: messagesState.loadingMoreShown ? 64 : 0
 
             BusyIndicator {
                 objectName: "loadingMoreIndicator"
                 anchors.centerIn: parent
-                visible: pageState.loadingMoreShown
+                visible: messagesState.loadingMoreShown
                 running: visible
                 width: 32
                 height: 32
@@ -109,7 +109,7 @@ Page {
         delegate: ConversationListTile {
             id: tile
             width: ListView.view.width
-            onTapped: pageState.openConversation(index)
+            onTapped: messagesState.openConversation(index)
             onMenuRequested: {
                 const box = tile.mapToItem(null, 0, 0, tile.width, tile.height)
                 actionMenu.show(box, index, unreadCount > 0, muted, pinned)
@@ -124,12 +124,12 @@ Page {
         anchors.horizontalCenter: parent.horizontalCenter
         width: 28
         height: 28
-        visible: pageState.refreshing
+        visible: messagesState.refreshing
         running: visible
     }
 
     ConversationListActionMenu {
         id: actionMenu
-        onChosen: (row, action) => pageState.runAction(row, action, page)
+        onChosen: (row, action) => messagesState.runAction(row, action, page)
     }
 }

@@ -95,8 +95,8 @@ MessagesPageState::Body MessagesPageState::body() const
     const ConversationListState& list = m_container->read(conversationListProvider).state();
     const bool empty = list.conversations.isEmpty();
     const ImConnectionStatus status = connection.status();
-    if (empty &&
-        (status == ImConnectionStatus::failed || status == ImConnectionStatus::disconnected)) {
+    if (empty && (status == ImConnectionStatus::failed ||
+                  (m_entered && status == ImConnectionStatus::disconnected))) {
         return Body::ConnectionError;
     }
     if (empty && list.status == ConversationListStatus::error) {
@@ -139,29 +139,33 @@ QString MessagesPageState::bodyText() const
     return QString();
 }
 
+MessagesConnectionStatus MessagesPageState::connectionStatus() const
+{
+    if (!m_container) {
+        return {QString(), true, false};
+    }
+    const ImConnectionState& connection = m_container->read(imConnectionProvider).state();
+    // Until the page has asked for the connection, "disconnected" only means not started yet.
+    if (!m_entered && connection.status() == ImConnectionStatus::disconnected) {
+        return {QString(), true, false};
+    }
+    return resolveMessagesConnectionStatus(connection, texts(),
+                                           m_container->read(conversationListProvider).state());
+}
+
 QString MessagesPageState::connectionLabel() const
 {
-    return m_container ? resolveMessagesConnectionStatus(
-                             m_container->read(imConnectionProvider).state(), texts(),
-                             m_container->read(conversationListProvider).state())
-                             .label
-                       : QString();
+    return connectionStatus().label;
 }
 
 bool MessagesPageState::connectionBusy() const
 {
-    return !m_container ||
-           resolveMessagesConnectionStatus(m_container->read(imConnectionProvider).state(), texts(),
-                                           m_container->read(conversationListProvider).state())
-               .showProgress;
+    return connectionStatus().showProgress;
 }
 
 bool MessagesPageState::connectionError() const
 {
-    return m_container &&
-           resolveMessagesConnectionStatus(m_container->read(imConnectionProvider).state(), texts(),
-                                           m_container->read(conversationListProvider).state())
-               .isError;
+    return connectionStatus().isError;
 }
 
 void MessagesPageState::setSearchText(const QString& text)
@@ -218,6 +222,7 @@ void MessagesPageState::enter(QQuickItem* context)
         return;
     }
     m_entered = true;
+    Q_EMIT changed();
     const ImConnectionStatus status = m_container->read(imConnectionProvider).state().status();
     if (m_container->read(authProvider).state().status() == AuthStatus::authenticated &&
         status != ImConnectionStatus::connected && status != ImConnectionStatus::connecting) {

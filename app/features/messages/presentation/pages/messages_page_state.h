@@ -15,6 +15,7 @@
 
 class AppLocalizations;
 class ImConnectionState;
+struct MessagesConnectionStatus;
 
 // The messages page without pixels: which body shows (a connection or list error with Retry, a
 // centred notice, "no match" or the list), the header's connection indicator, the search text
@@ -101,6 +102,7 @@ Q_SIGNALS:
 
 private:
     const AppLocalizations& texts() const;
+    MessagesConnectionStatus connectionStatus() const;
     QCoro::Task<void> connectTask(bool force);
     QCoro::Task<void> showNotificationPermissionGuide(QPointer<QQuickItem> context);
     QCoro::Task<void> registerPushIfConnected();

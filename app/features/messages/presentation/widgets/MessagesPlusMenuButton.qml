@@ -1,7 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Material
-import QtQuick.Controls.impl
-import Varmesh.L10n
 import Varmesh.Theme
 import Varmesh.Widgets
 
@@ -48,59 +46,33 @@ Item {
         y: 48
         width: 220
 
-        Repeater {
-            model: [
-                { value: "contacts", textKey: "messagesPlusContacts", icon: "contacts" },
-                { value: "create_group", textKey: "messagesPlusCreateGroup", icon: "chat_bubble" },
-                { value: "add_friend", textKey: "messagesPlusAddFriend", icon: "person_add" },
-                { value: "friend_requests", textKey: "messagesPlusFriendRequests", icon: "group_add" }
-            ]
+        PlusMenuEntry {
+            value: "contacts"
+            textKey: "messagesPlusContacts"
+            iconName: "contacts"
+            onTriggered: root.entryChosen(value)
+        }
 
-            delegate: MenuItem {
-                id: entry
-                required property var modelData
-                objectName: "plusEntry_" + modelData.value
-                text: AppTexts.texts.text(modelData.textKey)
-                onTriggered: root.entryChosen(modelData.value)
+        PlusMenuEntry {
+            value: "create_group"
+            textKey: "messagesPlusCreateGroup"
+            iconName: "chat_bubble"
+            onTriggered: root.entryChosen(value)
+        }
 
-                contentItem: Item {
-                    implicitHeight: 24
+        PlusMenuEntry {
+            value: "add_friend"
+            textKey: "messagesPlusAddFriend"
+            iconName: "person_add"
+            onTriggered: root.entryChosen(value)
+        }
 
-                    IconImage {
-                        id: entryIcon
-                        anchors.left: parent.left
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 20
-                        height: 20
-                        sourceSize: Qt.size(20, 20)
-                        source: "qrc:/assets/icons/messages/" + entry.modelData.icon + ".svg"
-                        color: AppTheme.secondaryText
-                    }
-
-                    Text {
-                        anchors.left: entryIcon.right
-                        anchors.leftMargin: 12
-                        anchors.right: pill.left
-                        anchors.rightMargin: 8
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: entry.text
-                        elide: Text.ElideRight
-                        color: AppTheme.ink
-                        font.family: AppTheme.fontFamily
-                        font.pixelSize: 14
-                    }
-
-                    CountPill {
-                        id: pill
-                        objectName: "friendRequestsPill"
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: entry.modelData.value === "friend_requests" && root.pendingCount > 0
-                        width: visible ? implicitWidth : 0
-                        text: root.pendingBadge
-                    }
-                }
-            }
+        PlusMenuEntry {
+            value: "friend_requests"
+            textKey: "messagesPlusFriendRequests"
+            iconName: "group_add"
+            badge: root.pendingCount > 0 ? root.pendingBadge : ""
+            onTriggered: root.entryChosen(value)
         }
     }
 }
