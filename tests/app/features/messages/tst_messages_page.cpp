@@ -16,6 +16,7 @@
 #include "features/messages/models/conversation_list_state.h"
 #include "features/messages/models/messages_connection_status.h"
 #include "features/messages/presentation/pages/messages_page_state.h"
+#include "features/messages/presentation/widgets/conversation_list_action.h"
 #include "features/messages/presentation/widgets/conversation_list_action_menu_state.h"
 #include "features/messages/presentation/widgets/menu_placement.h"
 #include "features/messages/providers/conversation_list_notifier.h"
@@ -487,7 +488,7 @@ private Q_SLOTS:
         QVERIFY(!state().rowHasTarget(2));
         clickItem(tileAt(2));
         QCOMPARE(pane().pages().first().key, QStringLiteral("c2c_u8"));
-        QTest::mouseClick(m_host->window(), Qt::RightButton, {}, centreOf(tileAt(2)));
+        QTest::mouseClick(&m_host->window(), Qt::RightButton, {}, centreOf(tileAt(2)));
         QVERIFY(!menu()->property("visible").toBool());
 
         // The next user never sees this user's chat.
@@ -500,7 +501,7 @@ private Q_SLOTS:
         m_sdk->seedConversations(
             {c2cRow(QStringLiteral("u7"), 30), c2cRow(QStringLiteral("u8"), 20)});
         openPage(kAnnaPhone);
-        QTest::mouseClick(m_host->window(), Qt::RightButton, {}, centreOf(tileAt(1)));
+        QTest::mouseClick(&m_host->window(), Qt::RightButton, {}, centreOf(tileAt(1)));
         QTRY_VERIFY(menu()->property("visible").toBool());
         QQuickItem* first =
             findItem(menu()->property("contentItem").value<QQuickItem*>(), "menuItem0");
@@ -537,12 +538,15 @@ private Q_SLOTS:
             rows.append(c2cRow(QStringLiteral("p%1").arg(i), 1000 - i));
         }
         m_sdk->seedConversations(rows);
-        openPage(kAnnaPhone);
-        QTRY_COMPARE(state().rowsModel()->count(), 100);
+        // Without the view, which would page on its own as it lays out.
+        signInOnly(kAnnaPhone);
+        MessagesPageState bare;
+        bare.attach(m_host->container());
+        QTRY_COMPARE(bare.rowsModel()->count(), 100);
         const int before = m_sdk->callCount(QStringLiteral("fetchConversationPage"));
-        state().scrolled(5000 - fromEnd, 5000);
+        bare.scrolled(5000 - fromEnd, 5000);
         if (loads) {
-            QTRY_COMPARE(state().rowsModel()->count(), 150);
+            QTRY_COMPARE(bare.rowsModel()->count(), 150);
         } else {
             QTest::qWait(50);
         }
@@ -607,6 +611,21 @@ private:
     QPoint centreOf(QQuickItem* item)
     {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+    void signInOnly(const QString& phone)
+    {
+        AuthNotifier& auth = m_host->container().read(authProvider);
+        m_host->container().read(conversationListProvider);
+        QVERIFY(
+            QTest::qWaitFor([&] { return auth.state().status() != AuthStatus::loading; }, kWait));
+        waitForTask(auth.loginWithPassword(phone, QStringLiteral("Varmesh123")));
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return m_host->container().read(conversationListProvider).state().status ==
+                       ConversationListStatus::ready;
+            },
+            kWait));
     }
 
     // Signs in and shows the page once the list is in (or, with `waitForList` false, at once).

@@ -70,6 +70,7 @@ void MessagesPageState::attach(ProviderContainer& container)
     m_container = &container;
     m_rows = std::make_unique<ConversationRowsModel>(container);
     connect(m_rows.get(), &ConversationRowsModel::countChanged, this, &MessagesPageState::changed);
+    Q_EMIT rowsChanged();
     m_connection = container.listen(imConnectionProvider, [this](const ImConnectionState& previous,
                                                                  const ImConnectionState& next) {
         connectionChanged(previous, next);

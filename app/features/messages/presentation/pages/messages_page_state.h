@@ -32,7 +32,7 @@ class MessagesPageState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool connectionBusy READ connectionBusy NOTIFY changed)
     Q_PROPERTY(bool connectionError READ connectionError NOTIFY changed)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
-    Q_PROPERTY(QAbstractItemModel* rows READ rows CONSTANT)
+    Q_PROPERTY(QAbstractItemModel* rows READ rows NOTIFY rowsChanged)
     Q_PROPERTY(bool systemRowShown READ systemRowShown NOTIFY changed)
     Q_PROPERTY(QString systemRowLine READ systemRowLine NOTIFY changed)
     Q_PROPERTY(QString systemRowBadge READ systemRowBadge NOTIFY changed)
@@ -99,6 +99,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The rows exist once the page is attached to the program's holders.
+    void rowsChanged();
 
 private:
     const AppLocalizations& texts() const;
