@@ -9,6 +9,7 @@
 #include "l10n/language_settings_texts.h"
 #include "l10n/learn_texts.h"
 #include "l10n/legal_texts.h"
+#include "l10n/messages_page_texts.h"
 #include "l10n/notification_texts.h"
 #include "l10n/privacy_texts.h"
 #include "l10n/profile_texts.h"
@@ -24,7 +25,7 @@ std::span<const TextTable> allTextTables()
         errorMessageTexts(), authTexts(),      windowTexts(),       privacyTexts(),
         legalTexts(),        appUpdateTexts(), notificationTexts(), contactsTexts(),
         chatTexts(),         shellTexts(),     conversationTexts(), languageSettingsTexts(),
-        translateTexts(),    learnTexts(),     profileTexts(),
+        translateTexts(),    learnTexts(),     profileTexts(),      messagesPageTexts(),
     };
     return tables;
 }

@@ -1,8 +1,10 @@
 #include "localserver/contacts/contacts_area.h"
 
 #include "localserver/contacts/contacts_seed.h"
+#include "localserver/contacts/demo_conversations_seed.h"
 #include "localserver/core/iso_time.h"
 #include "localserver/core/server_context.h"
+#include "localserver/im/im_admin.h"
 
 namespace localserver {
 
@@ -69,6 +71,9 @@ void ContactsArea::registerRoutes(ApiRouter& router)
 void ContactsArea::seed()
 {
     ContactsSeed::seed(m_store, m_mirror, toIsoTime(m_context.clock().now()));
+    if (m_context.settings().boolean(QStringLiteral("demo_conversations"), true)) {
+        DemoConversationsSeed::seed(m_context.services().find<im::ImAdmin>());
+    }
 }
 
 } // namespace localserver

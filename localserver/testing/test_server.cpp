@@ -13,6 +13,10 @@ TestServer::TestServer(const QJsonObject& settings)
     if (!m_settings.contains(QStringLiteral("password_iterations")))
         m_settings.insert(QStringLiteral("password_iterations"), 1000);
     // Tests send made-up captcha fields; a test of the real pass check asks for "pass".
+    // Tests count the demo users' conversations from an empty inbox unless they ask for the
+    // demo ones.
+    if (!m_settings.contains(QStringLiteral("demo_conversations")))
+        m_settings.insert(QStringLiteral("demo_conversations"), false);
     if (!m_settings.contains(QStringLiteral("captcha_check")))
         m_settings.insert(QStringLiteral("captcha_check"), QStringLiteral("format"));
     launch();

@@ -12,7 +12,8 @@ namespace localserver {
 
 // An in-process server for integration tests: every area of the build, a fresh temporary data
 // directory, development mode on with a known key, a free loopback port, and captcha results
-// checked for their form only (unless `settings` sets "captcha_check" to "pass"). `settings` adds or
+// checked for their form only (unless `settings` sets "captcha_check" to "pass"), and the demo
+// users without their demo conversations (unless "demo_conversations" is true). `settings` adds or
 // overrides settings (for example {"access_token_ttl_seconds": 2}). Tests check isRunning()
 // (errorString() says why not).
 class TestServer {

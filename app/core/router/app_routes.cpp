@@ -10,17 +10,6 @@ QUrl qml(const char* path)
     return QUrl(QStringLiteral("qrc:/Varmesh/") + QLatin1String(path));
 }
 
-// The first page of a shell branch whose own page is not built yet: a line that says so.
-RouteDefinition branchPlaceholder(const char* path, int branch, const char* textKey)
-{
-    return RouteDefinition{QLatin1String(path), branch, {}, [textKey](const RouteMatch& match) {
-                               return RoutePage{
-                                   qml("Shell/BranchPlaceholderPage.qml"),
-                                   {{QStringLiteral("textKey"), QLatin1String(textKey)}},
-                                   match.location};
-                           }};
-}
-
 RoutePage webViewPage(const RouteMatch& match)
 {
     const QString url = match.queryValue(QStringLiteral("url"));
@@ -73,7 +62,7 @@ QList<RouteDefinition> appRoutes()
          -1,
          {},
          RouteDefinition::plainPage(qml("Auth/RegisterPage.qml"))},
-        branchPlaceholder("/", 0, "messagesPageLater"),
+        {QStringLiteral("/"), 0, {}, RouteDefinition::plainPage(qml("Messages/MessagesPage.qml"))},
         {QStringLiteral("/learn"), 1, {}, RouteDefinition::plainPage(qml("Learn/LearnPage.qml"))},
         {QStringLiteral("/learn/:scenarioId"), -1, QStringLiteral("/learn"), learnScenarioPage},
         {QStringLiteral("/translate"),

@@ -2,6 +2,7 @@
 #include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/models/chat_target.h"
+#include "features/privacy/data/notification_permission_prefs.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 #include "features/shell/providers/desktop_middle_pane_override_notifier.h"
 #include "features/shell/providers/desktop_pane_layout_notifier.h"
@@ -53,6 +54,9 @@ private Q_SLOTS:
     void init()
     {
         host = std::make_unique<QmlHost>(QSize(1280, 800));
+        // The messages page asks for notifications on its first visit; that prompt is not
+        // what these tests are about.
+        NotificationPermissionPrefs(host->preferences()).recordDeclined();
         AuthSession session;
         session.user.id = QStringLiteral("u1000001");
         session.user.displayName = QStringLiteral("Анна 王");
@@ -72,8 +76,7 @@ private Q_SLOTS:
     {
         QQuickItem* messages = topPage(findItem(shell, "branchStack0"));
         QVERIFY(messages);
-        QCOMPARE(findItem(messages, "branchPlaceholderText")->property("text").toString(),
-                 QStringLiteral("The conversation list comes in a later version"));
+        QCOMPARE(messages->objectName(), QStringLiteral("messagesPage"));
         QVERIFY(messages->isVisible());
 
         clickItem(findItem(shell, "navEntry2"));

@@ -1,0 +1,194 @@
+// Prints the messages page's figures with 10,000 conversations, one "name value" line each:
+//   page_scroll_frames               frames rendered while the list scrolled from top to bottom
+//   page_scroll_frame_median_us      median time between two frames the scene graph swapped
+//                                    while the list moved 48 pixels per frame
+//   page_scroll_frame_p99_us         99th percentile of those
+//   page_tiles_created               distinct tile objects the list ever held while scrolling
+//                                    past all 10,000 rows (delegates are reused, so this stays
+//                                    near the number of rows in view)
+//   page_tiles_alive                 tile objects alive at the end
+//   page_rss_before_kb               resident memory with the list of 10,000 loaded, before the
+//                                    page is created
+//   page_rss_after_kb                resident memory after the page was shown and scrolled
+// The platform is offscreen unless QT_QPA_PLATFORM says otherwise (xcb under Xvfb).
+
+#include "app/core/network/api_base_url.h"
+#include "app/core/network/fake_package_info.h"
+#include "core/config/package_info_provider.h"
+#include "features/auth/providers/auth_notifier.h"
+#include "features/im/data/im_sdk_providers.h"
+#include "features/im/providers/im_connection_notifier.h"
+#include "features/messages/providers/conversation_list_notifier.h"
+#include "features/privacy/data/notification_permission_prefs.h"
+#include "im/fake_im_sdk.h"
+#include "localserver/testing/test_server.h"
+#include "support/qml_host.h"
+#include "support/wait_for_task.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QSet>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kConversations = 10000;
+constexpr qreal kStep = 48;
+
+qint64 rssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return -1;
+}
+
+im::ConversationRecord row(int i)
+{
+    im::ConversationRecord record;
+    record.userID = QStringLiteral("bench%1").arg(i);
+    record.conversationID = im::c2cConversationId(record.userID);
+    record.type = im::ConversationType::C2c;
+    record.showName = QStringLiteral("Bench user %1 · Пользователь · 用户").arg(i);
+    record.activeTime = 1'700'000'000 + i;
+    record.unreadCount = i % 7 == 0 ? 120 : i % 4;
+    record.recvOpt = i % 11 == 0 ? 2 : 0;
+    record.isPinned = i % 500 == 0;
+    im::MessageRecord last;
+    last.setElement(im::TextElem{QStringLiteral("the last message of conversation %1 😊").arg(i)});
+    last.timestamp = record.activeTime;
+    last.status = im::MessageStatus::Sent;
+    record.lastMessage = last;
+    return record;
+}
+
+void print(const char* name, qint64 value)
+{
+    std::printf("%s %lld\n", name, static_cast<long long>(value));
+    std::fflush(stdout);
+}
+
+int fail(const char* why)
+{
+    std::fprintf(stderr, "%s\n", why);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication application(argc, argv);
+    localserver::TestServer server;
+    if (!server.isRunning()) {
+        return fail(qPrintable(server.errorString()));
+    }
+    im::FakeImSdk sdk;
+    QList<im::ConversationRecord> rows;
+    rows.reserve(kConversations);
+    for (int i = 0; i < kConversations; ++i) {
+        rows.append(row(i));
+    }
+    sdk.seedConversations(rows);
+
+    FakePackageInfo packageInfo{QStringLiteral("1.0.0"), QStringLiteral("1")};
+    im::InitOptions imOptions;
+    imOptions.serviceUrl = imServiceUrlFor(server.baseUrl());
+    QmlHost host(QSize(420, 900));
+    useApiBaseUrl(server.baseUrl().toString());
+    ProviderContainer& container = host.container();
+    container.overrideWithValue(packageInfoProvider, static_cast<PackageInfo*>(&packageInfo));
+    container.overrideWithValue(imInitOptionsProvider, &imOptions);
+    container.overrideWithValue(imSdkProvider, static_cast<im::ImSdk*>(&sdk));
+    NotificationPermissionPrefs(host.preferences()).recordDeclined();
+
+    AuthNotifier& auth = container.read(authProvider);
+    ConversationListNotifier& list = container.read(conversationListProvider);
+    QTest::qWaitFor([&] { return auth.state().status() != AuthStatus::loading; }, 10000);
+    waitForTask(
+        auth.loginWithPassword(QStringLiteral("+79161234567"), QStringLiteral("Varmesh123")));
+    if (!QTest::qWaitFor([&] { return list.state().status == ConversationListStatus::ready; },
+                         20000)) {
+        return fail("the list did not load");
+    }
+    while (list.state().hasMore) {
+        waitForTask(list.loadMore());
+    }
+    if (list.state().conversations.size() != kConversations) {
+        return fail("not every conversation loaded");
+    }
+    const qint64 rssBefore = rssKb();
+
+    QQuickItem* page = host.load(QUrl(QStringLiteral("qrc:/Varmesh/Messages/MessagesPage.qml")));
+    if (!page || !host.show()) {
+        return fail("the page did not show");
+    }
+    QQuickItem* view = findItem(page, QStringLiteral("conversationList"));
+    if (!view || !QTest::qWaitFor([&] { return view->isVisible(); }, 10000)) {
+        return fail("the list did not show");
+    }
+    QQuickItem* content = view->property("contentItem").value<QQuickItem*>();
+    QQuickWindow& window = host.window();
+
+    QSet<QObject*> tiles;
+    const auto collectTiles = [&] {
+        for (QQuickItem* child : content->childItems()) {
+            if (child->property("conversationId").isValid()) {
+                tiles.insert(child);
+            }
+        }
+    };
+
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> swaps;
+    bool swapped = false;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+        swaps.append(clock.nsecsElapsed());
+        swapped = true;
+    });
+    const auto atEnd = [&] { return view->property("atYEnd").toBool(); };
+    while (!atEnd()) {
+        swapped = false;
+        view->setProperty("contentY", view->property("contentY").toReal() + kStep);
+        if (!QTest::qWaitFor([&] { return swapped; }, 5000)) {
+            return fail("no frame came");
+        }
+        collectTiles();
+    }
+
+    QList<qint64> frameMicros;
+    for (qsizetype i = 1; i < swaps.size(); ++i) {
+        frameMicros.append((swaps.at(i) - swaps.at(i - 1)) / 1000);
+    }
+    if (frameMicros.isEmpty()) {
+        return fail("no frames");
+    }
+    std::sort(frameMicros.begin(), frameMicros.end());
+    int alive = 0;
+    for (QQuickItem* child : content->childItems()) {
+        alive += child->property("conversationId").isValid() ? 1 : 0;
+    }
+    print("page_scroll_frames", frameMicros.size() + 1);
+    print("page_scroll_frame_median_us", frameMicros.at(frameMicros.size() / 2));
+    print("page_scroll_frame_p99_us", frameMicros.at(frameMicros.size() * 99 / 100));
+    print("page_tiles_created", tiles.size());
+    print("page_tiles_alive", alive);
+    print("page_rss_before_kb", rssBefore);
+    print("page_rss_after_kb", rssKb());
+    return 0;
+}

@@ -1,0 +1,669 @@
+// The messages page, its header, the conversation tile and its action menu, loaded offscreen
+// with the real session, IM connection and conversation list against the local server and the
+// in-memory fake IM SDK.
+
+#include "app/core/network/api_base_url.h"
+#include "app/core/network/fake_package_info.h"
+#include "conversation_test_app.h"
+#include "core/config/package_info_provider.h"
+#include "core/l10n/app_locales.h"
+#include "core/l10n/app_localizations.h"
+#include "features/auth/providers/auth_notifier.h"
+#include "features/contacts/providers/contacts_notifier.h"
+#include "features/im/data/im_sdk_providers.h"
+#include "features/im/models/im_connection_state.h"
+#include "features/im/providers/im_connection_notifier.h"
+#include "features/messages/models/conversation_list_state.h"
+#include "features/messages/models/messages_connection_status.h"
+#include "features/messages/presentation/pages/messages_page_state.h"
+#include "features/messages/presentation/widgets/conversation_list_action.h"
+#include "features/messages/presentation/widgets/conversation_list_action_menu_state.h"
+#include "features/messages/presentation/widgets/menu_placement.h"
+#include "features/messages/providers/conversation_list_notifier.h"
+#include "features/messages/utils/count_badge_text.h"
+#include "features/privacy/data/notification_permission_prefs.h"
+#include "features/shell/providers/desktop_detail_pane_notifier.h"
+#include "im/fake_im_sdk.h"
+#include "localserver/testing/test_server.h"
+#include "shared/widgets/app_toast.h"
+#include "support/qml_host.h"
+#include "support/wait_for_task.h"
+
+#include <QColor>
+#include <QQuickItem>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWait = 20000;
+const QString kWangPhone = QStringLiteral("+8613800138001");
+const QString kAnnaPhone = QStringLiteral("+79161234567");
+const QString kAnnaId = QStringLiteral("u1000002");
+const QUrl kMessagesPage(QStringLiteral("qrc:/Varmesh/Messages/MessagesPage.qml"));
+
+im::MessageRecord textMessage(const QString& text)
+{
+    im::MessageRecord message;
+    message.status = im::MessageStatus::Sent;
+    message.setElement(im::TextElem{text});
+    return message;
+}
+
+im::MessageRecord kindMessage(im::ElemType type)
+{
+    im::MessageRecord message;
+    message.status = im::MessageStatus::Sent;
+    switch (type) {
+    case im::ElemType::Image:
+        message.setElement(im::ImageElem{});
+        break;
+    case im::ElemType::Sound:
+        message.setElement(im::SoundElem{});
+        break;
+    case im::ElemType::Video:
+        message.setElement(im::VideoElem{});
+        break;
+    case im::ElemType::Location:
+        message.setElement(im::LocationElem{});
+        break;
+    case im::ElemType::Face:
+        message.setElement(im::FaceElem{});
+        break;
+    default:
+        message.setLabelOnlyElement(type);
+        break;
+    }
+    return message;
+}
+
+im::ConversationRecord c2cRow(const QString& userId, qint64 activeTime, int unread = 0)
+{
+    im::ConversationRecord row;
+    row.conversationID = im::c2cConversationId(userId);
+    row.type = im::ConversationType::C2c;
+    row.userID = userId;
+    row.showName = userId;
+    row.activeTime = activeTime;
+    row.unreadCount = unread;
+    row.lastMessage = textMessage(QStringLiteral("hello"));
+    return row;
+}
+
+im::ConversationRecord groupRow(const QString& groupId, const QString& name, qint64 activeTime)
+{
+    im::ConversationRecord row;
+    row.conversationID = im::groupConversationId(groupId);
+    row.type = im::ConversationType::Group;
+    row.groupID = groupId;
+    row.groupType = QStringLiteral("Work");
+    row.showName = name;
+    row.activeTime = activeTime;
+    row.lastMessage = textMessage(QStringLiteral("hi all"));
+    return row;
+}
+
+ImConnectionState connected()
+{
+    ImUserSig sig;
+    sig.sdkAppId = 1;
+    sig.userId = kAnnaId;
+    sig.userSig = QStringLiteral("sig");
+    return ImConnectionState::connected(sig);
+}
+
+ConversationListState listState(ConversationListStatus status, bool syncing)
+{
+    ConversationListState state;
+    state.status = status;
+    state.isSyncing = syncing;
+    return state;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(im::ConversationRecord)
+
+class TestMessagesPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_server = std::make_unique<localserver::TestServer>();
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
+        m_sdk = std::make_unique<im::FakeImSdk>();
+        m_host = std::make_unique<QmlHost>(QSize(420, 640));
+        useApiBaseUrl(m_server->baseUrl().toString());
+        ProviderContainer& container = m_host->container();
+        container.overrideWithValue(packageInfoProvider, static_cast<PackageInfo*>(&m_packageInfo));
+        m_imOptions.serviceUrl = imServiceUrlFor(m_server->baseUrl());
+        container.overrideWithValue(imInitOptionsProvider, &m_imOptions);
+        container.overrideWithValue(imSdkProvider, static_cast<im::ImSdk*>(m_sdk.get()));
+        NotificationPermissionPrefs(m_host->preferences()).recordDeclined();
+    }
+
+    void cleanup()
+    {
+        m_page = nullptr;
+        m_host.reset();
+        m_sdk.reset();
+        m_server.reset();
+    }
+
+    void connectionStatus_data()
+    {
+        QTest::addColumn<ImConnectionState>("connection");
+        QTest::addColumn<ConversationListState>("list");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("progress");
+        QTest::addColumn<bool>("error");
+
+        const auto ready = listState(ConversationListStatus::ready, false);
+        QTest::newRow("failed") << ImConnectionState::failed(QStringLiteral("errorNetwork"))
+                                << ready << "Connection failed" << false << true;
+        QTest::newRow("dropped (kicked offline)")
+            << ImConnectionState::disconnected() << ready << "Disconnected" << false << true;
+        QTest::newRow("connecting")
+            << ImConnectionState::connecting() << ready << "" << true << false;
+        QTest::newRow("connected, loading")
+            << connected() << listState(ConversationListStatus::loading, false) << "" << true
+            << false;
+        QTest::newRow("connected, syncing")
+            << connected() << listState(ConversationListStatus::ready, true) << "" << true << false;
+        QTest::newRow("connected, ready") << connected() << ready << "" << false << false;
+        QTest::newRow("connected, list error")
+            << connected() << listState(ConversationListStatus::error, false) << "" << false
+            << false;
+    }
+
+    void connectionStatus()
+    {
+        QFETCH(ImConnectionState, connection);
+        QFETCH(ConversationListState, list);
+        QFETCH(QString, label);
+        QFETCH(bool, progress);
+        QFETCH(bool, error);
+        const MessagesConnectionStatus status = resolveMessagesConnectionStatus(
+            connection, lookupAppLocalizations(AppLocales::english()), list);
+        QCOMPARE(status.label, label);
+        QCOMPARE(status.showProgress, progress);
+        QCOMPARE(status.isError, error);
+    }
+
+    void countBadge_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1") << 1 << "1";
+        QTest::newRow("99") << 99 << "99";
+        QTest::newRow("100") << 100 << "99+";
+        QTest::newRow("120") << 120 << "99+";
+    }
+
+    void countBadge()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(countBadgeText(count), text);
+    }
+
+    void menuEntries_data()
+    {
+        QTest::addColumn<bool>("hasUnread");
+        QTest::addColumn<bool>("muted");
+        QTest::addColumn<bool>("pinned");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QList<int>>("actions");
+        using A = ConversationListAction;
+        const auto ids = [](std::initializer_list<A> list) {
+            QList<int> result;
+            for (A action : list) {
+                result.append(static_cast<int>(action));
+            }
+            return result;
+        };
+        QTest::newRow("plain read")
+            << false << false << false
+            << QStringList{"conversationPin", "conversationMute", "conversationMarkUnread"}
+            << ids({A::pin, A::mute, A::markUnread});
+        QTest::newRow("unread") << true << false << false
+                                << QStringList{"conversationPin", "conversationMute",
+                                               "conversationMarkRead"}
+                                << ids({A::pin, A::mute, A::markRead});
+        QTest::newRow("muted") << false << true << false
+                               << QStringList{"conversationPin", "conversationUnmute",
+                                              "conversationMarkUnread"}
+                               << ids({A::pin, A::unmute, A::markUnread});
+        QTest::newRow("pinned, muted, unread")
+            << true << true << true
+            << QStringList{"conversationUnpin", "conversationUnmute", "conversationMarkRead"}
+            << ids({A::unpin, A::unmute, A::markRead});
+    }
+
+    void menuEntries()
+    {
+        QFETCH(bool, hasUnread);
+        QFETCH(bool, muted);
+        QFETCH(bool, pinned);
+        QFETCH(QStringList, keys);
+        QFETCH(QList<int>, actions);
+        ConversationListActionMenuState menu;
+        menu.setProperty("hasUnread", hasUnread);
+        menu.setProperty("muted", muted);
+        menu.setProperty("pinned", pinned);
+        QStringList shownKeys;
+        QList<int> shownActions;
+        for (const QVariant& item : menu.items()) {
+            shownKeys.append(item.toMap().value(QStringLiteral("textKey")).toString());
+            shownActions.append(item.toMap().value(QStringLiteral("action")).toInt());
+        }
+        QCOMPARE(shownKeys, keys);
+        QCOMPARE(shownActions, actions);
+    }
+
+    void menuPlacement_data()
+    {
+        QTest::addColumn<QRectF>("anchor");
+        QTest::addColumn<QPointF>("expected");
+        const QSizeF window(800, 600);
+        Q_UNUSED(window);
+        QTest::newRow("below the tile") << QRectF(100, 100, 300, 64) << QPointF(100, 172);
+        QTest::newRow("tile at the bottom opens above")
+            << QRectF(100, 500, 300, 64) << QPointF(100, 500 - 8 - 144);
+        QTest::newRow("near the right edge moves left")
+            << QRectF(700, 100, 90, 64) << QPointF(800 - 220 - 8, 172);
+        QTest::newRow("never above the top") << QRectF(0, -30, 800, 620) << QPointF(8, 8);
+    }
+
+    void menuPlacement()
+    {
+        QFETCH(QRectF, anchor);
+        QFETCH(QPointF, expected);
+        QCOMPARE(resolveMenuPlacement(anchor, {220, 144}, {}, {800, 600}), expected);
+    }
+
+    void tileShowsTheConversation_data()
+    {
+        QTest::addColumn<im::ConversationRecord>("record");
+        QTest::addColumn<QString>("preview");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<bool>("muteMark");
+        QTest::addColumn<bool>("dot");
+        QTest::addColumn<bool>("pinMark");
+        QTest::addColumn<bool>("groupLabel");
+        QTest::addColumn<bool>("draftColour");
+
+        auto text = c2cRow(QStringLiteral("u7"), 10, 3);
+        QTest::newRow("text, 3 unread") << text << "hello"
+                                        << "3" << false << false << false << false << false;
+        const std::pair<im::ElemType, const char*> kinds[] = {
+            {im::ElemType::Image, "[Image]"},  {im::ElemType::Sound, "[Voice]"},
+            {im::ElemType::Video, "[Video]"},  {im::ElemType::Location, "[Location]"},
+            {im::ElemType::Face, "[Sticker]"},
+        };
+        for (const auto& [type, label] : kinds) {
+            auto row = c2cRow(QStringLiteral("u7"), 10);
+            row.lastMessage = kindMessage(type);
+            QTest::newRow(label) << row << label << "" << false << false << false << false << false;
+        }
+        auto recalled = c2cRow(QStringLiteral("u7"), 10);
+        recalled.lastMessage->status = im::MessageStatus::Recalled;
+        recalled.lastMessage->isSelf = false;
+        QTest::newRow("recalled by the peer") << recalled << "A message was recalled"
+                                              << "" << false << false << false << false << false;
+        auto many = c2cRow(QStringLiteral("u7"), 10, 120);
+        QTest::newRow("120 unread") << many << "hello"
+                                    << "99+" << false << false << false << false << false;
+        auto ninetyNine = c2cRow(QStringLiteral("u7"), 10, 99);
+        QTest::newRow("99 unread") << ninetyNine << "hello"
+                                   << "99" << false << false << false << false << false;
+        auto mutedUnread = c2cRow(QStringLiteral("u7"), 10, 3);
+        mutedUnread.recvOpt = 2;
+        QTest::newRow("muted with unread") << mutedUnread << "hello"
+                                           << "" << true << true << false << false << false;
+        auto mutedRead = c2cRow(QStringLiteral("u7"), 10);
+        mutedRead.recvOpt = 2;
+        QTest::newRow("muted, read") << mutedRead << "hello"
+                                     << "" << true << false << false << false << false;
+        auto pinned = c2cRow(QStringLiteral("u7"), 10);
+        pinned.isPinned = true;
+        QTest::newRow("pinned") << pinned << "hello"
+                                << "" << false << false << true << false << false;
+        auto draft = c2cRow(QStringLiteral("u7"), 10);
+        draft.draftText = QStringLiteral("see you");
+        draft.draftEditTime = 20;
+        QTest::newRow("draft") << draft << "[Draft] see you"
+                               << "" << false << false << false << false << true;
+        QTest::newRow("group") << groupRow(QStringLiteral("g7"), QStringLiteral("Team"), 10)
+                               << "hi all"
+                               << "" << false << false << false << true << false;
+    }
+
+    void tileShowsTheConversation()
+    {
+        QFETCH(im::ConversationRecord, record);
+        QFETCH(QString, preview);
+        QFETCH(QString, badge);
+        QFETCH(bool, muteMark);
+        QFETCH(bool, dot);
+        QFETCH(bool, pinMark);
+        QFETCH(bool, groupLabel);
+        QFETCH(bool, draftColour);
+        m_sdk->seedConversations({record});
+        openPage(kAnnaPhone);
+        QQuickItem* tile = tileAt(0);
+        QVERIFY(tile);
+        QCOMPARE(findItem(tile, "tilePreview")->property("text").toString(), preview);
+        QCOMPARE(findItem(tile, "tilePreview")->property("color").value<QColor>() ==
+                     QColor::fromRgba(0xFFD03050),
+                 draftColour);
+        QCOMPARE(findItem(tile, "unreadBadge")->isVisible(), !badge.isEmpty());
+        if (!badge.isEmpty()) {
+            QCOMPARE(findItem(tile, "unreadBadge")->property("text").toString(), badge);
+        }
+        QCOMPARE(findItem(tile, "muteMark")->isVisible(), muteMark);
+        QCOMPARE(findItem(tile, "avatarDot")->isVisible(), dot);
+        QCOMPARE(findItem(tile, "pinMark")->isVisible(), pinMark);
+        QCOMPARE(findItem(tile, "groupLabel")->isVisible(), groupLabel);
+        QCOMPARE(findItem(tile, "tileBackground")->property("color").value<QColor>(),
+                 pinMark ? QColor(0xF0, 0xF1, 0xF4) : QColor(Qt::transparent));
+    }
+
+    void oneToOneTitleIsTheContactsRemark()
+    {
+        // 王小明's remark for Анна is 安娜.
+        m_sdk->seedConversations({c2cRow(kAnnaId, 20), c2cRow(QStringLiteral("u9"), 10)});
+        openPage(kWangPhone);
+        QTRY_COMPARE_WITH_TIMEOUT(findItem(tileAt(0), "tileTitle")->property("text").toString(),
+                                  QStringLiteral("安娜"), kWait);
+
+        // Search finds a conversation by what its tile shows.
+        state().setSearchText(QStringLiteral(" 安娜 "));
+        QTRY_COMPARE(state().rowsModel()->count(), 1);
+        QCOMPARE(state().rowsModel()->conversationAt(0)->userID, kAnnaId);
+    }
+
+    void searchFollowsEachEdit()
+    {
+        m_sdk->seedConversations({groupRow(QStringLiteral("g1"), QStringLiteral("xAbcx"), 30),
+                                  groupRow(QStringLiteral("g2"), QStringLiteral("Other"), 20)});
+        openPage(kAnnaPhone);
+        QVERIFY(findItem(m_page, "systemRow")->isVisible());
+
+        state().setSearchText(QStringLiteral("  ABC "));
+        QTRY_COMPARE(state().rowsModel()->count(), 1);
+        QCOMPARE(state().body(), MessagesPageState::Body::List);
+        QVERIFY(!state().systemRowShown());
+        QCOMPARE(state().rowsModel()->conversationAt(0)->groupID, QStringLiteral("g1"));
+
+        state().setSearchText(QStringLiteral("nothing like it"));
+        QTRY_COMPARE(state().body(), MessagesPageState::Body::NoMatch);
+        QCOMPARE(findItem(m_page, "bodyText")->property("text").toString(),
+                 QStringLiteral("No matching conversations"));
+
+        clickItem(findItem(m_page, "clearButton"));
+        QTRY_COMPARE(state().rowsModel()->count(), 2);
+        QCOMPARE(state().searchText(), QString());
+    }
+
+    void pendingRequestWithoutConversationsShowsOnlyTheSystemRow()
+    {
+        // Emily's request to Анна waits for an answer.
+        openPage(kAnnaPhone);
+        QTRY_VERIFY_WITH_TIMEOUT(state().systemRowShown(), kWait);
+        QCOMPARE(state().body(), MessagesPageState::Body::List);
+        QCOMPARE(state().rowsModel()->count(), 0);
+        QCOMPARE(state().systemRowLine(),
+                 QStringLiteral("Emily Carter wants to add you as a friend"));
+        QCOMPARE(state().systemRowBadge(), QStringLiteral("1"));
+        QTRY_VERIFY(findItem(m_page, "pendingDot")->isVisible());
+
+        clickItem(findItem(m_page, "systemRow"));
+        QCOMPARE(pane().pages().size(), 1);
+        QCOMPARE(pane().pages().first().key, QStringLiteral("friend_requests"));
+    }
+
+    void readyAndEmptySaysSo()
+    {
+        openPage(kWangPhone);
+        QTRY_COMPARE(state().body(), MessagesPageState::Body::Notice);
+        QCOMPARE(state().bodyText(), QStringLiteral("No conversations yet"));
+        QVERIFY(!findItem(m_page, "bodyRetryButton")->isVisible());
+    }
+
+    void failedConnectionOffersRetry()
+    {
+        m_sdk->failCall(QStringLiteral("login"), 6014, QStringLiteral("refused"), 3);
+        openPage(kWangPhone, false);
+        QTRY_COMPARE_WITH_TIMEOUT(state().body(), MessagesPageState::Body::ConnectionError, kWait);
+        QVERIFY(findItem(m_page, "bodyRetryButton")->isVisible());
+        QVERIFY(findItem(m_page, "connectionErrorButton")->isVisible());
+        QCOMPARE(state().connectionLabel(), QStringLiteral("Connection failed"));
+
+        m_sdk->clearFailures();
+        clickItem(findItem(m_page, "bodyRetryButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(imStatus(), ImConnectionStatus::connected, kWait);
+        QTRY_COMPARE(state().body(), MessagesPageState::Body::Notice);
+    }
+
+    void kickedOfflineShowsTheStateAndReconnects()
+    {
+        m_sdk->seedConversations({c2cRow(QStringLiteral("u7"), 10)});
+        openPage(kWangPhone);
+        m_sdk->raiseKickedOffline();
+        QTRY_COMPARE(imStatus(), ImConnectionStatus::disconnected);
+        QTRY_VERIFY(findItem(m_page, "connectionErrorButton")->isVisible());
+        QVERIFY(!findItem(m_page, "connectionSpinner")->isVisible());
+        QCOMPARE(state().body(), MessagesPageState::Body::ConnectionError);
+        QCOMPARE(state().bodyText(), QStringLiteral("Disconnected"));
+
+        clickItem(findItem(m_page, "connectionErrorButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(imStatus(), ImConnectionStatus::connected, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(state().body(), MessagesPageState::Body::List, kWait);
+        QVERIFY(!findItem(m_page, "connectionErrorButton")->isVisible());
+    }
+
+    void tappingOpensTheChatInTheDetailPane()
+    {
+        auto blank = c2cRow(QStringLiteral("  "), 5);
+        blank.conversationID = QStringLiteral("c2c_blank");
+        m_sdk->seedConversations(
+            {c2cRow(QStringLiteral("u7"), 30), c2cRow(QStringLiteral("u8"), 20), blank});
+        openPage(kAnnaPhone);
+        clickItem(tileAt(0));
+        QCOMPARE(pane().pages().size(), 1);
+        QCOMPARE(pane().pages().first().key, QStringLiteral("c2c_u7"));
+        const RoutePage first = pane().pages().first();
+
+        clickItem(tileAt(0));
+        QCOMPARE(pane().pages().first(), first);
+
+        clickItem(tileAt(1));
+        QCOMPARE(pane().pages().size(), 1);
+        QCOMPARE(pane().pages().first().key, QStringLiteral("c2c_u8"));
+
+        // A row without a usable id opens nothing, and has no menu.
+        QVERIFY(!state().rowHasTarget(2));
+        clickItem(tileAt(2));
+        QCOMPARE(pane().pages().first().key, QStringLiteral("c2c_u8"));
+        QTest::mouseClick(&m_host->window(), Qt::RightButton, {}, centreOf(tileAt(2)));
+        QVERIFY(!menu()->property("visible").toBool());
+
+        // The next user never sees this user's chat.
+        waitForTask(m_host->container().read(authProvider).signOut());
+        QTRY_COMPARE(pane().pages().size(), 0);
+    }
+
+    void menuPinsAndAFailedPinShowsTheError()
+    {
+        m_sdk->seedConversations(
+            {c2cRow(QStringLiteral("u7"), 30), c2cRow(QStringLiteral("u8"), 20)});
+        openPage(kAnnaPhone);
+        QTest::mouseClick(&m_host->window(), Qt::RightButton, {}, centreOf(tileAt(1)));
+        QTRY_VERIFY(menu()->property("visible").toBool());
+        QQuickItem* first =
+            findItem(menu()->property("contentItem").value<QQuickItem*>(), "menuItem0");
+        QVERIFY(first);
+        QCOMPARE(first->property("text").toString(), QStringLiteral("Pin chat"));
+        clickItem(first);
+        QTRY_VERIFY(!menu()->property("visible").toBool());
+        QTRY_VERIFY(findItem(tileAt(0), "pinMark")->isVisible());
+        QCOMPARE(state().rowsModel()->conversationAt(0)->userID, QStringLiteral("u8"));
+
+        // Unpinning fails: the mark comes back and the error shows.
+        m_sdk->failCall(QStringLiteral("setConversationPinned"), 6014);
+        QQuickItem* context = m_page;
+        waitForTask(
+            state().runActionTask(0, static_cast<int>(ConversationListAction::unpin), context));
+        QVERIFY(findItem(tileAt(0), "pinMark")->isVisible());
+        QVERIFY(AppToast::instance().currentView());
+    }
+
+    void scrollingNearTheEndLoadsMore_data()
+    {
+        QTest::addColumn<qreal>("fromEnd");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("199 before the end") << 199.0 << true;
+        QTest::newRow("201 before the end") << 201.0 << false;
+    }
+
+    void scrollingNearTheEndLoadsMore()
+    {
+        QFETCH(qreal, fromEnd);
+        QFETCH(bool, loads);
+        QList<im::ConversationRecord> rows;
+        for (int i = 0; i < 150; ++i) {
+            rows.append(c2cRow(QStringLiteral("p%1").arg(i), 1000 - i));
+        }
+        m_sdk->seedConversations(rows);
+        // Without the view, which would page on its own as it lays out.
+        signInOnly(kAnnaPhone);
+        MessagesPageState bare;
+        bare.attach(m_host->container());
+        QTRY_COMPARE(bare.rowsModel()->count(), 100);
+        const int before = m_sdk->callCount(QStringLiteral("fetchConversationPage"));
+        bare.scrolled(5000 - fromEnd, 5000);
+        if (loads) {
+            QTRY_COMPARE(bare.rowsModel()->count(), 150);
+        } else {
+            QTest::qWait(50);
+        }
+        QCOMPARE(m_sdk->callCount(QStringLiteral("fetchConversationPage")),
+                 before + (loads ? 1 : 0));
+    }
+
+    void demoUsersHaveTheirConversations()
+    {
+        localserver::TestServer server({{QStringLiteral("demo_conversations"), true}});
+        QVERIFY(server.isRunning());
+        TempPreferenceStore preferences;
+        InMemorySecureStore secrets;
+        ConversationTestApp wang(server.baseUrl(), preferences, secrets);
+        wang.signIn(ConversationTestApp::kWangPhone);
+        QTRY_COMPARE_WITH_TIMEOUT(wang.listState().conversations.size(), 3, kWait);
+        QMap<QString, int> unread;
+        for (const ConversationPtr& conversation : wang.listState().conversations) {
+            unread.insert(conversation->type == im::ConversationType::Group
+                              ? QStringLiteral("group")
+                              : conversation->userID,
+                          conversation->unreadCount);
+        }
+        const QMap<QString, int> expected{{QStringLiteral("u1000002"), 2},
+                                          {QStringLiteral("u1000003"), 1},
+                                          {QStringLiteral("group"), 2}};
+        QCOMPARE(unread, expected);
+    }
+
+private:
+    ImConnectionStatus imStatus()
+    {
+        return m_host->container().read(imConnectionProvider).state().status();
+    }
+    DesktopDetailPaneNotifier& pane()
+    {
+        return m_host->container().read(desktopDetailPaneProvider);
+    }
+    MessagesPageState& state()
+    {
+        return *m_page->property("pageState").value<MessagesPageState*>();
+    }
+    QObject* menu()
+    {
+        return m_page->findChild<QObject*>(QStringLiteral("conversationActionMenu"));
+    }
+
+    // The tile shown for the row, laid out in the list.
+    QQuickItem* tileAt(int row)
+    {
+        QQuickItem* list = findItem(m_page, "conversationList");
+        QQuickItem* content = list->property("contentItem").value<QQuickItem*>();
+        for (QQuickItem* child : content->childItems()) {
+            if (child->property("conversationId").isValid() &&
+                child->property("index").toInt() == row && child->isVisible()) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+
+    QPoint centreOf(QQuickItem* item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+    void signInOnly(const QString& phone)
+    {
+        AuthNotifier& auth = m_host->container().read(authProvider);
+        m_host->container().read(conversationListProvider);
+        QVERIFY(
+            QTest::qWaitFor([&] { return auth.state().status() != AuthStatus::loading; }, kWait));
+        waitForTask(auth.loginWithPassword(phone, QStringLiteral("Varmesh123")));
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return m_host->container().read(conversationListProvider).state().status ==
+                       ConversationListStatus::ready;
+            },
+            kWait));
+    }
+
+    // Signs in and shows the page once the list is in (or, with `waitForList` false, at once).
+    void openPage(const QString& phone, bool waitForList = true)
+    {
+        AuthNotifier& auth = m_host->container().read(authProvider);
+        m_host->container().read(conversationListProvider);
+        QVERIFY(
+            QTest::qWaitFor([&] { return auth.state().status() != AuthStatus::loading; }, kWait));
+        waitForTask(auth.loginWithPassword(phone, QStringLiteral("Varmesh123")));
+        QCOMPARE(auth.state().status(), AuthStatus::authenticated);
+        if (waitForList) {
+            QVERIFY(QTest::qWaitFor([this] { return imStatus() == ImConnectionStatus::connected; },
+                                    kWait));
+            QVERIFY(QTest::qWaitFor(
+                [this] {
+                    return m_host->container().read(conversationListProvider).state().status ==
+                           ConversationListStatus::ready;
+                },
+                kWait));
+        }
+        m_page = m_host->load(kMessagesPage);
+        QVERIFY(m_page);
+        QVERIFY(m_host->show());
+        QTRY_VERIFY(m_host->container().read(contactsProvider).state().status() !=
+                    ContactsStatus::loading);
+        if (waitForList && state().rowsModel()->count() > 0) {
+            QTRY_VERIFY(tileAt(0));
+        }
+    }
+
+    FakePackageInfo m_packageInfo{QStringLiteral("1.0.0"), QStringLiteral("1")};
+    im::InitOptions m_imOptions;
+    std::unique_ptr<localserver::TestServer> m_server;
+    std::unique_ptr<im::FakeImSdk> m_sdk;
+    std::unique_ptr<QmlHost> m_host;
+    QQuickItem* m_page = nullptr;
+};
+
+QTEST_MAIN(TestMessagesPage)
+#include "tst_messages_page.moc"
