@@ -15,12 +15,6 @@ constexpr LocalizedText kTexts[] = {
     {u"messagesPageLater", u"会话列表将在后续版本中提供",
      u"Список чатов появится в следующей версии",
      u"The conversation list comes in a later version"},
-    {u"learnPageLater", u"学习页面将在后续版本中提供",
-     u"Раздел обучения появится в следующей версии", u"The learning page comes in a later version"},
-    {u"translatePageLater", u"翻译工具将在后续版本中提供",
-     u"Переводчик появится в следующей версии", u"The translate tool comes in a later version"},
-    {u"profilePageLater", u"个人资料页面将在后续版本中提供",
-     u"Страница профиля появится в следующей версии", u"The profile page comes in a later version"},
 };
 
 } // namespace
