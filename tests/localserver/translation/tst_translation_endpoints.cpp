@@ -378,7 +378,7 @@ private Q_SLOTS:
                      ->post(messagesPath(u"tool_translate_" + kRuUser),
                             body("Good morning", "ru", false), token(kEnUser))
                      .code(),
-                 QStringLiteral("SESSION_NOT_FOUND"));
+                 QStringLiteral("FORBIDDEN"));
     }
 
     void faultBeforeTheStreamIsAnEnvelope()
