@@ -4,6 +4,7 @@
 #include "support/local_server_qml_app.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QTest>
@@ -240,9 +241,13 @@ private Q_SLOTS:
         QVERIFY(state().isTranslating());
         // Cancelled once the server holds the request.
         QTRY_VERIFY_WITH_TIMEOUT(faultsWaiting() == 0, 10000);
+        QElapsedTimer stopping;
+        stopping.start();
         tool().cancel();
         QVERIFY(!state().isTranslating());
         QVERIFY(waitForTask(std::move(running)));
+        // The request itself stopped: the server would hold it for a minute.
+        QVERIFY(stopping.elapsed() < 30000);
         QVERIFY(!state().isTranslating());
         QVERIFY(!state().errorKey());
         QVERIFY(!state().hasResult());
