@@ -12,12 +12,6 @@ constexpr LocalizedText kTexts[] = {
     {u"detailPaneEmptyHint", u"从左侧选择会话或功能，在此查看详情",
      u"Выберите чат или функцию слева, чтобы просмотреть детали здесь",
      u"Select a conversation or feature from the left to view details here"},
-    {u"learnPageLater", u"学习页面将在后续版本中提供",
-     u"Раздел обучения появится в следующей версии", u"The learning page comes in a later version"},
-    {u"translatePageLater", u"翻译工具将在后续版本中提供",
-     u"Переводчик появится в следующей версии", u"The translate tool comes in a later version"},
-    {u"profilePageLater", u"个人资料页面将在后续版本中提供",
-     u"Страница профиля появится в следующей версии", u"The profile page comes in a later version"},
 };
 
 } // namespace

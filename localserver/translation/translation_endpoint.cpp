@@ -68,7 +68,8 @@ QCoro::Task<> TranslationEndpoint::handle(const ApiRequest& request, StreamRespo
         body.messageId.reset();
     }
     if (!body.stream) {
-        stream.respond(answerPlain(session, body));
+        const std::optional<TranslationStreamScript> script = m_scripts.take(sessionId, true);
+        stream.respond(script ? ApiResponse::ok(*script->plainData) : answerPlain(session, body));
         co_return;
     }
     co_await answerStream(sessionId, session, body, stream);

@@ -86,6 +86,7 @@ TranslationStreamScript TranslationStreamScript::fromJson(const QJsonObject& jso
             JsonFields::optionalInteger(json, QStringLiteral("pause_ms"), 0, kMaxPauseMs)) {
         script.pauseMs = int(*pause);
     }
+    script.plainData = JsonFields::optionalObject(json, QStringLiteral("plain_data"));
     return script;
 }
 
@@ -120,6 +121,9 @@ QJsonObject TranslationStreamScript::toJson() const
     if (pauseMs) {
         json.insert(QStringLiteral("pause_ms"), *pauseMs);
     }
+    if (plainData) {
+        json.insert(QStringLiteral("plain_data"), *plainData);
+    }
     return json;
 }
 
@@ -130,11 +134,13 @@ int TranslationStreamScripts::add(TranslationStreamScript script)
     return script.id;
 }
 
-std::optional<TranslationStreamScript> TranslationStreamScripts::take(const QString& sessionId)
+std::optional<TranslationStreamScript> TranslationStreamScripts::take(const QString& sessionId,
+                                                                      bool plain)
 {
     for (qsizetype i = 0; i < m_scripts.size(); ++i) {
         TranslationStreamScript& script = m_scripts[i];
-        if (script.sessionId && *script.sessionId != sessionId) {
+        if ((script.sessionId && *script.sessionId != sessionId) ||
+            script.plainData.has_value() != plain) {
             continue;
         }
         const TranslationStreamScript taken = script;

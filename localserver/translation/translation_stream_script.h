@@ -16,7 +16,9 @@ namespace localserver {
 //    "extra_events"?: [object], "end"?: "done" | "error" | "close" | "abort",
 //    "deltas_before_end"?: N, "error_message"?: text, "final_event"?: object, "pause_ms"?: N}
 // `extra_events` go out as they are after the deltas; `final_event` replaces the generated
-// "done" or "error" event, so that malformed events can be played too.
+// "done" or "error" event, so that malformed events can be played too. A script with
+// "plain_data"?: object answers plain requests instead, with that object as the answer's `data`;
+// streams never take it, and plain requests take no other script.
 struct TranslationStreamScript {
     enum class End { Done, Error, Close, Abort };
 
@@ -30,6 +32,7 @@ struct TranslationStreamScript {
     QString errorMessage = QStringLiteral("llm unavailable");
     std::optional<QJsonObject> finalEvent;
     std::optional<int> pauseMs;
+    std::optional<QJsonObject> plainData;
 
     // Throws ApiError INVALID_REQUEST.
     static TranslationStreamScript fromJson(const QJsonObject& json);
@@ -40,8 +43,8 @@ struct TranslationStreamScript {
 class TranslationStreamScripts {
 public:
     int add(TranslationStreamScript script);
-    // The first script for this session, counted as used.
-    std::optional<TranslationStreamScript> take(const QString& sessionId);
+    // The first script for this session and form (plain or streamed), counted as used.
+    std::optional<TranslationStreamScript> take(const QString& sessionId, bool plain = false);
     QList<TranslationStreamScript> scripts() const { return m_scripts; }
     void clear() { m_scripts.clear(); }
 

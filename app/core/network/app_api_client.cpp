@@ -303,10 +303,24 @@ bool AppApiClient::mayRetryWith(const std::optional<QString>& refreshed, const Q
     return refreshed && !refreshed->isEmpty() && *refreshed != sent;
 }
 
+void AppApiClient::abortOnCancel(QNetworkReply* reply,
+                                 const QPointer<RequestCancellation>& cancellation)
+{
+    if (!cancellation) {
+        return;
+    }
+    if (cancellation->isCancelled()) {
+        reply->abort();
+    } else {
+        connect(cancellation, &RequestCancellation::cancelled, reply, &QNetworkReply::abort);
+    }
+}
+
 QCoro::Task<ApiRawResponse> AppApiClient::sendOnce(Request request, QString accessToken)
 {
     QPointer self(this);
     ReplyHandle reply(startReply(request, accessToken));
+    abortOnCancel(reply.get(), request.cancellation);
     const ReplyBody body = co_await readBody(reply.get(), api_limits::maxAnswerBytes);
     if (!self || !reply) {
         throwClientGone();
@@ -367,14 +381,7 @@ AppApiClient::openEventStream(Request request, QString accessToken,
 {
     QPointer self(this);
     ReplyHandle reply(startReply(request, accessToken));
-    if (cancellation) {
-        if (cancellation->isCancelled()) {
-            reply->abort();
-        } else {
-            connect(cancellation, &RequestCancellation::cancelled, reply.get(),
-                    &QNetworkReply::abort);
-        }
-    }
+    abortOnCancel(reply.get(), cancellation);
     co_await untilHead(reply.get());
     ReplyBody body;
     if (reply && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&

@@ -60,6 +60,8 @@ public:
         QString accessToken{};
         QJsonObject body{}; // merged over the common parameters
         RawResponseHandler onRawResponse{};
+        // Aborts the reply; the call then fails with ApiTransportError.
+        QPointer<RequestCancellation> cancellation{};
     };
 
     AppApiClient(PreferenceStore& preferences, const PackageInfo* packageInfo,
@@ -79,10 +81,11 @@ public:
 
     template <class Decoder> auto post(QString path, Decoder decoder, PostOptions options = {})
     {
+        Request request =
+            bodyRequest(QByteArrayLiteral("POST"), path, options.body, options.accessToken);
+        request.cancellation = options.cancellation;
         return decodeWith(std::move(decoder),
-                          sendForData(bodyRequest(QByteArrayLiteral("POST"), path, options.body,
-                                                  options.accessToken),
-                                      std::move(options.onRawResponse)));
+                          sendForData(std::move(request), std::move(options.onRawResponse)));
     }
 
     template <class Decoder>
@@ -134,6 +137,7 @@ private:
         QString accessToken{};
         QString language{}; // of the common parameters; the system language when empty
         bool eventStream = false;
+        QPointer<RequestCancellation> cancellation{};
     };
 
     // The answer to an event-stream request: its reply, and the whole body when the status is
@@ -161,6 +165,8 @@ private:
     QCoro::Task<EventStreamAnswer> openEventStream(Request request, QString accessToken,
                                                    QPointer<RequestCancellation> cancellation);
     QNetworkReply* startReply(const Request& request, const QString& accessToken);
+    static void abortOnCancel(QNetworkReply* reply,
+                              const QPointer<RequestCancellation>& cancellation);
     bool mayRetryWith(const std::optional<QString>& refreshed, const QString& sent) const;
 
     QNetworkAccessManager m_network;

@@ -351,6 +351,36 @@ private Q_SLOTS:
                  400);
     }
 
+    void scriptedPlainAnswersAreForPlainRequestsOnly()
+    {
+        const QJsonObject data{{"translation", "scripted"}, {"status", "completed"}};
+        script({{"plain_data", data}});
+        // A stream neither takes it nor is changed by it.
+        const auto streamed = stream(kEnUser, u"c2c_" + kRuUser, body("Good morning", "ru", true));
+        QVERIFY(streamed->waitForEnd());
+        QCOMPARE(streamed->events().last().json.value("translation").toString(),
+                 QStringLiteral("Доброе утро"));
+
+        const QString tool = u"tool_translate_" + kEnUser;
+        QCOMPARE(
+            m_client->post(messagesPath(tool), body("Good morning", "ru", false), token(kEnUser))
+                .data(),
+            data);
+        // Used up: the next plain request is the real answer, and the session is still checked.
+        QCOMPARE(
+            m_client->post(messagesPath(tool), body("Good morning", "ru", false), token(kEnUser))
+                .data()
+                .value("translation")
+                .toString(),
+            QStringLiteral("Доброе утро"));
+        script({{"plain_data", data}});
+        QCOMPARE(m_client
+                     ->post(messagesPath(u"tool_translate_" + kRuUser),
+                            body("Good morning", "ru", false), token(kEnUser))
+                     .code(),
+                 QStringLiteral("FORBIDDEN"));
+    }
+
     void faultBeforeTheStreamIsAnEnvelope()
     {
         QVERIFY(m_client

@@ -1,22 +1,76 @@
 #include "features/profile/presentation/profile_detail_pane.h"
 
 #include "core/router/app_router.h"
+#include "core/router/app_routes.h"
 #include "core/state/provider_container.h"
+#include "features/shell/providers/desktop_detail_pane_notifier.h"
+
+#include <optional>
+
+namespace {
+
+const QString kProfileRoot = QStringLiteral("/profile");
+
+std::optional<RouteDefinition> routeAt(const QString& location)
+{
+    for (const RouteDefinition& route : appRoutes()) {
+        if (route.path == location && route.page) {
+            return route;
+        }
+    }
+    return std::nullopt;
+}
+
+// The route's page with `embedded` set; the page's key stays the route's path.
+std::optional<RoutePage> embeddedPage(const QString& location)
+{
+    const std::optional<RouteDefinition> route = routeAt(location);
+    if (!route || route->shellBranch >= 0) {
+        return std::nullopt;
+    }
+    RouteMatch match;
+    match.location = location;
+    RoutePage page = route->page(match);
+    page.properties.insert(QStringLiteral("embedded"), true);
+    return page;
+}
+
+} // namespace
 
 namespace profile_detail_pane {
 
 void open(ProviderContainer& container, const QString& child, bool embedded)
 {
-    Q_UNUSED(embedded)
     const QString location =
-        child.startsWith(QLatin1Char('/')) ? child : QStringLiteral("/profile/") + child;
+        child.startsWith(QLatin1Char('/')) ? child : kProfileRoot + u'/' + child;
+    if (embedded) {
+        if (const std::optional<RoutePage> page = embeddedPage(location)) {
+            container.read(desktopDetailPaneProvider).show(*page);
+            return;
+        }
+    }
     container.read(appRouterProvider).push(location, QVariant(), AppRouter::ResultCallback());
 }
 
 void close(ProviderContainer& container, bool embedded)
 {
-    Q_UNUSED(embedded)
-    container.read(appRouterProvider).pop();
+    if (!embedded) {
+        container.read(appRouterProvider).pop();
+        return;
+    }
+    DesktopDetailPaneNotifier& pane = container.read(desktopDetailPaneProvider);
+    if (pane.depth() > 1) {
+        pane.pop();
+        return;
+    }
+    const std::optional<RouteDefinition> route =
+        pane.depth() == 1 ? routeAt(pane.pages().last().key) : std::nullopt;
+    const std::optional<RoutePage> opener = route ? embeddedPage(route->parent) : std::nullopt;
+    if (opener) {
+        pane.show(*opener);
+    } else {
+        pane.clear();
+    }
 }
 
 } // namespace profile_detail_pane

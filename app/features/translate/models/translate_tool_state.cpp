@@ -8,8 +8,14 @@ TranslateToolState TranslateToolState::copyWith(const TranslateToolChanges& chan
     next.m_isTranslating = changes.isTranslating.value_or(m_isTranslating);
     if (changes.clearResult) {
         next.m_resultText.reset();
-    } else if (changes.resultText) {
-        next.m_resultText = changes.resultText;
+        next.m_clarificationText.reset();
+    } else {
+        if (changes.resultText) {
+            next.m_resultText = changes.resultText;
+        }
+        if (changes.clarificationText) {
+            next.m_clarificationText = changes.clarificationText;
+        }
     }
     if (changes.clearError) {
         next.m_errorKey.reset();

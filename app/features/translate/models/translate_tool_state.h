@@ -7,20 +7,21 @@
 #include <optional>
 
 // What copyWith changes: an absent value keeps the current one. `clearResult` drops the result
-// and `clearError` the error key, whatever is given for them.
+// and the clarification, `clearError` the error key, whatever is given for them.
 struct TranslateToolChanges {
     std::optional<QString> targetLanguageCode{};
     std::optional<bool> isInitialized{};
     std::optional<bool> isTranslating{};
     std::optional<QString> resultText{};
+    std::optional<QString> clarificationText{};
     std::optional<QString> errorKey{};
     bool clearResult = false;
     bool clearError = false;
 };
 
 // The translate tool: the target language ("zh", "ru" or "en"), whether the stored or profile
-// language has been applied, a running translation, its text so far or its result, and the
-// message key of the last failure.
+// language has been applied, a running translation, its result with the readings to choose from
+// when the backend asks back, and the message key of the last failure.
 class TranslateToolState {
     Q_GADGET
     Q_PROPERTY(QString targetLanguageCode READ targetLanguageCode)
@@ -28,6 +29,8 @@ class TranslateToolState {
     Q_PROPERTY(bool isTranslating READ isTranslating)
     Q_PROPERTY(bool hasResult READ hasResult)
     Q_PROPERTY(QString resultText READ resultTextOrEmpty)
+    Q_PROPERTY(bool hasClarification READ hasClarification)
+    Q_PROPERTY(QString clarificationText READ clarificationTextOrEmpty)
     Q_PROPERTY(QString errorKey READ errorKeyOrEmpty)
 
 public:
@@ -37,9 +40,12 @@ public:
     bool isInitialized() const { return m_isInitialized; }
     bool isTranslating() const { return m_isTranslating; }
     const std::optional<QString>& resultText() const { return m_resultText; }
+    const std::optional<QString>& clarificationText() const { return m_clarificationText; }
     const std::optional<QString>& errorKey() const { return m_errorKey; }
     bool hasResult() const { return m_resultText.has_value(); }
     QString resultTextOrEmpty() const { return m_resultText.value_or(QString()); }
+    bool hasClarification() const { return m_clarificationText.has_value(); }
+    QString clarificationTextOrEmpty() const { return m_clarificationText.value_or(QString()); }
     QString errorKeyOrEmpty() const { return m_errorKey.value_or(QString()); }
 
     TranslateToolState copyWith(const TranslateToolChanges& changes) const;
@@ -51,6 +57,7 @@ private:
     bool m_isInitialized = false;
     bool m_isTranslating = false;
     std::optional<QString> m_resultText;
+    std::optional<QString> m_clarificationText;
     std::optional<QString> m_errorKey;
 };
 

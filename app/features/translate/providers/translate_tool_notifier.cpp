@@ -94,29 +94,37 @@ void TranslateToolNotifier::cancel()
     setState(state().copyWith({.isTranslating = false, .clearResult = true, .clearError = true}));
 }
 
-std::optional<QString> TranslateToolNotifier::resolveResultText(const TranslationStreamDone& done,
-                                                                const QString& streamed) const
+std::optional<QString>
+TranslateToolNotifier::resolveResultText(const TranslationResult& result) const
 {
     const QString target = state().targetLanguageCode();
-    if (done.translations.contains(target)) {
-        const QString text = done.translations.value(target).text.trimmed();
+    if (result.translations.contains(target)) {
+        const QString text = result.translations.value(target).text.trimmed();
         if (!text.isEmpty()) {
             AppLogger::d(QStringLiteral("Translate tool result from translations[%1]").arg(target));
             return text;
         }
     }
-    const QString translation = done.translation.trimmed();
+    const QString translation = result.translation.trimmed();
     if (!translation.isEmpty()) {
         AppLogger::d(QStringLiteral("Translate tool result from translation"));
         return translation;
     }
-    const QString buffered = streamed.trimmed();
-    if (!buffered.isEmpty()) {
-        AppLogger::d(QStringLiteral("Translate tool result from the streamed text"));
-        return buffered;
+    if (result.needsClarification() && result.clarification) {
+        AppLogger::d(QStringLiteral("Translate tool result from the clarification question"));
+        return result.clarification->question;
     }
     AppLogger::d(QStringLiteral("Translate tool result empty"));
     return std::nullopt;
+}
+
+std::optional<QString>
+TranslateToolNotifier::resolveClarificationText(const TranslationResult& result)
+{
+    if (!result.clarification || result.clarification->options.isEmpty()) {
+        return std::nullopt;
+    }
+    return result.clarification->options.join(u'\n');
 }
 
 QCoro::Task<bool> TranslateToolNotifier::translate(QString input)
@@ -141,50 +149,29 @@ QCoro::Task<bool> TranslateToolNotifier::translate(QString input)
     QPointer<RequestCancellation> cancellation = new RequestCancellation(this);
     m_cancellation = cancellation;
     auto timedOut = std::make_shared<bool>(false);
-    auto* stallTimer = new QTimer(cancellation);
-    stallTimer->setSingleShot(true);
-    stallTimer->setInterval(m_stallTimeout);
-    connect(stallTimer, &QTimer::timeout, cancellation, [cancellation, timedOut] {
+    auto* timer = new QTimer(cancellation);
+    timer->setSingleShot(true);
+    timer->setInterval(m_timeout);
+    connect(timer, &QTimer::timeout, cancellation, [cancellation, timedOut] {
         *timedOut = true;
         cancellation->cancel();
     });
-    stallTimer->start();
+    timer->start();
 
     setState(state().copyWith({.isTranslating = true, .clearResult = true, .clearError = true}));
     TranslationRepository& repository = ref().read(translationRepositoryProvider);
-    TranslationStreamRequest request{
-        .direction = QStringLiteral("outgoing"),
-        .sessionId = kToolSessionPrefix + userId,
-        .targetLanguage = state().targetLanguageCode(),
-        .text = text,
-        .cancellation = cancellation,
-    };
-
-    QString streamed;
-    std::optional<QString> result;
+    std::optional<TranslationResult> result;
     std::optional<QString> errorKey;
+    bool unexpected = false;
     try {
-        auto stream = repository.translateMessageStream(std::move(request));
-        for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) {
-            if (!self || run != m_run) {
-                break;
-            }
-            stallTimer->start();
-            if (const auto* delta = std::get_if<TranslationStreamDelta>(&*it)) {
-                streamed += delta->text;
-                setState(state().copyWith({.resultText = streamed}));
-            } else if (const auto* done = std::get_if<TranslationStreamDone>(&*it)) {
-                result = resolveResultText(*done, streamed);
-            } else {
-                errorKey = std::get<TranslationStreamError>(*it).errorKey;
-            }
-        }
+        result = co_await repository.translateMessage(
+            kToolSessionPrefix + userId, state().targetLanguageCode(), text, cancellation);
     } catch (const TranslationException& error) {
-        AppLogger::w(u"Translate tool failed: " + error.messageKey());
         errorKey = error.messageKey();
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Translate tool failed"), error, LogStackTrace::current());
         errorKey = kRequestFailed;
+        unexpected = true;
     }
     if (!self) {
         co_return true;
@@ -195,19 +182,25 @@ QCoro::Task<bool> TranslateToolNotifier::translate(QString input)
     if (run != m_run) {
         co_return true;
     }
-    if (*timedOut) {
-        AppLogger::w(QStringLiteral("Translate tool failed: no answer within the time-out"));
+    // An answer that arrived just as the time-out fired still counts.
+    if (errorKey && *timedOut) {
         errorKey = kTimedOut;
+        unexpected = false;
     }
     if (errorKey) {
+        if (!unexpected) {
+            AppLogger::w(u"Translate tool failed: " + *errorKey);
+        }
         setState(
             state().copyWith({.isTranslating = false, .errorKey = errorKey, .clearResult = true}));
         co_return true;
     }
-    if (result) {
-        setState(state().copyWith({.isTranslating = false, .resultText = result}));
-    } else {
-        setState(state().copyWith({.isTranslating = false, .clearResult = true}));
-    }
+    setState(state()
+                 .copyWith({.clearResult = true})
+                 .copyWith({
+                     .isTranslating = false,
+                     .resultText = resolveResultText(*result),
+                     .clarificationText = resolveClarificationText(*result),
+                 }));
     co_return true;
 }

@@ -12,21 +12,22 @@
 
 class AuthState;
 class RequestCancellation;
-struct TranslationStreamDone;
+struct TranslationResult;
 
 // The translate tool's state for the whole run: the target language (the stored one, else the
-// signed-in user's translation language), and one streamed translation at a time whose text is
-// shown as it arrives. A translation that receives nothing for the stall time-out ends with
-// "errorTranslationTimedOut"; `cancel` stops one without an error. When the signed-in user
-// changes, a running translation is stopped, the result and the stored language are dropped and
-// the language is taken again, so the next account never sees the previous one's.
+// signed-in user's translation language), and one plain translation at a time. When the backend
+// asks back, its question is the result and the readings to choose from come below it. A
+// translation that has no answer within the time-out ends with "errorTranslationTimedOut";
+// `cancel` stops one without an error. When the signed-in user changes, a running translation is
+// stopped, the result and the stored language are dropped and the language is taken again, so
+// the next account never sees the previous one's.
 class TranslateToolNotifier final : public Notifier<TranslateToolState> {
     Q_OBJECT
     Q_PROPERTY(TranslateToolState state READ state NOTIFY changed)
 
 public:
     static constexpr int kMaxInputLength = 500;
-    static constexpr std::chrono::milliseconds kDefaultStallTimeout{30000};
+    static constexpr std::chrono::milliseconds kDefaultTimeout{30000};
 
     // False when the trimmed input is empty or longer than kMaxInputLength UTF-16 code units
     // (nothing changes); true otherwise, once the translation has ended.
@@ -36,7 +37,7 @@ public:
     void clearOutput();
     void cancel();
 
-    void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimeout = timeout; }
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
 protected:
     TranslateToolState build(Ref& ref) override;
@@ -45,10 +46,10 @@ private:
     void onSessionChanged(const AuthState& previous, const AuthState& next);
     void initializeTargetLanguage();
     QString signedInUserId();
-    std::optional<QString> resolveResultText(const TranslationStreamDone& done,
-                                             const QString& streamed) const;
+    std::optional<QString> resolveResultText(const TranslationResult& result) const;
+    static std::optional<QString> resolveClarificationText(const TranslationResult& result);
 
-    std::chrono::milliseconds m_stallTimeout = kDefaultStallTimeout;
+    std::chrono::milliseconds m_timeout = kDefaultTimeout;
     // Changes with every translation, cancel and change of user: a run that finds another
     // number has been superseded and leaves the state alone.
     quint64 m_run = 0;

@@ -164,7 +164,8 @@ QString TranslationRepository::mapServerErrorMessage(const QString& message)
 }
 
 QCoro::Task<TranslationResult>
-TranslationRepository::translateMessage(QString sessionId, QString targetLanguage, QString text)
+TranslationRepository::translateMessage(QString sessionId, QString targetLanguage, QString text,
+                                        QPointer<RequestCancellation> cancellation)
 {
     const QString accessToken = co_await requireAccessToken();
     const QString path = messagesPath(sessionId);
@@ -190,6 +191,7 @@ TranslationRepository::translateMessage(QString sessionId, QString targetLanguag
                 *languageOrder = json_member_order::keysAt(
                     response.body, {QStringLiteral("data"), QStringLiteral("translations")});
             },
+        .cancellation = cancellation,
     };
     const auto decode = [languageOrder](const QJsonObject& data) {
         return TranslationResult::fromJson(data, *languageOrder);

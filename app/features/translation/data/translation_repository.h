@@ -8,7 +8,10 @@
 #include <QCoroAsyncGenerator>
 #include <QCoroTask>
 #include <QJsonObject>
+#include <QPointer>
 #include <QString>
+
+#include <utility>
 
 class AppApiClient;
 class TokenStorage;
@@ -23,7 +26,15 @@ public:
 
     // Throws TranslationException; a failure to read the stored token reaches the caller as is.
     QCoro::Task<TranslationResult> translateMessage(QString sessionId, QString targetLanguage,
-                                                    QString text);
+                                                    QString text)
+    {
+        return translateMessage(std::move(sessionId), std::move(targetLanguage), std::move(text),
+                                nullptr);
+    }
+    // The same, stopped by `cancellation`: the request then fails with "errorRequestFailed".
+    QCoro::Task<TranslationResult> translateMessage(QString sessionId, QString targetLanguage,
+                                                    QString text,
+                                                    QPointer<RequestCancellation> cancellation);
 
     // Zero or more deltas, then exactly one Done or Error. Nothing is sent until it is first
     // advanced; without a stored access token it throws TranslationException

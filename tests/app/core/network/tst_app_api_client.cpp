@@ -649,6 +649,35 @@ private Q_SLOTS:
         QCOMPARE(server().requests().size(), 1);
     }
 
+    // A POST that the caller stops ends at once with a transport failure: before it was sent it
+    // never leaves, while the server holds it the reply is aborted.
+    void aCancelledPostEndsWithoutAnAnswer_data()
+    {
+        QTest::addColumn<bool>("cancelledFirst");
+        QTest::newRow("cancelled before sending") << true;
+        QTest::newRow("cancelled while the server holds it") << false;
+    }
+
+    void aCancelledPostEndsWithoutAnAnswer()
+    {
+        QFETCH(bool, cancelledFirst);
+        RequestCancellation cancellation;
+        // The server holds every request; it only tells the caller that one has arrived.
+        server().setHandler(
+            [&cancellation](const CapturedRequest&, QTcpSocket*) { cancellation.cancel(); });
+        if (cancelledFirst) {
+            cancellation.cancel();
+        }
+        try {
+            waitForTask(client().post(QStringLiteral("/translation/sessions/s/messages"), identity,
+                                      {.cancellation = &cancellation}));
+            QFAIL("the server never answers");
+        } catch (const ApiTransportError& error) {
+            QCOMPARE(error.error(), QNetworkReply::OperationCanceledError);
+        }
+        QCOMPARE(server().requests().size(), cancelledFirst ? 0 : 1);
+    }
+
     // An answer past the bound is never read whole: the reply is aborted at its head when it
     // declares a longer body, else as soon as the bound is passed, and the call fails clearly.
     void answersPastTheBoundAreAborted_data()

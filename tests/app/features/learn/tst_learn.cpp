@@ -1,8 +1,4 @@
 #include "app/core/logger/captured_log.h"
-#include "app/core/network/api_base_url.h"
-#include "app/core/network/fake_package_info.h"
-#include "app/features/auth/recording_im_link.h"
-#include "core/config/package_info_provider.h"
 #include "core/l10n/app_locales.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
@@ -12,10 +8,8 @@
 #include "features/learn/presentation/pages/learn_page_state.h"
 #include "features/learn/providers/learn_scenario_detail_notifier.h"
 #include "features/learn/providers/learn_scenarios_notifier.h"
-#include "localserver/testing/test_client.h"
-#include "localserver/testing/test_server.h"
-#include "support/qml_host.h"
-#include "support/wait_for_task.h"
+#include "features/shell/providers/desktop_detail_pane_notifier.h"
+#include "support/local_server_qml_app.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -55,32 +49,20 @@ class LearnTest : public QObject {
     Q_OBJECT
 
 private:
-    FakePackageInfo m_packageInfo{QStringLiteral("1.0.0"), QStringLiteral("1")};
-    RecordingImLink m_imLink;
-    std::unique_ptr<localserver::TestServer> m_server;
-    std::unique_ptr<localserver::TestClient> m_dev;
-    std::unique_ptr<QmlHost> m_host;
+    std::unique_ptr<LocalServerQmlApp> m_app;
+    QmlHost* m_host = nullptr;
+    localserver::TestClient* m_dev = nullptr;
 
-    ProviderContainer& container() { return m_host->container(); }
+    ProviderContainer& container() { return m_app->container(); }
     LearnScenariosNotifier& scenarios() { return container().read(learnScenariosProvider); }
     LearnScenarioDetailNotifier& scenario(const QString& id)
     {
         return container().read(learnScenarioDetailProvider(id));
     }
 
-    void waitForSession()
-    {
-        AuthNotifier& auth = container().read(authProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(auth.state().status() != AuthStatus::loading, 10000);
-    }
+    void waitForSession() { QVERIFY(m_app->settle()); }
 
-    void signIn()
-    {
-        waitForSession();
-        AuthNotifier& auth = container().read(authProvider);
-        waitForTask(auth.loginWithPassword(kRuPhone, QStringLiteral("Varmesh123")));
-        QCOMPARE(auth.state().status(), AuthStatus::authenticated);
-    }
+    void signIn() { QVERIFY(m_app->signIn(kRuPhone)); }
 
     void setLanguage(const char* code)
     {
@@ -120,22 +102,17 @@ private Q_SLOTS:
 
     void init()
     {
-        m_server = std::make_unique<localserver::TestServer>();
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
-        m_dev = std::make_unique<localserver::TestClient>(m_server->baseUrl(), m_server->devKey());
-        useApiBaseUrl(m_server->baseUrl().toString());
-        m_host = std::make_unique<QmlHost>(QSize(800, 1000));
-        container().overrideWithValue(packageInfoProvider,
-                                      static_cast<PackageInfo*>(&m_packageInfo));
-        container().overrideWithValue(imSessionLinkProvider,
-                                      static_cast<ImSessionLink*>(&m_imLink));
+        m_app = std::make_unique<LocalServerQmlApp>();
+        QVERIFY2(m_app->isReady(), qPrintable(m_app->errorString()));
+        m_host = m_app->host.get();
+        m_dev = &m_app->dev;
     }
 
     void cleanup()
     {
-        m_host.reset();
-        m_dev.reset();
-        m_server.reset();
+        m_host = nullptr;
+        m_dev = nullptr;
+        m_app.reset();
     }
 
     void theListFollowsTheInterfaceLanguage()
@@ -299,11 +276,13 @@ private Q_SLOTS:
         QVERIFY(!grid->isVisible());
     }
 
-    void tappingACardOpensItsScenario()
+    void tappingACardOpensItsScenarioInTheDetailPane()
     {
         signIn();
         AppRouter& router = container().read(appRouterProvider);
         router.go(QStringLiteral("/learn"));
+        DesktopDetailPaneNotifier& pane = container().read(desktopDetailPaneProvider);
+        pane.show(RoutePage{QUrl(QStringLiteral("qrc:/Other.qml")), {}, QStringLiteral("other")});
         QQuickItem* page = m_host->load(kLearnPage);
         QVERIFY(m_host->show());
         QTRY_VERIFY_WITH_TIMEOUT(findItems(page, QStringLiteral("scenarioCard")).size() >= 2,
@@ -311,9 +290,12 @@ private Q_SLOTS:
         QQuickItem* second = findItems(page, QStringLiteral("scenarioCard")).at(1);
         QTRY_VERIFY(second->isVisible() && second->width() > 0);
         clickItem(second);
-        QCOMPARE(router.location(), QStringLiteral("/learn/shopping"));
-        const RoutePage shown = router.rootNavigator()->pages().last();
+        QCOMPARE(router.location(), QStringLiteral("/learn"));
+        QCOMPARE(pane.depth(), 1);
+        const RoutePage shown = pane.pages().first();
+        QCOMPARE(shown.source, kScenarioPage);
         QCOMPARE(shown.properties.value("scenarioId").toString(), QStringLiteral("shopping"));
+        QCOMPARE(shown.properties.value("embedded").toBool(), true);
     }
 
     void theScenarioPageShowsItsPhrases()

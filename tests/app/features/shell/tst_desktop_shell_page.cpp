@@ -16,12 +16,17 @@ namespace {
 
 const QUrl kShellPage(QStringLiteral("qrc:/Varmesh/Shell/DesktopShellPage.qml"));
 
-RoutePage placeholder(const QString& key)
+// A page of the program that needs no backend to be shown, embedded as the detail pane shows it.
+RoutePage embeddedPage(const char* file)
 {
-    return RoutePage{QUrl(QStringLiteral("qrc:/Varmesh/Shell/BranchPlaceholderPage.qml")),
-                     {{QStringLiteral("textKey"), key}},
-                     key};
+    return RoutePage{QUrl(QStringLiteral("qrc:/Varmesh/") + QLatin1String(file)),
+                     {{QStringLiteral("embedded"), true}},
+                     QLatin1String(file)};
 }
+
+const char* const kAgreements = "Profile/AgreementsPrivacyPage.qml";
+const char* const kAccountPassword = "Profile/AccountPasswordPage.qml";
+const char* const kTranslate = "Translate/TranslatePage.qml";
 
 // The page a stack view shows on top.
 QQuickItem* topPage(QQuickItem* stack)
@@ -86,6 +91,16 @@ private Q_SLOTS:
         QVERIFY(learn);
         QCOMPARE(learn->objectName(), QStringLiteral("learnPage"));
 
+        clickItem(findItem(shell, "navEntry3"));
+        QTRY_VERIFY(findItem(shell, "branchStack2")->isVisible());
+        QCOMPARE(topPage(findItem(shell, "branchStack2"))->objectName(),
+                 QStringLiteral("translatePage"));
+
+        clickItem(findItem(shell, "navEntry4"));
+        QTRY_VERIFY(findItem(shell, "branchStack3")->isVisible());
+        QCOMPARE(topPage(findItem(shell, "branchStack3"))->objectName(),
+                 QStringLiteral("profilePage"));
+
         clickItem(findItem(shell, "navEntry0"));
         QTRY_VERIFY(findItem(shell, "branchStack0")->isVisible());
         QCOMPARE(topPage(findItem(shell, "branchStack0")), messages);
@@ -98,13 +113,13 @@ private Q_SLOTS:
         QVERIFY(findItem(shell, "detailPaneEmptyState")->isVisible());
         QCOMPARE(topPage(stack), nullptr);
 
-        pane().show(placeholder(QStringLiteral("learnPageLater")));
+        pane().show(embeddedPage(kAgreements));
         QTRY_VERIFY(topPage(stack));
         QQuickItem* first = topPage(stack);
         QVERIFY(!findItem(shell, "detailPaneEmptyState")->isVisible());
         first->setProperty("objectName", QStringLiteral("kept"));
 
-        pane().push(placeholder(QStringLiteral("profilePageLater")));
+        pane().push(embeddedPage(kAccountPassword));
         QTRY_VERIFY(topPage(stack) != first);
         QQuickItem* second = topPage(stack);
         QCOMPARE(stack->property("depth").toInt(), 2);
@@ -117,9 +132,9 @@ private Q_SLOTS:
         Q_UNUSED(second);
 
         // Showing the page that is open already keeps it; showing another replaces it.
-        pane().show(placeholder(QStringLiteral("learnPageLater")));
+        pane().show(embeddedPage(kAgreements));
         QCOMPARE(topPage(stack), first);
-        pane().show(placeholder(QStringLiteral("translatePageLater")));
+        pane().show(embeddedPage(kTranslate));
         QTRY_VERIFY(topPage(stack) != first);
         QCOMPARE(stack->property("depth").toInt(), 1);
 
@@ -131,7 +146,7 @@ private Q_SLOTS:
     void aPagePoppingItsOwnViewLeavesTheStack()
     {
         QQuickItem* stack = findItem(shell, "detailStack");
-        pane().show(placeholder(QStringLiteral("learnPageLater")));
+        pane().show(embeddedPage(kAgreements));
         // A page with a back control that pops its own view.
         const ChatTarget target{ChatKind::c2c, QStringLiteral("u2"), QStringLiteral("Boris")};
         pane().push(RoutePage{QUrl(QStringLiteral("qrc:/Varmesh/Chat/ChatPage.qml")),
@@ -202,7 +217,7 @@ private Q_SLOTS:
     void signOutLeavesNothingOfTheUsersPages()
     {
         clickItem(findItem(shell, "navEntry1"));
-        pane().show(placeholder(QStringLiteral("learnPageLater")));
+        pane().show(embeddedPage(kAgreements));
         QTRY_VERIFY(findItem(shell, "contactsPage"));
         QTRY_COMPARE(findItem(shell, "detailStack")->property("depth").toInt(), 1);
 

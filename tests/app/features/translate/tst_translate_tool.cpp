@@ -1,18 +1,10 @@
 #include "app/core/logger/captured_log.h"
-#include "app/core/network/api_base_url.h"
-#include "app/core/network/fake_package_info.h"
-#include "app/features/auth/recording_im_link.h"
-#include "core/config/package_info_provider.h"
-#include "core/state/provider_container.h"
-#include "features/auth/providers/auth_notifier.h"
 #include "features/translate/presentation/pages/translate_page_state.h"
 #include "features/translate/providers/translate_tool_notifier.h"
-#include "localserver/testing/test_client.h"
-#include "localserver/testing/test_server.h"
-#include "support/qml_host.h"
-#include "support/wait_for_task.h"
+#include "support/local_server_qml_app.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QTest>
@@ -25,60 +17,52 @@ const QUrl kPage(QStringLiteral("qrc:/Varmesh/Translate/TranslatePage.qml"));
 const QString kRuPhone = QStringLiteral("+79161234567");
 const QString kEnPhone = QStringLiteral("+12025550123");
 const QString kTargetKey = QStringLiteral("translate_tool_target_lang");
+const QString kMessagesRoute =
+    QStringLiteral("/api/app/v1/translation/sessions/{sessionId}/messages");
 
 } // namespace
 
-// The translate tool's holder and page against the real local server, whose scripted streams
-// play slow, stalled and broken translations.
+// The translate tool's holder and page against the real local server: its phrase book and its
+// ambiguous words, scripted answers of other shapes, failures, and answers that come late or
+// never.
 class TranslateToolTest : public QObject {
     Q_OBJECT
 
 private:
-    FakePackageInfo m_packageInfo{QStringLiteral("1.0.0"), QStringLiteral("1")};
-    RecordingImLink m_imLink;
-    std::unique_ptr<localserver::TestServer> m_server;
-    std::unique_ptr<localserver::TestClient> m_dev;
-    std::unique_ptr<QmlHost> m_host;
+    std::unique_ptr<LocalServerQmlApp> m_app;
 
-    ProviderContainer& container() { return m_host->container(); }
+    ProviderContainer& container() { return m_app->container(); }
+    QmlHost& host() { return *m_app->host; }
     TranslateToolNotifier& tool() { return container().read(translateToolProvider); }
     const TranslateToolState& state() { return tool().state(); }
 
-    void signIn(const QString& phone)
+    void signIn(const QString& phone) { QVERIFY(m_app->signIn(phone)); }
+
+    void plainAnswer(const QJsonObject& data)
     {
-        AuthNotifier& auth = container().read(authProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(auth.state().status() != AuthStatus::loading, 10000);
-        waitForTask(auth.loginWithPassword(phone, QStringLiteral("Varmesh123")));
-        QCOMPARE(auth.state().status(), AuthStatus::authenticated);
+        QVERIFY(
+            m_app->dev.dev("POST", "/__dev/translation/scripts", {{"plain_data", data}}).isOk());
     }
 
-    void script(const QJsonObject& body)
+    // The next tool request waits `delayMs`, then gets `code` with `status` (the real answer
+    // when `status` is 0).
+    void fault(int delayMs, int status = 0, const QString& code = {})
     {
-        QVERIFY(m_dev->dev("POST", "/__dev/translation/scripts", body).isOk());
+        QJsonObject json{{"method", "POST"}, {"path", kMessagesRoute}, {"count", 1}};
+        if (delayMs > 0) {
+            json.insert("delay_ms", delayMs);
+        }
+        if (status > 0) {
+            json.insert("status", status);
+            json.insert("code", code);
+            json.insert("message", "injected");
+        }
+        QVERIFY(m_app->dev.dev("POST", "/__dev/faults", json).isOk());
     }
 
-    qsizetype scriptsWaiting()
+    qsizetype faultsWaiting()
     {
-        return m_dev->dev("GET", "/__dev/translation/scripts")
-            .data()
-            .value("items")
-            .toArray()
-            .size();
-    }
-
-    // Runs a translation to its end and gives the texts the result showed on the way.
-    QStringList translateAndWatch(const QString& text)
-    {
-        QStringList shown;
-        const auto connection = connect(&tool(), &NotifierBase::changed, this, [this, &shown] {
-            const QString result = state().resultTextOrEmpty();
-            if (state().hasResult() && (shown.isEmpty() || shown.last() != result)) {
-                shown.append(result);
-            }
-        });
-        const bool accepted = waitForTask(tool().translate(text));
-        disconnect(connection);
-        return accepted ? shown : QStringList{QStringLiteral("refused")};
+        return m_app->dev.dev("GET", "/__dev/faults").data().value("items").toArray().size();
     }
 
 private Q_SLOTS:
@@ -86,125 +70,184 @@ private Q_SLOTS:
 
     void init()
     {
-        m_server = std::make_unique<localserver::TestServer>();
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
-        m_dev = std::make_unique<localserver::TestClient>(m_server->baseUrl(), m_server->devKey());
-        useApiBaseUrl(m_server->baseUrl().toString());
-        m_host = std::make_unique<QmlHost>(QSize(800, 1000));
-        container().overrideWithValue(packageInfoProvider,
-                                      static_cast<PackageInfo*>(&m_packageInfo));
-        container().overrideWithValue(imSessionLinkProvider,
-                                      static_cast<ImSessionLink*>(&m_imLink));
+        m_app = std::make_unique<LocalServerQmlApp>();
+        QVERIFY2(m_app->isReady(), qPrintable(m_app->errorString()));
     }
 
-    void cleanup()
-    {
-        m_host.reset();
-        m_dev.reset();
-        m_server.reset();
-    }
+    void cleanup() { m_app.reset(); }
 
-    void theStreamIsShownInPartsInOrder()
+    void translatesIntoTheChosenLanguage_data()
     {
-        signIn(kRuPhone);
-        tool().setTargetLanguage(QStringLiteral("en"));
-        script({{"deltas", QJsonArray{"Good ", "morning", "!"}}, {"pause_ms", 100}});
-        const QStringList shown = translateAndWatch(QStringLiteral("Доброе утро!"));
-        QCOMPARE(shown.mid(0, 3), (QStringList{"Good ", "Good morning", "Good morning!"}));
-        QVERIFY(!state().isTranslating());
-        QVERIFY(!state().errorKey());
-        QCOMPARE(state().resultTextOrEmpty(), QStringLiteral("Good morning!"));
-    }
-
-    void theResultComesFromTheFinalEvent_data()
-    {
-        QTest::addColumn<QJsonObject>("finalEvent");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("result");
-        QTest::addColumn<bool>("hasResult");
-
-        const QJsonObject blankTarget{
-            {"type", "done"},
-            {"translation", " Hello "},
-            {"status", "completed"},
-            {"translations", QJsonObject{{"en", QJsonObject{{"text", "  "}}}}}};
-        QTest::newRow("blank target entry: the primary translation")
-            << blankTarget << "Hello" << true;
-        const QJsonObject target{
-            {"type", "done"},
-            {"translation", "Hi"},
-            {"status", "completed"},
-            {"translations", QJsonObject{{"en", QJsonObject{{"text", "Hello there"}}}}}};
-        QTest::newRow("target entry first") << target << "Hello there" << true;
-        const QJsonObject empty{{"type", "done"}, {"translation", ""}, {"status", "completed"}};
-        QTest::newRow("nothing translated, nothing streamed") << empty << "" << false;
+        QTest::newRow("Russian into English") << "en"
+                                              << "  Доброе утро  "
+                                              << "Good morning";
+        QTest::newRow("Chinese into Russian") << "ru"
+                                              << "谢谢"
+                                              << "Спасибо";
+        QTest::newRow("English into Chinese") << "zh"
+                                              << "Where are you?"
+                                              << "你在哪里？";
     }
 
-    void theResultComesFromTheFinalEvent()
+    // The local server answers only its caller's own tool session, so an answer also shows that
+    // the request went to "tool_translate_" + the user's id.
+    void translatesIntoTheChosenLanguage()
     {
-        QFETCH(QJsonObject, finalEvent);
+        QFETCH(QString, language);
+        QFETCH(QString, text);
         QFETCH(QString, result);
+        signIn(kRuPhone);
+        tool().setTargetLanguage(language);
+        QVERIFY(waitForTask(tool().translate(text)));
+        QVERIFY(!state().isTranslating());
+        QVERIFY2(!state().errorKey(), qPrintable(state().errorKeyOrEmpty()));
+        QCOMPARE(state().resultTextOrEmpty(), result);
+        QVERIFY(!state().hasClarification());
+    }
+
+    void theAnswerDecidesResultAndReadings_data()
+    {
+        QTest::addColumn<QJsonObject>("data");
+        QTest::addColumn<bool>("hasResult");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<bool>("hasClarification");
+        QTest::addColumn<QString>("clarification");
+
+        QTest::newRow("blank target entry: the primary translation")
+            << QJsonObject{{"translation", " Hello "},
+                           {"status", "completed"},
+                           {"translations", QJsonObject{{"en", QJsonObject{{"text", "  "}}}}}}
+            << true << "Hello" << false << "";
+        QTest::newRow("target entry first")
+            << QJsonObject{{"translation", "Hi"},
+                           {"translations", QJsonObject{{"zh", QJsonObject{{"text", "你好"}}},
+                                                        {"en", QJsonObject{{"text", "Hello"}}}}}}
+            << true << "Hello" << false << "";
+        QTest::newRow("nothing translated, nothing asked")
+            << QJsonObject{{"translation", ""}, {"status", "completed"}} << false << "" << false
+            << "";
+        QTest::newRow("a question with readings, one of them a number")
+            << QJsonObject{{"translation", ""},
+                           {"status", "needs_clarification"},
+                           {"clarification", QJsonObject{{"question", " Which one? "},
+                                                         {"options", QJsonArray{"river bank", 3}},
+                                                         {"word", "bank"}}}}
+            << true << " Which one? " << true << "river bank\n3";
+        QTest::newRow("asked back without a question")
+            << QJsonObject{{"status", "needs_clarification"},
+                           {"clarification", QJsonObject{{"options", QJsonArray{"a", "b"}}}}}
+            << true << "" << true << "a\nb";
+        QTest::newRow("a translation wins over the question")
+            << QJsonObject{{"translation", "Bank"},
+                           {"status", "needs_clarification"},
+                           {"clarification",
+                            QJsonObject{{"question", "Which one?"}, {"options", QJsonArray{"a"}}}}}
+            << true << "Bank" << true << "a";
+        QTest::newRow("readings without being asked back, no options")
+            << QJsonObject{{"translation", ""},
+                           {"status", "completed"},
+                           {"clarification",
+                            QJsonObject{{"question", "Which one?"}, {"options", QJsonArray{}}}}}
+            << false << "" << false << "";
+    }
+
+    void theAnswerDecidesResultAndReadings()
+    {
+        QFETCH(QJsonObject, data);
         QFETCH(bool, hasResult);
+        QFETCH(QString, result);
+        QFETCH(bool, hasClarification);
+        QFETCH(QString, clarification);
         signIn(kRuPhone);
         tool().setTargetLanguage(QStringLiteral("en"));
-        script({{"deltas", QJsonArray{}}, {"final_event", finalEvent}});
-        translateAndWatch(QStringLiteral("Привет"));
-        QVERIFY(!state().errorKey());
+        plainAnswer(data);
+        QVERIFY(waitForTask(tool().translate(QStringLiteral("Привет"))));
+        QVERIFY2(!state().errorKey(), qPrintable(state().errorKeyOrEmpty()));
         QCOMPARE(state().hasResult(), hasResult);
         QCOMPARE(state().resultTextOrEmpty(), result);
+        QCOMPARE(state().hasClarification(), hasClarification);
+        QCOMPARE(state().clarificationTextOrEmpty(), clarification);
     }
 
     void failuresShowTheirKeyAndClearTheResult_data()
     {
-        QTest::addColumn<QJsonObject>("scriptBody");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QJsonObject>("data");
         QTest::addColumn<QString>("errorKey");
-
-        QTest::newRow("error event")
-            << QJsonObject{{"end", "error"}, {"error_message", "llm unavailable"}}
-            << "errorInternalError";
-        QTest::newRow("closed without done")
-            << QJsonObject{{"end", "close"}} << "errorRequestFailed";
-        QTest::newRow("broken connection") << QJsonObject{{"end", "abort"}} << "errorRequestFailed";
+        QTest::newRow("model unavailable")
+            << 503 << "LLM_UNAVAILABLE" << QJsonObject() << "errorInternalError";
+        QTest::newRow("invalid input")
+            << 400 << "INVALID_INPUT" << QJsonObject() << "errorInvalidRequest";
+        QTest::newRow("forbidden") << 403 << "FORBIDDEN" << QJsonObject() << "errorUnauthorized";
+        QTest::newRow("pending") << 409 << "TRANSLATION_PENDING" << QJsonObject()
+                                 << "errorTranslationResultPending";
+        QTest::newRow("other code")
+            << 502 << "BAD_GATEWAY" << QJsonObject() << "errorRequestFailed";
+        QTest::newRow("a translation that is no text")
+            << 0 << "" << QJsonObject{{"translation", 5}} << "errorRequestFailed";
     }
 
     void failuresShowTheirKeyAndClearTheResult()
     {
-        QFETCH(QJsonObject, scriptBody);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(QJsonObject, data);
         QFETCH(QString, errorKey);
         signIn(kRuPhone);
-        script(scriptBody);
-        translateAndWatch(QStringLiteral("Спасибо"));
+        plainAnswer(QJsonObject{
+            {"status", "needs_clarification"},
+            {"clarification", QJsonObject{{"question", "?"}, {"options", QJsonArray{"a"}}}}});
+        QVERIFY(waitForTask(tool().translate(QStringLiteral("Спасибо"))));
+        QVERIFY(state().hasResult() && state().hasClarification());
+
+        if (status > 0) {
+            fault(0, status, code);
+        } else {
+            plainAnswer(data);
+        }
+        QVERIFY(waitForTask(tool().translate(QStringLiteral("Спасибо"))));
         QVERIFY(!state().isTranslating());
         QCOMPARE(state().errorKeyOrEmpty(), errorKey);
         QVERIFY(!state().hasResult());
+        QVERIFY(!state().hasClarification());
     }
 
-    void aStalledStreamTimesOut()
+    void aHungRequestTimesOut()
     {
         signIn(kRuPhone);
-        tool().setStallTimeout(std::chrono::milliseconds(500));
-        script({{"deltas", QJsonArray{"Hel", "lo"}}, {"pause_ms", 60000}});
+        tool().setTimeout(std::chrono::milliseconds(500));
+        fault(60000);
         QVERIFY(waitForTask(tool().translate(QStringLiteral("Привет"))));
         QVERIFY(!state().isTranslating());
         QCOMPARE(state().errorKeyOrEmpty(), QStringLiteral("errorTranslationTimedOut"));
         QVERIFY(!state().hasResult());
 
         // The tool is free again: the next translation goes through.
+        tool().setTimeout(TranslateToolNotifier::kDefaultTimeout);
         QVERIFY(waitForTask(tool().translate(QStringLiteral("Привет"))));
-        QVERIFY(!state().errorKey());
+        QVERIFY2(!state().errorKey(), qPrintable(state().errorKeyOrEmpty()));
         QVERIFY(state().hasResult());
     }
 
-    void cancelStopsAStalledStreamWithoutAnError()
+    void cancelStopsAHungRequestWithoutAnError()
     {
         signIn(kRuPhone);
-        script({{"deltas", QJsonArray{"Hel", "lo"}}, {"pause_ms", 60000}});
+        fault(60000);
         auto running = tool().translate(QStringLiteral("Привет"));
         QVERIFY(state().isTranslating());
-        // Cancelled once the server has taken the script and stalls.
-        QTRY_VERIFY_WITH_TIMEOUT(scriptsWaiting() == 0, 10000);
+        // Cancelled once the server holds the request.
+        QTRY_VERIFY_WITH_TIMEOUT(faultsWaiting() == 0, 10000);
+        QElapsedTimer stopping;
+        stopping.start();
         tool().cancel();
         QVERIFY(!state().isTranslating());
         QVERIFY(waitForTask(std::move(running)));
+        // The request itself stopped: the server would hold it for a minute.
+        QVERIFY(stopping.elapsed() < 30000);
         QVERIFY(!state().isTranslating());
         QVERIFY(!state().errorKey());
         QVERIFY(!state().hasResult());
@@ -234,6 +277,21 @@ private Q_SLOTS:
         QCOMPARE(state(), before);
     }
 
+    void withoutASignedInUserNothingIsSent()
+    {
+        QVERIFY(m_app->settle());
+        plainAnswer(QJsonObject{{"translation", "sent"}});
+        QVERIFY(waitForTask(tool().translate(QStringLiteral("Привет"))));
+        QCOMPARE(state().errorKeyOrEmpty(), QStringLiteral("errorUnauthorized"));
+        QVERIFY(!state().hasResult());
+        QCOMPARE(m_app->dev.dev("GET", "/__dev/translation/scripts")
+                     .data()
+                     .value("items")
+                     .toArray()
+                     .size(),
+                 1);
+    }
+
     void theLanguageIsTheStoredOneElseTheProfiles_data()
     {
         QTest::addColumn<QString>("phone");
@@ -253,11 +311,9 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, language);
         if (!stored.isEmpty()) {
-            m_host->preferences().setString(kTargetKey, stored);
+            host().preferences().setString(kTargetKey, stored);
         }
-        container().read(authProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            container().read(authProvider).state().status() != AuthStatus::loading, 10000);
+        QVERIFY(m_app->settle());
         // Signing in runs the initialisation again for the new user.
         tool();
         signIn(phone);
@@ -272,9 +328,9 @@ private Q_SLOTS:
         QVERIFY(waitForTask(tool().translate(QStringLiteral("Спасибо"))));
         QVERIFY(state().hasResult());
 
-        waitForTask(container().read(authProvider).signOut());
+        waitForTask(m_app->auth().signOut());
         QVERIFY(!state().hasResult());
-        QVERIFY(!m_host->preferences().getString(kTargetKey));
+        QVERIFY(!host().preferences().getString(kTargetKey));
 
         signIn(kEnPhone);
         QTRY_VERIFY(state().isInitialized());
@@ -286,9 +342,9 @@ private Q_SLOTS:
     {
         signIn(kRuPhone);
         tool().setTargetLanguage(QStringLiteral("en"));
-        QQuickItem* page = m_host->load(kPage);
+        QQuickItem* page = host().load(kPage);
         QVERIFY(page);
-        QVERIFY(m_host->show());
+        QVERIFY(host().show());
         auto* pageState = page->findChild<TranslatePageState*>();
         QVERIFY(pageState);
         QQuickItem* counter = findItem(page, QStringLiteral("counter"));
@@ -302,15 +358,15 @@ private Q_SLOTS:
 
         pageState->setInputText(QStringLiteral("Доброе утро"));
         QVERIFY(button->isEnabled());
-        script({{"deltas", QJsonArray{"Good ", "morning"}}, {"pause_ms", 300}});
+        fault(1500);
         clickItem(button);
         QTRY_VERIFY_WITH_TIMEOUT(findItem(page, QStringLiteral("cancelButton"))->isVisible(),
                                  10000);
+        QVERIFY(!findItem(page, QStringLiteral("languageRow"))->isEnabled());
         QQuickItem* result = findItem(page, QStringLiteral("resultText"));
-        QTRY_COMPARE_WITH_TIMEOUT(result->property("text").toString(), QStringLiteral("Good "),
-                                  10000);
         QTRY_VERIFY_WITH_TIMEOUT(!pageState->isTranslating(), 10000);
         QCOMPARE(result->property("text").toString(), QStringLiteral("Good morning"));
+        QVERIFY(!findItem(page, QStringLiteral("clarificationText"))->isVisible());
 
         QQuickItem* copy = findItem(page, QStringLiteral("copyButton"));
         QTRY_VERIFY(copy->isVisible());
@@ -326,6 +382,26 @@ private Q_SLOTS:
         QVERIFY(!pageState->copied());
         QVERIFY(!state().hasResult());
         QCOMPARE(pageState->inputLength(), 0);
+    }
+
+    // "bank" is one of the local server's ambiguous words: asked into Chinese, it asks back.
+    void thePageShowsTheQuestionWithTheReadingsBelow()
+    {
+        signIn(kEnPhone);
+        tool().setTargetLanguage(QStringLiteral("zh"));
+        QQuickItem* page = host().load(kPage);
+        QVERIFY(host().show());
+        auto* pageState = page->findChild<TranslatePageState*>();
+        pageState->setInputText(QStringLiteral("bank"));
+        clickItem(findItem(page, QStringLiteral("translateButton")));
+        QQuickItem* readings = findItem(page, QStringLiteral("clarificationText"));
+        QTRY_VERIFY_WITH_TIMEOUT(readings->isVisible(), 10000);
+        QCOMPARE(readings->property("text").toString(), QStringLiteral("银行（金融机构）\n河岸"));
+        QQuickItem* question = findItem(page, QStringLiteral("resultText"));
+        QVERIFY(question->isVisible());
+        QCOMPARE(question->property("text").toString(), QStringLiteral("“bank”是指哪个意思？"));
+        QVERIFY(question->y() < readings->y());
+        QTRY_VERIFY(findItem(page, QStringLiteral("copyButton"))->isVisible());
     }
 };
 

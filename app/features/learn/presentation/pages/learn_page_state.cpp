@@ -4,9 +4,9 @@
 #include "core/l10n/app_locales.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
-#include "core/router/app_router.h"
 #include "features/learn/providers/learn_scenarios_notifier.h"
 #include "features/learn/utils/learn_scenario_location.h"
+#include "features/shell/providers/desktop_detail_pane_notifier.h"
 
 LearnPageState::LearnPageState(QObject* parent)
     : QObject(parent)
@@ -83,9 +83,11 @@ void LearnPageState::refresh()
 
 void LearnPageState::openScenario(const QString& scenarioId)
 {
-    // The desktop shell's detail pane is not there yet, so the scenario opens on its route.
     if (m_container) {
-        m_container->read(appRouterProvider)
-            .push(learnScenarioLocation(scenarioId), QVariant(), AppRouter::ResultCallback());
+        m_container->read(desktopDetailPaneProvider)
+            .show(RoutePage{
+                QUrl(QStringLiteral("qrc:/Varmesh/Learn/LearnScenarioPage.qml")),
+                {{QStringLiteral("scenarioId"), scenarioId}, {QStringLiteral("embedded"), true}},
+                learnScenarioLocation(scenarioId)});
     }
 }

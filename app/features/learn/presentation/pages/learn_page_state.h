@@ -34,7 +34,7 @@ public:
 
     // Loads the list again (pull and retry).
     Q_INVOKABLE void refresh();
-    // Shows the scenario's page.
+    // Shows the scenario's page, embedded, in place of what the desktop shell's detail pane shows.
     Q_INVOKABLE void openScenario(const QString& scenarioId);
 
     void classBegin() override {}

@@ -10,6 +10,7 @@ import Varmesh.Widgets
 // test builds, the developer switcher of the backend environment.
 Page {
     id: page
+    objectName: "profilePage"
 
     readonly property alias pageState: pageState
 

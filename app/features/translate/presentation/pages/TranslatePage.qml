@@ -8,8 +8,8 @@ import Varmesh.Translate
 import Varmesh.Widgets
 
 // The translate tool: the target-language row, the input with its counter, the Translate button
-// (with Cancel while a translation runs) and the result card, whose text grows as the
-// translation streams in.
+// (with Cancel while a translation runs) and the result card: the translation, or the backend's
+// question with the readings to choose from below it.
 Page {
     id: page
     objectName: "translatePage"
@@ -190,8 +190,9 @@ Page {
                 TextEdit {
                     objectName: "resultText"
                     Layout.fillWidth: true
-                    Layout.minimumHeight: 48
+                    Layout.minimumHeight: pageState.hasClarification ? 0 : 48
                     visible: pageState.errorText === ""
+                             && (pageState.hasResult || !pageState.hasClarification)
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
@@ -200,9 +201,19 @@ Page {
                     font.pixelSize: 16
                 }
 
+                AppText {
+                    objectName: "clarificationText"
+                    Layout.fillWidth: true
+                    visible: pageState.hasClarification
+                    text: pageState.clarificationText
+                    wrapMode: Text.Wrap
+                    variant: AppTextVariant.Body
+                    textColor: AppTheme.secondaryText
+                }
+
                 RowLayout {
                     Layout.alignment: Qt.AlignRight
-                    visible: pageState.hasResult && !pageState.isTranslating
+                    visible: pageState.hasResult
 
                     AppButton {
                         objectName: "copyButton"

@@ -120,6 +120,16 @@ QString TranslatePageState::resultText() const
     return tool() ? tool()->state().resultTextOrEmpty() : QString();
 }
 
+bool TranslatePageState::hasClarification() const
+{
+    return tool() && tool()->state().hasClarification() && !tool()->state().errorKey();
+}
+
+QString TranslatePageState::clarificationText() const
+{
+    return tool() ? tool()->state().clarificationTextOrEmpty() : QString();
+}
+
 QString TranslatePageState::errorText() const
 {
     if (!tool() || !tool()->state().errorKey()) {

@@ -30,6 +30,8 @@ class TranslatePageState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList languageOptions READ languageOptions NOTIFY changed)
     Q_PROPERTY(bool hasResult READ hasResult NOTIFY changed)
     Q_PROPERTY(QString resultText READ resultText NOTIFY changed)
+    Q_PROPERTY(bool hasClarification READ hasClarification NOTIFY changed)
+    Q_PROPERTY(QString clarificationText READ clarificationText NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
 
 public:
@@ -51,6 +53,8 @@ public:
     QVariantList languageOptions() const;
     bool hasResult() const;
     QString resultText() const;
+    bool hasClarification() const;
+    QString clarificationText() const;
     QString errorText() const;
 
     Q_INVOKABLE void translate();

@@ -10,6 +10,7 @@
 #include "features/profile/presentation/pages/change_password_page_state.h"
 #include "features/profile/presentation/pages/edit_profile_page_state.h"
 #include "features/profile/presentation/widgets/avatar_crop_dialog_state.h"
+#include "features/shell/providers/desktop_detail_pane_notifier.h"
 #include "localserver/testing/test_server.h"
 #include "support/qml_host.h"
 #include "support/wait_for_task.h"
@@ -196,7 +197,12 @@ private Q_SLOTS:
         QQuickItem* entry = findItem(page, tile);
         QVERIFY(entry);
         clickItem(entry);
-        QTRY_COMPARE(m_host->container().read(appRouterProvider).location(), location);
+        // The profile page's entries open in the detail pane, keyed by their route; the others
+        // are routed pages here and push their route.
+        const DesktopDetailPaneNotifier& pane = m_host->container().read(desktopDetailPaneProvider);
+        QTRY_VERIFY(m_host->container().read(appRouterProvider).location() == location ||
+                    (pane.depth() == 1 && pane.pages().last().key == location));
+        QCOMPARE(pane.depth() == 1, file == u"ProfilePage");
     }
 
     void savingTheFormChangesTheProfile()
