@@ -17,8 +17,8 @@
 
 namespace {
 
-// The host's bridges become the container's stores, package information, URL opener, web view
-// and system notifications.
+// The host's bridges become the container's stores, package information, URL opener, web view,
+// system notifications, save panel and clipboard.
 void bindPlatformBridges(AppEngine& engine)
 {
     ProviderContainer& container = engine.container();
@@ -39,6 +39,12 @@ void bindPlatformBridges(AppEngine& engine)
     }
     if (auto* notifications = engine.registry().bridge<LocalNotifications>()) {
         container.overrideWithValue(localNotificationsProvider, notifications);
+    }
+    if (auto* savePanel = engine.registry().bridge<SavePanel>()) {
+        container.overrideWithValue(savePanelProvider, savePanel);
+    }
+    if (auto* clipboard = engine.registry().bridge<Clipboard>()) {
+        container.overrideWithValue(clipboardProvider, clipboard);
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include "bridges/bridge_keys.h"
 #include "bridges/keychain_secure_store.h"
+#include "bridges/linux_clipboard.h"
 #include "bridges/linux_local_notifications.h"
 #include "bridges/linux_package_info.h"
+#include "bridges/linux_save_panel.h"
 #include "bridges/linux_screen_info.h"
 #include "bridges/linux_tray_icon.h"
 #include "bridges/linux_url_opener.h"
@@ -26,8 +28,10 @@ const QString kImSdkPluginKey = QStringLiteral("varmesh/im_sdk");
 // store (then the secure store), IM SDK, tray icon, URL opener, web view, window manager.
 void RegisterGeneratedPlugins(PluginRegistry& registry, MainWindow& window)
 {
+    registerSavePanelBridge(registry.registrarForPlugin(BridgeKeys::filePanels));
     registerLocalNotificationsBridge(registry.registrarForPlugin(BridgeKeys::localNotifications));
     registerPackageInfoBridge(registry.registrarForPlugin(BridgeKeys::packageInfo));
+    registerClipboardBridge(registry.registrarForPlugin(BridgeKeys::clipboard));
     registerScreenInfoBridge(registry.registrarForPlugin(BridgeKeys::screenInfo));
     registerPreferenceStoreBridge(registry.registrarForPlugin(BridgeKeys::preferenceStore));
     registerSecureStoreBridge(registry.registrarForPlugin(BridgeKeys::secureStore));

@@ -30,6 +30,13 @@ constexpr LocalizedText kTexts[] = {
     {u"chatSavedToComputer", u"已保存到电脑", u"Сохранено на компьютер", u"Saved to your computer"},
     {u"chatHistoryThisWeek", u"本周", u"На этой неделе", u"This week"},
     {u"chatHistoryThisMonth", u"这个月", u"В этом месяце", u"This month"},
+    {u"chatOpenRunnableTitle", u"打开此文件？", u"Открыть этот файл?", u"Open this file?"},
+    {u"chatOpenRunnableText", u"“%1”可以在你的电脑上运行程序。请仅在信任发送者时打开。",
+     u"«%1» может запускать программы на вашем компьютере. Открывайте его, только если "
+     u"доверяете отправителю.",
+     u"\"%1\" can run programs on your computer. Open it only if you trust the sender."},
+    {u"chatOpenRunnableCancel", u"取消", u"Отмена", u"Cancel"},
+    {u"chatOpenRunnableOpen", u"打开", u"Открыть", u"Open"},
 };
 
 } // namespace

@@ -14,4 +14,6 @@ inline const QString localNotifications = QStringLiteral("varmesh/local_notifica
 inline const QString trayIcon = QStringLiteral("varmesh/tray_icon");
 inline const QString urlOpener = QStringLiteral("varmesh/url_opener");
 inline const QString webView = QStringLiteral("varmesh/web_view");
+inline const QString filePanels = QStringLiteral("varmesh/file_panels");
+inline const QString clipboard = QStringLiteral("varmesh/clipboard");
 } // namespace BridgeKeys

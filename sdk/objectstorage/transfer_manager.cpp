@@ -3,10 +3,12 @@
 #include "sdk/objectstorage/upload_signature.h"
 #include "sdk/objectstorage/upload_task.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkReply>
 
+#include <memory>
 #include <stdexcept>
 
 namespace objectstorage {
@@ -34,18 +36,23 @@ UploadTask* TransferManager::upload(const UploadRequest& request)
 {
     if (request.bucket.isEmpty() || request.objectKey.isEmpty() || !m_service.endpoint.isValid())
         throw std::invalid_argument("an upload needs a bucket, an object key and an endpoint");
-    QFile file(request.localPath);
-    if (!file.open(QIODevice::ReadOnly))
+    // The body is hashed and then sent straight from the file, never held in memory whole; the
+    // file lives as long as the reply that reads it.
+    auto file = std::make_unique<QFile>(request.localPath);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file->open(QIODevice::ReadOnly) || !hash.addData(file.get()) || !file->seek(0))
         throw std::runtime_error("cannot read " + request.localPath.toStdString() + ": " +
-                                 file.errorString().toStdString());
-    const QByteArray body = file.readAll();
+                                 file->errorString().toStdString());
     QNetworkRequest http(objectUrl(request.objectKey));
     http.setHeader(QNetworkRequest::ContentTypeHeader,
                    QByteArrayLiteral("application/octet-stream"));
-    for (const auto& [name, value] :
-         uploadHeaders(request.bucket, request.objectKey, body, request.credentials))
+    http.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
+    for (const auto& [name, value] : uploadHeadersForDigest(
+             request.bucket, request.objectKey, hash.result().toHex(), request.credentials))
         http.setRawHeader(name, value);
-    return new UploadTask(m_network.put(http, body));
+    QNetworkReply* reply = m_network.put(http, file.get());
+    file.release()->setParent(reply);
+    return new UploadTask(reply);
 }
 
 } // namespace objectstorage

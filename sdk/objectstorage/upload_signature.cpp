@@ -9,8 +9,16 @@ QList<QPair<QByteArray, QByteArray>> uploadHeaders(const QString& bucket, const 
                                                    const QByteArray& body,
                                                    const TemporaryCredentials& credentials)
 {
-    const QByteArray contentSha =
-        QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+    return uploadHeadersForDigest(
+        bucket, objectKey, QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex(),
+        credentials);
+}
+
+QList<QPair<QByteArray, QByteArray>> uploadHeadersForDigest(const QString& bucket,
+                                                            const QString& objectKey,
+                                                            const QByteArray& contentSha,
+                                                            const TemporaryCredentials& credentials)
+{
     const QByteArray expires = QByteArray::number(credentials.expiredTime);
     const QByteArray text =
         "PUT\n" + bucket.toUtf8() + '\n' + objectKey.toUtf8() + '\n' + expires + '\n' + contentSha;

@@ -17,5 +17,9 @@ namespace objectstorage {
 QList<QPair<QByteArray, QByteArray>> uploadHeaders(const QString& bucket, const QString& objectKey,
                                                    const QByteArray& body,
                                                    const TemporaryCredentials& credentials);
+// The same for a body whose hex SHA-256 is `contentSha256Hex`, for bodies that stream.
+QList<QPair<QByteArray, QByteArray>>
+uploadHeadersForDigest(const QString& bucket, const QString& objectKey,
+                       const QByteArray& contentSha256Hex, const TemporaryCredentials& credentials);
 
 } // namespace objectstorage

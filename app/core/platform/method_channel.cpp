@@ -10,7 +10,8 @@
 
 namespace {
 
-MethodResult decodeReply(const MethodCodec& codec, const QByteArray& reply) {
+MethodResult decodeReply(const MethodCodec& codec, const QByteArray& reply)
+{
     if (reply.isEmpty()) {
         return MethodResult::notImplemented();
     }
@@ -22,7 +23,8 @@ MethodResult decodeReply(const MethodCodec& codec, const QByteArray& reply) {
     }
 }
 
-QByteArray encodeResult(const MethodCodec& codec, const MethodResult& result) {
+QByteArray encodeResult(const MethodCodec& codec, const MethodResult& result)
+{
     switch (result.kind()) {
     case MethodResult::Kind::Success:
         return codec.encodeSuccessEnvelope(result.value());
@@ -39,7 +41,8 @@ QByteArray encodeResult(const MethodCodec& codec, const MethodResult& result) {
 // its own frame (the handler too, so a handler replaced meanwhile stays alive until it answers).
 QCoro::Task<void> answerCall(QString channel, std::shared_ptr<const MethodCodec> codec,
                              std::shared_ptr<const MethodChannel::Handler> handler,
-                             QByteArray message, BinaryMessenger::Reply reply) {
+                             QByteArray message, BinaryMessenger::Reply reply)
+{
     MethodCall call;
     try {
         call = codec->decodeMethodCall(message);
@@ -72,11 +75,13 @@ public:
     ResultAwaiter(const MethodChannel& channel, QString method, QCborValue arguments)
         : m_channel(channel)
         , m_method(std::move(method))
-        , m_arguments(std::move(arguments)) {}
+        , m_arguments(std::move(arguments))
+    {}
 
     bool await_ready() const noexcept { return false; }
 
-    void await_suspend(std::coroutine_handle<> waiting) {
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
         // The channel is only used here, before the coroutine is suspended.
         m_channel.invokeMethod(m_method, m_arguments, [this, waiting](const MethodResult& result) {
             m_result = result;
@@ -99,14 +104,17 @@ MethodChannel::MethodChannel(QString name, BinaryMessenger* messenger,
                              std::shared_ptr<const MethodCodec> codec)
     : m_name(std::move(name))
     , m_messenger(messenger)
-    , m_codec(codec ? std::move(codec) : StandardMethodCodec::shared()) {}
+    , m_codec(codec ? std::move(codec) : StandardMethodCodec::shared())
+{}
 
-QCoro::Task<MethodResult> MethodChannel::invokeMethod(QString method, QCborValue arguments) const {
+QCoro::Task<MethodResult> MethodChannel::invokeMethod(QString method, QCborValue arguments) const
+{
     co_return co_await ResultAwaiter(*this, std::move(method), std::move(arguments));
 }
 
 void MethodChannel::invokeMethod(const QString& method, const QCborValue& arguments,
-                                 ResultCallback onResult) const {
+                                 ResultCallback onResult) const
+{
     if (!m_messenger) {
         // Nobody can handle it; answer as an unhandled channel would, on a later turn.
         QTimer::singleShot(0, [onResult = std::move(onResult)]() {
@@ -124,7 +132,8 @@ void MethodChannel::invokeMethod(const QString& method, const QCborValue& argume
                       });
 }
 
-void MethodChannel::setMethodCallHandler(Handler handler) const {
+void MethodChannel::setMethodCallHandler(Handler handler) const
+{
     if (!m_messenger) {
         return;
     }

@@ -1,13 +1,15 @@
 #include "core/platform/method_result.h"
 
-MethodResult MethodResult::success(QCborValue value) {
+MethodResult MethodResult::success(QCborValue value)
+{
     MethodResult result;
     result.m_kind = Kind::Success;
     result.m_value = std::move(value);
     return result;
 }
 
-MethodResult MethodResult::error(QString code, QString message, QCborValue details) {
+MethodResult MethodResult::error(QString code, QString message, QCborValue details)
+{
     MethodResult result;
     result.m_kind = Kind::Error;
     result.m_errorCode = std::move(code);
@@ -16,6 +18,7 @@ MethodResult MethodResult::error(QString code, QString message, QCborValue detai
     return result;
 }
 
-MethodResult MethodResult::notImplemented() {
+MethodResult MethodResult::notImplemented()
+{
     return {};
 }

@@ -18,3 +18,15 @@ const Provider<LocalNotifications> localNotificationsProvider(
         throw std::logic_error("No system notifications: the host binds its LocalNotifications "
                                "bridge to localNotificationsProvider");
     });
+
+const Provider<SavePanel>
+    savePanelProvider(QStringLiteral("savePanel"), [](Ref&) -> std::unique_ptr<SavePanel> {
+        throw std::logic_error("No save panel: the host binds its SavePanel bridge to "
+                               "savePanelProvider");
+    });
+
+const Provider<Clipboard>
+    clipboardProvider(QStringLiteral("clipboard"), [](Ref&) -> std::unique_ptr<Clipboard> {
+        throw std::logic_error("No clipboard: the host binds its Clipboard bridge to "
+                               "clipboardProvider");
+    });

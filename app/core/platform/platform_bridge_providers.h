@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/platform/clipboard.h"
 #include "core/platform/local_notifications.h"
+#include "core/platform/save_panel.h"
 #include "core/platform/url_opener.h"
 #include "core/platform/web_view.h"
 #include "core/state/provider.h"
@@ -10,3 +12,7 @@
 extern const Provider<UrlOpener> urlOpenerProvider;
 extern const Provider<WebView> webViewProvider;
 extern const Provider<LocalNotifications> localNotificationsProvider;
+
+// The host's save panel and clipboard, bound the same way.
+extern const Provider<SavePanel> savePanelProvider;
+extern const Provider<Clipboard> clipboardProvider;

@@ -8,12 +8,14 @@ namespace {
 constexpr qint64 kSuccessEnvelope = 0;
 constexpr qint64 kErrorEnvelope = 1;
 
-[[noreturn]] void fail(const char* what, const QString& why) {
+[[noreturn]] void fail(const char* what, const QString& why)
+{
     throw MethodCodecError(QStringLiteral("%1: %2").arg(QLatin1String(what), why).toStdString());
 }
 
 // The one CBOR item that `bytes` must consist of, as an array.
-QCborArray readArray(const QByteArray& bytes, const char* what) {
+QCborArray readArray(const QByteArray& bytes, const char* what)
+{
     if (bytes.isEmpty()) {
         fail(what, QStringLiteral("empty message"));
     }
@@ -34,22 +36,26 @@ QCborArray readArray(const QByteArray& bytes, const char* what) {
     return value.toArray();
 }
 
-QByteArray encodeArray(QCborArray items) {
+QByteArray encodeArray(QCborArray items)
+{
     return QCborValue(std::move(items)).toCbor();
 }
 
 } // namespace
 
-std::shared_ptr<const StandardMethodCodec> StandardMethodCodec::shared() {
+std::shared_ptr<const StandardMethodCodec> StandardMethodCodec::shared()
+{
     static const auto codec = std::make_shared<const StandardMethodCodec>();
     return codec;
 }
 
-QByteArray StandardMethodCodec::encodeMethodCall(const MethodCall& call) const {
+QByteArray StandardMethodCodec::encodeMethodCall(const MethodCall& call) const
+{
     return encodeArray({call.method, call.arguments});
 }
 
-MethodCall StandardMethodCodec::decodeMethodCall(const QByteArray& message) const {
+MethodCall StandardMethodCodec::decodeMethodCall(const QByteArray& message) const
+{
     constexpr const char* what = "method call";
     const QCborArray items = readArray(message, what);
     if (items.size() != 2) {
@@ -61,16 +67,19 @@ MethodCall StandardMethodCodec::decodeMethodCall(const QByteArray& message) cons
     return MethodCall{items.at(0).toString(), items.at(1)};
 }
 
-QByteArray StandardMethodCodec::encodeSuccessEnvelope(const QCborValue& result) const {
+QByteArray StandardMethodCodec::encodeSuccessEnvelope(const QCborValue& result) const
+{
     return encodeArray({kSuccessEnvelope, result});
 }
 
 QByteArray StandardMethodCodec::encodeErrorEnvelope(const QString& code, const QString& message,
-                                                    const QCborValue& details) const {
+                                                    const QCborValue& details) const
+{
     return encodeArray({kErrorEnvelope, code, message, details});
 }
 
-MethodResult StandardMethodCodec::decodeEnvelope(const QByteArray& envelope) const {
+MethodResult StandardMethodCodec::decodeEnvelope(const QByteArray& envelope) const
+{
     constexpr const char* what = "result envelope";
     const QCborArray items = readArray(envelope, what);
     const QCborValue kind = items.at(0);

@@ -19,7 +19,9 @@
 #include <QNetworkReply>
 #include <QUrl>
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 const Provider<FileUploadRepository>
     fileUploadRepositoryProvider(QStringLiteral("fileUploadRepository"), [](Ref& ref) {
@@ -30,6 +32,8 @@ const Provider<FileUploadRepository>
 namespace {
 
 const QString kRequestFailed = QStringLiteral("errorRequestFailed");
+// How much of a download the network layer holds before it waits for the file to take it.
+constexpr qint64 kDownloadBufferBytes = 1 << 20;
 
 // Runs one backend call and turns its failures into message keys, logging what is not a backend
 // answer under `failureLog`.
@@ -61,21 +65,22 @@ bool isAlreadyStored(int status, const QByteArray& body)
 QCoro::Task<void> uploadViaPresignedUrl(QString localPath, UploadTicket ticket,
                                         FileUploadRepository::Progress onProgress)
 {
+    // The body streams from the file, so an upload never holds the whole file in memory.
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + localPath.toStdString() + ": " +
                                  file.errorString().toStdString());
-    const QByteArray body = file.readAll();
-    file.close();
 
     QNetworkRequest request{QUrl(ticket.url)};
     for (const auto& [name, value] : ticket.headers)
         request.setRawHeader(name.toUtf8(), value.toUtf8());
+    request.setHeader(QNetworkRequest::ContentLengthHeader, file.size());
     if (onProgress)
         onProgress(0.2);
-    // A client of its own for this one request, closed with this frame in every case.
+    // A client of its own for this one request, closed with this frame in every case; the reply
+    // goes with it, before the file it reads.
     const OwnNetwork network(new QNetworkAccessManager);
-    QNetworkReply* reply = network->sendCustomRequest(request, ticket.method.toUtf8(), body);
+    QNetworkReply* reply = network->sendCustomRequest(request, ticket.method.toUtf8(), &file);
     co_await qCoro(reply).waitForFinished();
     if (onProgress)
         onProgress(0.9);
@@ -221,34 +226,75 @@ QCoro::Task<QString> FileUploadRepository::downloadToCache(QString directory, Do
         throw FileUploadException(kRequestFailed);
     const OwnNetwork network(new QNetworkAccessManager);
     QNetworkReply* reply = network->get(QNetworkRequest(QUrl(ticket.url)));
+    reply->setReadBufferSize(kDownloadBufferBytes);
+    // The answer goes to the file as it arrives, so a download never holds the whole file in
+    // memory; the file is made only once a success answer starts, and removed on any failure.
+    std::unique_ptr<QFile> file;
+    std::optional<std::string> writeError;
     bool tooLarge = false;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [&tooLarge, reply](qint64 received, qint64) {
-                         if (received > chat_file_rules::kMaxChatFileBytes && !tooLarge) {
-                             tooLarge = true;
-                             reply->abort();
-                         }
-                     });
+    const auto takeArrived = [&] {
+        const int status = statusOf(*reply);
+        if (status < 200 || status > 299 || writeError)
+            return;
+        try {
+            if (!file)
+                file = createUnusedFile(directory,
+                                        local_file_names::safeLocalFileName(ticket.file.fileName));
+            const QByteArray chunk = reply->readAll();
+            if (file->write(chunk) != chunk.size())
+                throw std::runtime_error("cannot write " + file->fileName().toStdString() + ": " +
+                                         file->errorString().toStdString());
+        } catch (const std::exception& error) {
+            writeError = error.what();
+            reply->abort();
+        }
+    };
+    const QMetaObject::Connection arrived =
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, takeArrived);
+    const QMetaObject::Connection progress =
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [&tooLarge, reply](qint64 received, qint64) {
+                             if (received > chat_file_rules::kMaxChatFileBytes && !tooLarge) {
+                                 tooLarge = true;
+                                 reply->abort();
+                             }
+                         });
     co_await qCoro(reply).waitForFinished();
+    QObject::disconnect(arrived);
+    QObject::disconnect(progress);
+    if (!tooLarge && reply->error() == QNetworkReply::NoError)
+        takeArrived();
+    const auto discard = [&file] {
+        if (file) {
+            file->close();
+            file->remove();
+        }
+    };
+    if (writeError) {
+        discard();
+        throw std::runtime_error(*writeError);
+    }
     if (tooLarge) {
+        discard();
         AppLogger::w(QStringLiteral("Download refused: larger than a chat file may be"));
         throw FileUploadException(kRequestFailed);
     }
     const int status = statusOf(*reply);
-    if (status == 0)
-        throw ApiTransportError(reply->error(), reply->errorString());
-    if (status < 200 || status > 299)
+    const bool success = status >= 200 && status <= 299;
+    if (!success || reply->error() != QNetworkReply::NoError) {
+        discard();
+        // No answer, or a success answer cut short.
+        if (status == 0 || success)
+            throw ApiTransportError(reply->error(), reply->errorString());
         throw FileUploadException(kRequestFailed);
-    const QByteArray body = reply->readAll();
-
-    std::unique_ptr<QFile> file =
-        createUnusedFile(directory, local_file_names::safeLocalFileName(ticket.file.fileName));
-    if (file->write(body) != body.size() || !file->flush()) {
-        const QString error = file->errorString();
-        file->close();
-        file->remove();
-        throw std::runtime_error("cannot write " + file->fileName().toStdString() + ": " +
-                                 error.toStdString());
+    }
+    if (!file)
+        file =
+            createUnusedFile(directory, local_file_names::safeLocalFileName(ticket.file.fileName));
+    if (!file->flush()) {
+        const std::string error = file->errorString().toStdString();
+        discard();
+        throw std::runtime_error("cannot write " + file->fileName().toStdString() + ": " + error);
     }
     file->close();
     co_return file->fileName();

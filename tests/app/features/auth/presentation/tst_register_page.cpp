@@ -1,18 +1,10 @@
 #include "app/core/logger/captured_log.h"
-#include "app/core/network/api_base_url.h"
-#include "app/core/network/fake_package_info.h"
-#include "app/features/auth/recording_im_link.h"
-#include "app_engine.h"
-#include "core/config/package_info_provider.h"
+#include "app/features/auth/auth_test_engine.h"
 #include "core/l10n/locale_notifier.h"
-#include "core/storage/platform_store_providers.h"
 #include "features/auth/presentation/pages/forgot_password_page_state.h"
 #include "features/auth/presentation/pages/register_page_state.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "localserver/testing/test_client.h"
-#include "localserver/testing/test_server.h"
-#include "support/in_memory_secure_store.h"
-#include "support/temp_preference_store.h"
 #include "support/wait_for_task.h"
 
 #include <QJsonArray>
@@ -36,18 +28,12 @@ class RegisterPageTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<localserver::TestServer> m_server;
+    std::unique_ptr<AuthTestEngine> m_app;
     std::unique_ptr<localserver::TestClient> m_dev;
-    // Fresh for every test: a session left by one test must not sign in the next.
-    std::unique_ptr<TempPreferenceStore> m_preferences;
-    std::unique_ptr<InMemorySecureStore> m_secrets;
-    FakePackageInfo m_packageInfo{QStringLiteral("1.0.0"), QStringLiteral("1")};
-    RecordingImLink m_imLink;
-    std::unique_ptr<AppEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_page;
 
-    AuthNotifier& auth() { return m_engine->container().read(authProvider); }
+    AuthNotifier& auth() { return m_app->auth(); }
 
     template <class State> State& pageState()
     {
@@ -63,7 +49,7 @@ private:
     bool loadPage(const char* file)
     {
         m_page.reset();
-        QQmlComponent component(&m_engine->qmlEngine(),
+        QQmlComponent component(&m_app->engine->qmlEngine(),
                                 QUrl(QStringLiteral("qrc:/Varmesh/Auth/") + QLatin1String(file)));
         m_page.reset(qobject_cast<QQuickItem*>(component.create()));
         if (!m_page) {
@@ -115,25 +101,13 @@ private Q_SLOTS:
 
     void init()
     {
-        m_server = std::make_unique<localserver::TestServer>();
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
-        m_dev = std::make_unique<localserver::TestClient>(m_server->baseUrl(), m_server->devKey());
-        useApiBaseUrl(m_server->baseUrl().toString());
-        m_preferences = std::make_unique<TempPreferenceStore>();
-        m_secrets = std::make_unique<InMemorySecureStore>();
-        m_engine = std::make_unique<AppEngine>();
-        ProviderContainer& container = m_engine->container();
-        container.overrideWithValue(preferenceStoreProvider,
-                                    static_cast<PreferenceStore*>(&m_preferences->store()));
-        container.overrideWithValue(secureStoreProvider,
-                                    static_cast<SecureStore*>(m_secrets.get()));
-        container.overrideWithValue(packageInfoProvider, static_cast<PackageInfo*>(&m_packageInfo));
-        container.overrideWithValue(imSessionLinkProvider, static_cast<ImSessionLink*>(&m_imLink));
-        container.read(localeProvider).setLocale(QLocale(QLocale::English));
-        QVERIFY(QTest::qWaitFor([this] { return auth().state().status() != AuthStatus::loading; }));
+        m_app = std::make_unique<AuthTestEngine>();
+        QVERIFY2(m_app->start(), qPrintable(m_app->server.errorString()));
+        m_dev = std::make_unique<localserver::TestClient>(m_app->server.baseUrl(),
+                                                          m_app->server.devKey());
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(400, 560);
-        m_engine->attachWindow(m_window.get());
+        m_app->engine->attachWindow(m_window.get());
         m_window->show();
         QVERIFY(loadPage("RegisterPage.qml"));
     }
@@ -142,9 +116,8 @@ private Q_SLOTS:
     {
         m_page.reset();
         m_window.reset();
-        m_engine.reset();
         m_dev.reset();
-        m_server.reset();
+        m_app.reset();
     }
 
     void showsItsTextsInTheChosenLanguage_data()
@@ -165,7 +138,7 @@ private Q_SLOTS:
     {
         QFETCH(QLocale, locale);
         QFETCH(QStringList, texts);
-        m_engine->container().read(localeProvider).setLocale(locale);
+        m_app->engine->container().read(localeProvider).setLocale(locale);
         QTRY_COMPARE(
             (QStringList{
                 text("pageTitle"),

@@ -1,19 +1,11 @@
 #include "app/core/logger/captured_log.h"
-#include "app/core/network/api_base_url.h"
-#include "app/core/network/fake_package_info.h"
-#include "app/features/auth/recording_im_link.h"
-#include "app_engine.h"
-#include "core/config/package_info_provider.h"
+#include "app/features/auth/auth_test_engine.h"
 #include "core/l10n/locale_notifier.h"
-#include "core/storage/platform_store_providers.h"
 #include "features/auth/presentation/pages/scan_page_state.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/auth/utils/qr_image_decoder.h"
 #include "features/auth/utils/qr_login_link_reader.h"
 #include "localserver/testing/test_client.h"
-#include "localserver/testing/test_server.h"
-#include "support/in_memory_secure_store.h"
-#include "support/temp_preference_store.h"
 #include "support/wait_for_task.h"
 
 #include <QCameraDevice>
@@ -67,21 +59,15 @@ class ScanPageTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<localserver::TestServer> m_server;
+    std::unique_ptr<AuthTestEngine> m_app;
     std::unique_ptr<localserver::TestClient> m_desktop;
-    // Fresh for every test: a session left by one test must not sign in the next.
-    std::unique_ptr<TempPreferenceStore> m_preferences;
-    std::unique_ptr<InMemorySecureStore> m_secrets;
-    FakePackageInfo m_packageInfo{QStringLiteral("1.0.0"), QStringLiteral("1")};
-    RecordingImLink m_imLink;
-    std::unique_ptr<AppEngine> m_engine;
 
-    AuthNotifier& auth() { return m_engine->container().read(authProvider); }
+    AuthNotifier& auth() { return m_app->auth(); }
 
     std::unique_ptr<ScanPageState> scanPage()
     {
         auto page = std::make_unique<ScanPageState>();
-        page->attach(m_engine->container(), kWebHost);
+        page->attach(m_app->engine->container(), kWebHost);
         return page;
     }
 
@@ -111,29 +97,15 @@ private Q_SLOTS:
 
     void init()
     {
-        m_server = std::make_unique<localserver::TestServer>();
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
-        m_desktop = std::make_unique<localserver::TestClient>(m_server->baseUrl());
-        useApiBaseUrl(m_server->baseUrl().toString());
-        m_preferences = std::make_unique<TempPreferenceStore>();
-        m_secrets = std::make_unique<InMemorySecureStore>();
-        m_engine = std::make_unique<AppEngine>();
-        ProviderContainer& container = m_engine->container();
-        container.overrideWithValue(preferenceStoreProvider,
-                                    static_cast<PreferenceStore*>(&m_preferences->store()));
-        container.overrideWithValue(secureStoreProvider,
-                                    static_cast<SecureStore*>(m_secrets.get()));
-        container.overrideWithValue(packageInfoProvider, static_cast<PackageInfo*>(&m_packageInfo));
-        container.overrideWithValue(imSessionLinkProvider, static_cast<ImSessionLink*>(&m_imLink));
-        container.read(localeProvider).setLocale(QLocale(QLocale::English));
-        QVERIFY(QTest::qWaitFor([this] { return auth().state().status() != AuthStatus::loading; }));
+        m_app = std::make_unique<AuthTestEngine>();
+        QVERIFY2(m_app->start(), qPrintable(m_app->server.errorString()));
+        m_desktop = std::make_unique<localserver::TestClient>(m_app->server.baseUrl());
     }
 
     void cleanup()
     {
-        m_engine.reset();
         m_desktop.reset();
-        m_server.reset();
+        m_app.reset();
     }
 
     void codesAreReadFromPictures_data()
@@ -197,11 +169,11 @@ private Q_SLOTS:
         }
         QFETCH(QLocale, locale);
         QFETCH(QString, text);
-        m_engine->container().read(localeProvider).setLocale(locale);
+        m_app->engine->container().read(localeProvider).setLocale(locale);
         QQuickWindow window;
         window.resize(400, 560);
-        m_engine->attachWindow(&window);
-        QQmlComponent component(&m_engine->qmlEngine(),
+        m_app->engine->attachWindow(&window);
+        QQmlComponent component(&m_app->engine->qmlEngine(),
                                 QUrl(QStringLiteral("qrc:/Varmesh/Auth/ScanPage.qml")));
         std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem*>(component.create()));
         QVERIFY2(page, qPrintable(component.errorString()));

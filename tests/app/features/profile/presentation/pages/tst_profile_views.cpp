@@ -205,36 +205,45 @@ private Q_SLOTS:
         QCOMPARE(pane.depth() == 1, file == u"ProfilePage");
     }
 
-    void savingTheFormChangesTheProfile()
+    void savingTheForm_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("nameError");
+        QTest::addColumn<QString>("savedName");
+        QTest::newRow("trimmed name") << "  Em Carter "
+                                      << ""
+                                      << "Em Carter";
+        QTest::newRow("blank name") << "   "
+                                    << "Display name is required"
+                                    << "Emily Carter";
+    }
+    void savingTheForm()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, nameError);
+        QFETCH(QString, savedName);
         signIn();
+        const QString countryBefore = auth().state().user()->country;
         QQuickItem* page = showPage("EditProfilePage");
         QVERIFY(page);
-        setText(findItem(page, "displayNameField"), QStringLiteral("  Em Carter "));
+        QQuickItem* field = findItem(page, "displayNameField");
+        setText(field, name);
         setText(findItem(page, "countryField"), QStringLiteral("US"));
         clickItem(findItem(page, "saveButton"));
-        QTRY_COMPARE_WITH_TIMEOUT(auth().state().user()->displayName, QStringLiteral("Em Carter"),
-                                  10000);
-        QCOMPARE(auth().state().user()->country, QStringLiteral("US"));
+        QTRY_COMPARE_WITH_TIMEOUT(auth().state().user()->displayName, savedName, 10000);
+        QTRY_COMPARE(field->property("errorText").toString(), nameError);
+        if (!nameError.isEmpty()) {
+            QCOMPARE(auth().state().user()->country, countryBefore);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(auth().state().user()->country, QStringLiteral("US"), 10000);
 
         // A fresh session reads the saved profile back from the server.
         m_host->container().invalidate(authProvider);
         QVERIFY(QTest::qWaitFor([this] { return auth().state().status() != AuthStatus::loading; },
                                 5000));
-        QCOMPARE(auth().state().user()->displayName, QStringLiteral("Em Carter"));
-    }
-
-    void anEmptyNameIsShownUnderTheField()
-    {
-        signIn();
-        QQuickItem* page = showPage("EditProfilePage");
-        QVERIFY(page);
-        QQuickItem* field = findItem(page, "displayNameField");
-        setText(field, QStringLiteral("   "));
-        clickItem(findItem(page, "saveButton"));
-        QTRY_COMPARE(field->property("errorText").toString(),
-                     QStringLiteral("Display name is required"));
-        QCOMPARE(auth().state().user()->displayName, QStringLiteral("Emily Carter"));
+        QCOMPARE(auth().state().user()->displayName, savedName);
+        QCOMPARE(auth().state().user()->country, QStringLiteral("US"));
     }
 
     void changingThePasswordThroughThePage_data()
@@ -269,11 +278,24 @@ private Q_SLOTS:
         signIn(passwordThatSignsIn);
     }
 
-    void aCroppedAvatarIsUploadedAndSaved()
+    void pickingAndCroppingAnAvatar_data()
     {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("wide JPEG, confirmed") << "picked.jpg" << QSize(640, 400) << true;
+        QTest::newRow("tall PNG, cancelled") << "picked.png" << QSize(300, 500) << false;
+    }
+    // The avatar through the real file dialog and crop dialog: a confirmed crop is uploaded as a
+    // square PNG and saved with the form, a cancelled one uploads and changes nothing.
+    void pickingAndCroppingAnAvatar()
+    {
+        QFETCH(QString, file);
+        QFETCH(QSize, size);
+        QFETCH(bool, confirmed);
         signIn();
-        const QString picked = m_dir.filePath("picked.jpg");
-        QImage source(640, 400, QImage::Format_RGB32);
+        const QString picked = m_dir.filePath(file);
+        QImage source(size, QImage::Format_RGB32);
         source.fill(Qt::darkMagenta);
         QVERIFY(source.save(picked));
         QQuickItem* page = showPage("EditProfilePage");
@@ -292,12 +314,22 @@ private Q_SLOTS:
         AvatarCropDialogState* crop = nullptr;
         QTRY_VERIFY((crop = overWindow<AvatarCropDialogState>()));
         QTRY_VERIFY_WITH_TIMEOUT(crop->decoded(), 10000);
-        QCOMPARE(crop->imageSize(), QSize(640, 400));
-        QQuickItem* confirm = overWindow<QQuickItem>("cropConfirmButton");
-        QVERIFY(confirm);
-        QTRY_VERIFY(confirm->isVisible() && confirm->window());
-        clickItem(confirm);
+        QCOMPARE(crop->imageSize(), size);
+        const QPointer<AvatarCropDialogState> dialog(crop);
+        QQuickItem* button =
+            overWindow<QQuickItem>(confirmed ? "cropConfirmButton" : "cropCancelButton");
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible() && button->window());
+        clickItem(button);
 
+        if (!confirmed) {
+            QTRY_VERIFY(dialog.isNull());
+            QVERIFY(!state->uploading());
+            QCOMPARE(state->avatarUrl(), before);
+            QVERIFY(state->pendingAvatarPath().isEmpty());
+            QVERIFY(QFile::exists(picked));
+            return;
+        }
         QTRY_VERIFY_WITH_TIMEOUT(state->avatarUrl() != before && !state->uploading(), 15000);
         const QString uploaded = state->avatarUrl();
         QVERIFY(uploaded.endsWith(QStringLiteral(".png")));
@@ -315,36 +347,6 @@ private Q_SLOTS:
 
         clickItem(findItem(page, "saveButton"));
         QTRY_COMPARE_WITH_TIMEOUT(auth().state().user()->avatarUrl, uploaded, 10000);
-    }
-
-    void cancellingTheCropUploadsNothing()
-    {
-        signIn();
-        const QString picked = m_dir.filePath("picked.png");
-        QImage source(300, 500, QImage::Format_RGB32);
-        source.fill(Qt::darkGreen);
-        QVERIFY(source.save(picked));
-        QQuickItem* page = showPage("EditProfilePage");
-        QVERIFY(page);
-        auto* state =
-            qobject_cast<EditProfilePageState*>(page->property("pageState").value<QObject*>());
-        const QString before = state->avatarUrl();
-
-        clickItem(findItem(page, "changeAvatarButton"));
-        QObject* fileDialog = nullptr;
-        QTRY_VERIFY((fileDialog = overWindow<QObject>("avatarFileDialog")));
-        fileDialog->setProperty("selectedFile", QUrl::fromLocalFile(picked));
-        QMetaObject::invokeMethod(fileDialog, "accepted");
-        AvatarCropDialogState* crop = nullptr;
-        QTRY_VERIFY((crop = overWindow<AvatarCropDialogState>()));
-        QTRY_VERIFY_WITH_TIMEOUT(crop->decoded(), 10000);
-        QPointer<AvatarCropDialogState> dialog(crop);
-        clickItem(overWindow<QQuickItem>("cropCancelButton"));
-        QTRY_VERIFY(dialog.isNull());
-        QVERIFY(!state->uploading());
-        QCOMPARE(state->avatarUrl(), before);
-        QVERIFY(state->pendingAvatarPath().isEmpty());
-        QVERIFY(QFile::exists(picked));
     }
 };
 
