@@ -38,12 +38,12 @@ void TestMainWindow::awakeRegistersTheBridgesInOrderAndTakesTheFullSize()
     QCOMPARE(MainWindow::engineMessenger.data(), &window.engine()->messenger());
 
     const PluginRegistry& registry = window.engine()->registry();
-    QCOMPARE(
-        registry.registrationOrder(),
-        (QStringList{BridgeKeys::localNotifications, BridgeKeys::packageInfo,
-                     BridgeKeys::screenInfo, BridgeKeys::preferenceStore, BridgeKeys::secureStore,
-                     QStringLiteral("varmesh/im_sdk"), BridgeKeys::trayIcon, BridgeKeys::urlOpener,
-                     BridgeKeys::webView, BridgeKeys::windowManager}));
+    QCOMPARE(registry.registrationOrder(),
+             (QStringList{BridgeKeys::filePanels, BridgeKeys::localNotifications,
+                          BridgeKeys::packageInfo, BridgeKeys::clipboard, BridgeKeys::screenInfo,
+                          BridgeKeys::preferenceStore, BridgeKeys::secureStore,
+                          QStringLiteral("varmesh/im_sdk"), BridgeKeys::trayIcon,
+                          BridgeKeys::urlOpener, BridgeKeys::webView, BridgeKeys::windowManager}));
     QVERIFY(registry.bridge<PreferenceStore>());
     QVERIFY(registry.bridge<TrayIcon>());
     QVERIFY(registry.bridge<WindowManager>());
