@@ -4,24 +4,10 @@
 #include "features/chat/utils/chat_history_day_window.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace {
 
-enum class Language { en, zh, ru };
-
-Language languageOf(const QString& localeTag)
-{
-    const QString language =
-        localeTag.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0).toLower();
-    if (language == u"zh") {
-        return Language::zh;
-    }
-    if (language == u"ru") {
-        return Language::ru;
-    }
-    return Language::en;
-}
+using Language = AppLocalizations::Language;
 
 // The patterns the skeletons "yMMMM", "Md", "yMMMd" and "EEEE" give in each interface language.
 struct Patterns {
@@ -62,7 +48,7 @@ QLocale localeFor(Language language)
 
 QString format(QDate date, const QString& localeTag, QString Patterns::*pattern)
 {
-    const Language language = languageOf(localeTag);
+    const Language language = AppLocalizations::of(QLocale(localeTag)).language();
     const QLocale locale = localeFor(language);
     const QString chosen = patternsFor(language).*pattern;
     if (chosen.startsWith(QLatin1String("LLLL"))) {

@@ -4,24 +4,10 @@
 #include "im/conversation_record.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace {
 
-enum class Language { en, zh, ru };
-
-Language languageOf(const QString& localeTag)
-{
-    const QString language =
-        localeTag.section(QRegularExpression(QStringLiteral("[-_]")), 0, 0).toLower();
-    if (language == u"zh") {
-        return Language::zh;
-    }
-    if (language == u"ru") {
-        return Language::ru;
-    }
-    return Language::en;
-}
+using Language = AppLocalizations::Language;
 
 // The patterns the three skeletons give in each interface language.
 struct Patterns {
@@ -84,7 +70,7 @@ QString formatConversationTime(const AppLocalizations& texts, const QString& loc
     const QDateTime moment = QDateTime::fromSecsSinceEpoch(*seconds).toLocalTime();
     const QDate today = now.toLocalTime().date();
     const QDate day = moment.date();
-    const Language language = languageOf(localeTag);
+    const Language language = AppLocalizations::of(QLocale(localeTag)).language();
     const Patterns patterns = patternsFor(language);
     const QLocale locale = localeFor(language);
     if (day == today) {
