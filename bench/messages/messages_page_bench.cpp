@@ -15,6 +15,7 @@
 #include "app/core/network/api_base_url.h"
 #include "app/core/network/fake_package_info.h"
 #include "core/config/package_info_provider.h"
+#include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/im/data/im_sdk_providers.h"
 #include "features/im/providers/im_connection_notifier.h"
@@ -118,7 +119,10 @@ int main(int argc, char** argv)
 
     AuthNotifier& auth = container.read(authProvider);
     ConversationListNotifier& list = container.read(conversationListProvider);
-    QTest::qWaitFor([&] { return auth.state().status() != AuthStatus::loading; }, 10000);
+    if (!QTest::qWaitFor([&] { return auth.state().status() != AuthStatus::loading; }, 10000)) {
+        qCritical("the session did not start");
+        return 1;
+    }
     waitForTask(
         auth.loginWithPassword(QStringLiteral("+79161234567"), QStringLiteral("Varmesh123")));
     if (!QTest::qWaitFor([&] { return list.state().status == ConversationListStatus::ready; },
