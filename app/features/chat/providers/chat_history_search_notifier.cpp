@@ -238,11 +238,7 @@ QCoro::Task<void> ChatHistorySearchNotifier::searchByCategory()
         if (!self || !isCurrent(token)) {
             co_return;
         }
-        m_categoryCursor =
-            found.isEmpty() ? std::nullopt : std::optional<im::MessageRecord>(found.last());
-        setState(state().copyWith({.status = ChatHistorySearchStatus::ready,
-                                   .messages = found,
-                                   .hasMore = found.size() >= kFullPage}));
+        showFirstWalkPage(found);
         co_return;
     } catch (...) {
         logFailure(QStringLiteral("Search chat history by category failed"),
@@ -303,6 +299,15 @@ QCoro::Task<void> ChatHistorySearchNotifier::searchByDate(QDate date)
     co_await runDateFallback(token, date);
 }
 
+void ChatHistorySearchNotifier::showFirstWalkPage(const QList<im::MessageRecord>& found)
+{
+    m_categoryCursor =
+        found.isEmpty() ? std::nullopt : std::optional<im::MessageRecord>(found.last());
+    setState(state().copyWith({.status = ChatHistorySearchStatus::ready,
+                               .messages = found,
+                               .hasMore = found.size() >= kFullPage}));
+}
+
 QCoro::Task<void> ChatHistorySearchNotifier::runDateFallback(quint64 token, QDate day)
 {
     QPointer<ChatHistorySearchNotifier> self(this);
@@ -314,11 +319,7 @@ QCoro::Task<void> ChatHistorySearchNotifier::runDateFallback(quint64 token, QDat
         if (!self || !isCurrent(token)) {
             co_return;
         }
-        m_categoryCursor =
-            found.isEmpty() ? std::nullopt : std::optional<im::MessageRecord>(found.last());
-        setState(state().copyWith({.status = ChatHistorySearchStatus::ready,
-                                   .messages = found,
-                                   .hasMore = found.size() >= kFullPage}));
+        showFirstWalkPage(found);
         co_return;
     } catch (...) {
         AppLogger::e(QStringLiteral("Search chat history by date failed"),

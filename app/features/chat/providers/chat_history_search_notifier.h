@@ -51,6 +51,8 @@ private:
     QCoro::Task<void> runSearchStep(quint64 token, bool firstPage, QString query);
     QCoro::Task<void> runFallbackSearch(quint64 token, bool firstPage, QString query);
     QCoro::Task<void> runDateFallback(quint64 token, QDate day);
+    // The first page of a history walk (by category or by day); the walk goes on from its last.
+    void showFirstWalkPage(const QList<im::MessageRecord>& found);
     QCoro::Task<void> continueLocalScan(quint64 token);
     QCoro::Task<void> continueCategory(quint64 token);
     QCoro::Task<void> continueDate(quint64 token);
