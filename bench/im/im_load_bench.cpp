@@ -9,7 +9,8 @@
 //      service's speed.
 //   2. Paging back through 100,000 messages of one conversation (server in-process, one
 //      client): the time per page.
-// Arguments (all optional): clients messages-per-client history-size page-size.
+// Arguments (all optional): clients messages-per-client history-size page-size; a history size
+// of 0 leaves the paging out.
 
 #include "im/im_sdk.h"
 #include "im/message_factory.h"
@@ -400,6 +401,7 @@ int main(int argc, char* argv[])
         return args.size() > index ? args.at(index).toInt() : fallback;
     };
     const int loadResult = runLoad(arg(1, 50), arg(2, 200));
-    const int pagingResult = runPaging(arg(3, 100000), arg(4, 20));
+    const int historySize = arg(3, 100000);
+    const int pagingResult = historySize > 0 ? runPaging(historySize, arg(4, 20)) : 0;
     return loadResult != 0 || pagingResult != 0 ? 1 : 0;
 }

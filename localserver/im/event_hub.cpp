@@ -33,32 +33,52 @@ QList<ImSession*> EventHub::allSessions() const
     return m_sessions.values();
 }
 
+namespace {
+
+QByteArray compact(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+QByteArray EventHub::frame(const QString& event, qint64 inboxSeq, const QByteArray& dataJson)
+{
+    // The data is already in its text form (an inbox row holds the same text), so the frame
+    // is put together around it instead of serializing the data a second time.
+    const QByteArray head = compact(
+        {{QStringLiteral("type"), QStringLiteral("evt")}, {QStringLiteral("event"), event}});
+    QByteArray out;
+    out.reserve(head.size() + dataJson.size() + 40);
+    out.append(head.constData(), head.size() - 1);
+    out.append(",\"data\":").append(dataJson);
+    if (inboxSeq > 0) {
+        out.append(",\"inboxSeq\":").append(QByteArray::number(inboxSeq));
+    }
+    out.append('}');
+    return out;
+}
+
 QByteArray EventHub::frame(const QString& event, qint64 inboxSeq, const QJsonObject& data)
 {
-    QJsonObject frame{{QStringLiteral("type"), QStringLiteral("evt")},
-                      {QStringLiteral("event"), event},
-                      {QStringLiteral("data"), data}};
-    if (inboxSeq > 0) {
-        frame.insert(QStringLiteral("inboxSeq"), inboxSeq);
-    }
-    return QJsonDocument(frame).toJson(QJsonDocument::Compact);
+    return frame(event, inboxSeq, compact(data));
 }
 
 void EventHub::store(const QString& userId, const QString& event, const QJsonObject& live,
                      const ImSession* exclude, const std::optional<QJsonObject>& stored)
 {
     const qint64 seq = m_users.nextInboxSeq(userId);
-    m_inbox.append(userId, seq, m_now, event,
-                   QJsonDocument(stored.value_or(live)).toJson(QJsonDocument::Compact));
+    const QByteArray liveJson = compact(live);
+    m_inbox.append(userId, seq, m_now, event, stored ? compact(*stored) : liveJson);
     if (m_sessions.contains(userId)) {
-        m_pending.append({userId, frame(event, seq, live), exclude, 0, {}, 0});
+        m_pending.append({userId, frame(event, seq, liveJson), exclude, 0, {}, 0});
     }
 }
 
 quint64 EventHub::reserve(const QString& userId, const QString& event, const QJsonObject& stored)
 {
     const qint64 seq = m_users.nextInboxSeq(userId);
-    m_inbox.append(userId, seq, m_now, event, QJsonDocument(stored).toJson(QJsonDocument::Compact));
+    m_inbox.append(userId, seq, m_now, event, compact(stored));
     if (!m_sessions.contains(userId)) {
         return 0;
     }
@@ -77,14 +97,15 @@ void EventHub::fill(quint64 ticket, const QJsonObject& live)
         return;
     }
     Pending& pending = m_pending[index];
-    pending.frame = frame(pending.event, pending.seq, live);
+    pending.frame = frame(pending.event, pending.seq, compact(live));
 }
 
 void EventHub::live(const QString& userId, const QString& event, const QJsonObject& data,
                     const ImSession* exclude)
 {
     if (m_sessions.contains(userId)) {
-        m_pending.append({userId, frame(event, m_users.inboxSeq(userId), data), exclude, 0, {}, 0});
+        m_pending.append(
+            {userId, frame(event, m_users.inboxSeq(userId), compact(data)), exclude, 0, {}, 0});
     }
 }
 

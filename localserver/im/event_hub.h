@@ -45,6 +45,7 @@ public:
     void discardFrom(qsizetype mark);
 
     static QByteArray frame(const QString& event, qint64 inboxSeq, const QJsonObject& data);
+    static QByteArray frame(const QString& event, qint64 inboxSeq, const QByteArray& dataJson);
 
     void setNow(qint64 now) { m_now = now; }
 

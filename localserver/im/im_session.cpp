@@ -102,7 +102,7 @@ void ImSession::answer(const QJsonValue& id, int code, const QString& desc, cons
 
 void ImSession::end(const QString& event, const QString& reason)
 {
-    sendFrame(EventHub::frame(event, 0, {}));
+    sendFrame(EventHub::frame(event, 0, QJsonObject{}));
     close(reason);
 }
 
