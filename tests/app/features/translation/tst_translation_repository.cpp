@@ -1,15 +1,9 @@
 #include "app/core/logger/captured_log.h"
-#include "app/core/network/api_base_url.h"
 #include "app/core/network/scripted_http_server.h"
-#include "core/network/app_api_client.h"
-#include "core/storage/token_storage.h"
 #include "features/translation/data/translation_repository.h"
 #include "features/translation/models/translation_exception.h"
-#include "localserver/testing/test_client.h"
-#include "localserver/testing/test_server.h"
 #include "localserver/translation/im_chat_user.h"
-#include "support/in_memory_secure_store.h"
-#include "support/temp_preference_store.h"
+#include "support/local_server_api.h"
 #include "support/wait_for_task.h"
 
 #include <QJsonArray>
@@ -17,9 +11,7 @@
 
 #include <memory>
 
-using localserver::TestClient;
 using localserver::TestResponse;
-using localserver::TestServer;
 
 namespace {
 
@@ -85,25 +77,12 @@ class TranslationRepositoryTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<TestClient> m_client;
-    std::unique_ptr<TempPreferenceStore> m_preferences;
-    InMemorySecureStore m_secureStore;
-    std::unique_ptr<TokenStorage> m_tokens;
-    std::unique_ptr<AppApiClient> m_api;
+    std::unique_ptr<LocalServerApi> m_backend;
     std::unique_ptr<TranslationRepository> m_repository;
-
-    QString signIn(const QString& phone)
-    {
-        const TestResponse response = m_client->post(
-            "/auth/login",
-            {{"phone", phone}, {"login_type", "password"}, {"password", "Varmesh123"}});
-        return response.data().value("access_token").toString();
-    }
 
     void script(const QJsonObject& json)
     {
-        QVERIFY(m_client->dev("POST", "/__dev/translation/scripts", json).isOk());
+        QVERIFY(m_backend->client.dev("POST", "/__dev/translation/scripts", json).isOk());
     }
 
     void fault(const QJsonObject& json)
@@ -111,7 +90,7 @@ private:
         QJsonObject full = json;
         full.insert("method", "POST");
         full.insert("path", "/api/app/v1/translation/sessions/{sessionId}/messages");
-        QVERIFY(m_client->dev("POST", "/__dev/faults", full).isOk());
+        QVERIFY(m_backend->client.dev("POST", "/__dev/faults", full).isOk());
     }
 
     TranslationStreamRequest request(const QString& text, const QString& target = "ru")
@@ -132,26 +111,18 @@ private Q_SLOTS:
 
     void init()
     {
-        m_server = std::make_unique<TestServer>(QJsonObject{{"translation_stream_pause_ms", 0}});
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
-        m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
-        useApiBaseUrl(m_server->baseUrl().toString());
-        m_preferences = std::make_unique<TempPreferenceStore>();
-        m_secureStore.setEntry("access_token", signIn(kEnPhone));
-        m_tokens = std::make_unique<TokenStorage>(m_secureStore);
-        m_api = std::make_unique<AppApiClient>(m_preferences->store(), nullptr);
-        m_repository = std::make_unique<TranslationRepository>(*m_api, *m_tokens);
+        m_backend =
+            std::make_unique<LocalServerApi>(QJsonObject{{"translation_stream_pause_ms", 0}});
+        QVERIFY2(m_backend->isReady(), qPrintable(m_backend->errorString()));
+        m_backend->signIn(kEnPhone);
+        m_repository = std::make_unique<TranslationRepository>(m_backend->api, m_backend->tokens);
         CapturedLog::install().clear();
     }
 
     void cleanup()
     {
         m_repository.reset();
-        m_api.reset();
-        m_tokens.reset();
-        m_preferences.reset();
-        m_client.reset();
-        m_server.reset();
+        m_backend.reset();
     }
 
     void plainTranslation()
@@ -214,7 +185,7 @@ private Q_SLOTS:
 
     void plainWithoutAnAnswerFails()
     {
-        m_server.reset();
+        m_backend->stopServer();
         QCOMPARE(translateKey(*m_repository, u"tool_translate_" + kEnUser, "Hi"),
                  QStringLiteral("errorRequestFailed"));
         QVERIFY(CapturedLog::install().contains("Translate message failed"));
@@ -223,7 +194,7 @@ private Q_SLOTS:
     void withoutATokenNothingIsSent()
     {
         fault({{"status", 500}, {"code", "SHOULD_NOT_BE_REACHED"}});
-        m_secureStore.setEntry("access_token", QString());
+        m_backend->useToken({});
 
         QCOMPARE(translateKey(*m_repository, u"tool_translate_" + kEnUser, "Hi"),
                  QStringLiteral("errorUnauthorized"));
@@ -232,7 +203,7 @@ private Q_SLOTS:
         QVERIFY(streamed.events.isEmpty());
 
         const QJsonArray faults =
-            m_client->dev("GET", "/__dev/faults").data().value("items").toArray();
+            m_backend->client.dev("GET", "/__dev/faults").data().value("items").toArray();
         QCOMPARE(faults.size(), 1);
     }
 
@@ -425,9 +396,9 @@ private Q_SLOTS:
         }
         // Only a real message's sender may stream its outgoing translation.
         const std::unique_ptr<ImChatUser> author =
-            ImChatUser::signIn(*m_server, *m_client, kEnPhone);
+            ImChatUser::signIn(m_backend->server(), m_backend->client, kEnPhone);
         const std::unique_ptr<ImChatUser> reader =
-            ImChatUser::signIn(*m_server, *m_client, kRuPhone);
+            ImChatUser::signIn(m_backend->server(), m_backend->client, kRuPhone);
         QVERIFY(author && reader);
         const QString messageId =
             author->sendText(kRuUser, "Have a nice weekend, see you on Monday");
@@ -435,15 +406,15 @@ private Q_SLOTS:
         script({{"pause_ms", 300}, {"deltas", words}});
         TranslationStreamRequest sender = request("Have a nice weekend, see you on Monday", "ru");
         sender.messageId = messageId;
-        const QString receiverToken = signIn(kRuPhone);
+        const QString receiverToken = m_backend->signInToken(kRuPhone);
         const QJsonObject incoming{{"text", "Have a nice weekend, see you on Monday"},
                                    {"target_lang", "ru"},
                                    {"direction", "incoming"},
                                    {"stream", false},
                                    {"message_id", messageId}};
         const auto askAsReceiver = [&] {
-            return m_client->post(u"/translation/sessions/c2c_" + kEnUser + u"/messages", incoming,
-                                  receiverToken);
+            return m_backend->client.post(u"/translation/sessions/c2c_" + kEnUser + u"/messages",
+                                          incoming, receiverToken);
         };
         {
             auto generator = m_repository->translateMessageStream(sender);
@@ -457,22 +428,22 @@ private Q_SLOTS:
     void aRefreshedTokenIsUsedOnce()
     {
         int refreshes = 0;
-        m_api->setAccessTokenRefresher(
+        m_backend->api.setAccessTokenRefresher(
             [this, &refreshes](QString) -> QCoro::Task<std::optional<QString>> {
                 ++refreshes;
-                co_return signIn(kEnPhone);
+                co_return m_backend->signInToken(kEnPhone);
             });
         QVERIFY(
-            m_client
-                ->dev("POST", u"/__dev/users/" + kEnUser + u"/tokens/expire", {{"kind", "access"}})
+            m_backend->client
+                .dev("POST", u"/__dev/users/" + kEnUser + u"/tokens/expire", {{"kind", "access"}})
                 .isOk());
         const Collected collected = stream(request("Thank you"));
         QCOMPARE(collected.described.last(), QStringLiteral("done:Спасибо"));
         QCOMPARE(refreshes, 1);
 
         QVERIFY(
-            m_client
-                ->dev("POST", u"/__dev/users/" + kEnUser + u"/tokens/expire", {{"kind", "access"}})
+            m_backend->client
+                .dev("POST", u"/__dev/users/" + kEnUser + u"/tokens/expire", {{"kind", "access"}})
                 .isOk());
         const TranslationResult plain = waitForTask(m_repository->translateMessage(
             u"tool_translate_" + kEnUser, QStringLiteral("ru"), QStringLiteral("Thank you")));
@@ -483,8 +454,8 @@ private Q_SLOTS:
     void anExpiredTokenWithoutRefreshIsUnauthorized()
     {
         QVERIFY(
-            m_client
-                ->dev("POST", u"/__dev/users/" + kEnUser + u"/tokens/expire", {{"kind", "access"}})
+            m_backend->client
+                .dev("POST", u"/__dev/users/" + kEnUser + u"/tokens/expire", {{"kind", "access"}})
                 .isOk());
         const QStringList described = stream(request("Thank you")).described;
         QCOMPARE(described.size(), 1);

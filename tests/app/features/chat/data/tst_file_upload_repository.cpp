@@ -1,16 +1,10 @@
 #include "app/core/logger/captured_log.h"
-#include "app/core/network/api_base_url.h"
-#include "core/network/app_api_client.h"
-#include "core/storage/token_storage.h"
 #include "features/chat/data/cos_upload_client.h"
 #include "features/chat/data/file_upload_repository.h"
 #include "features/chat/models/file_upload_exception.h"
 #include "features/chat/utils/chat_file_public_url.h"
 #include "features/chat/utils/file_checksum.h"
-#include "localserver/testing/test_client.h"
-#include "localserver/testing/test_server.h"
-#include "support/in_memory_secure_store.h"
-#include "support/temp_preference_store.h"
+#include "support/local_server_api.h"
 #include "support/wait_for_task.h"
 
 #include <QCoroNetworkReply>
@@ -24,9 +18,6 @@
 #include <QUrlQuery>
 
 #include <memory>
-
-using localserver::TestClient;
-using localserver::TestServer;
 
 namespace {
 
@@ -71,28 +62,17 @@ class FileUploadRepositoryTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<TestClient> m_client;
-    std::unique_ptr<TempPreferenceStore> m_preferences;
-    InMemorySecureStore m_secureStore;
-    std::unique_ptr<TokenStorage> m_tokens;
-    std::unique_ptr<AppApiClient> m_api;
+    std::unique_ptr<LocalServerApi> m_backend;
     std::unique_ptr<FileUploadRepository> m_repository;
     QTemporaryDir m_dir;
 
-    QString storageBase() const { return m_server->baseUrl().toString() + "/storage"; }
+    QString storageBase() const { return m_backend->baseUrl() + "/storage"; }
 
     void signInAs(const QString& phone)
     {
-        const QString token =
-            m_client
-                ->post("/auth/login",
-                       {{"phone", phone}, {"login_type", "password"}, {"password", "Varmesh123"}})
-                .data()
-                .value("access_token")
-                .toString();
+        const QString token = m_backend->signInToken(phone);
         QVERIFY(!token.isEmpty());
-        m_secureStore.setEntry("access_token", token);
+        m_backend->useToken(token);
     }
 
     QString writeFile(const QString& name, const QByteArray& bytes)
@@ -142,29 +122,21 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        m_server = std::make_unique<TestServer>(QJsonObject{{"access_token_ttl_seconds", 86400}});
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
-        m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
-        useApiBaseUrl(m_server->baseUrl().toString());
-        m_preferences = std::make_unique<TempPreferenceStore>();
+        m_backend =
+            std::make_unique<LocalServerApi>(QJsonObject{{"access_token_ttl_seconds", 86400}});
+        QVERIFY2(m_backend->isReady(), qPrintable(m_backend->errorString()));
         signInAs(kEnPhone);
-        m_tokens = std::make_unique<TokenStorage>(m_secureStore);
-        m_api = std::make_unique<AppApiClient>(m_preferences->store(), nullptr);
         CosUploadClient::resetForTesting();
         const QString base = storageBase();
         m_repository = std::make_unique<FileUploadRepository>(
-            *m_api, *m_tokens, CosUploadClient([base] { return base; }));
+            m_backend->api, m_backend->tokens, CosUploadClient([base] { return base; }));
         CapturedLog::install().clear();
     }
 
     void cleanup()
     {
         m_repository.reset();
-        m_api.reset();
-        m_tokens.reset();
-        m_preferences.reset();
-        m_client.reset();
-        m_server.reset();
+        m_backend.reset();
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.path());
     }
@@ -253,7 +225,8 @@ private Q_SLOTS:
         QUrl url(ticket.url);
         QUrlQuery query(url);
         if (how == "expired") {
-            QVERIFY(m_client->dev("POST", "/__dev/clock", {{"advance_seconds", 16 * 60}}).isOk());
+            QVERIFY(m_backend->client.dev("POST", "/__dev/clock", {{"advance_seconds", 16 * 60}})
+                        .isOk());
         } else if (how == "forged") {
             QString signature = query.queryItemValue("signature");
             signature[0] = signature[0] == u'0' ? u'1' : u'0';
@@ -306,18 +279,18 @@ private Q_SLOTS:
     {
         QCOMPARE(keyOf([&] { waitForTask(m_repository->createDownload(kChat, "f_unknown")); }),
                  QStringLiteral("errorRequestFailed"));
-        QVERIFY(m_client
-                    ->dev("POST", "/__dev/faults",
-                          {{"path", "/api/app/v1/conversations/{conversationId}/files/upload"},
-                           {"status", 503},
-                           {"code", "STORAGE_UNAVAILABLE"}})
+        QVERIFY(m_backend->client
+                    .dev("POST", "/__dev/faults",
+                         {{"path", "/api/app/v1/conversations/{conversationId}/files/upload"},
+                          {"status", 503},
+                          {"code", "STORAGE_UNAVAILABLE"}})
                     .isOk());
         QCOMPARE(keyOf([&] {
                      waitForTask(m_repository->createUpload(QString(64, u'a'), "text/plain", kChat,
                                                             "a.txt", 10));
                  }),
                  QStringLiteral("chatFileStorageUnavailable"));
-        m_secureStore.setEntry("access_token", "");
+        m_backend->useToken({});
         QCOMPARE(keyOf([&] { waitForTask(m_repository->ensureConversationAccess(kChat)); }),
                  QStringLiteral("errorUnauthorized"));
     }
@@ -343,7 +316,8 @@ private Q_SLOTS:
         UploadTicket ticket = ticketFor(path, "notes.txt");
         const QString key = *buildObjectKeyFromChecksum(checksum, kChat, "notes.txt");
         const QJsonObject cos =
-            m_client->dev("POST", "/__dev/storage/credentials", {{"object_key", key}}).data();
+            m_backend->client.dev("POST", "/__dev/storage/credentials", {{"object_key", key}})
+                .data();
         CosUploadConfig config = CosUploadConfig::fromJson(cos);
         QVERIFY(config.isValid());
         if (tamper == "secret")
@@ -353,7 +327,8 @@ private Q_SLOTS:
         else if (tamper == "key")
             config.objectKey = *buildObjectKeyFromChecksum(checksum, "c2c_u1000001", "notes.txt");
         else if (tamper == "expired")
-            QVERIFY(m_client->dev("POST", "/__dev/clock", {{"advance_seconds", 3600}}).isOk());
+            QVERIFY(
+                m_backend->client.dev("POST", "/__dev/clock", {{"advance_seconds", 3600}}).isOk());
         ticket.cos = config;
         ticket.url.clear(); // the presigned road must not be taken
 

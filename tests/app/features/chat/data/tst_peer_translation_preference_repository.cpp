@@ -1,22 +1,13 @@
 #include "app/core/logger/captured_log.h"
-#include "app/core/network/api_base_url.h"
-#include "core/network/app_api_client.h"
-#include "core/storage/token_storage.h"
 #include "features/chat/data/peer_translation_preference_repository.h"
 #include "features/chat/models/peer_translation_preference_exception.h"
-#include "localserver/testing/test_client.h"
-#include "localserver/testing/test_server.h"
-#include "support/in_memory_secure_store.h"
-#include "support/temp_preference_store.h"
+#include "support/local_server_api.h"
 #include "support/wait_for_task.h"
 
 #include <QJsonArray>
 #include <QTest>
 
 #include <memory>
-
-using localserver::TestClient;
-using localserver::TestServer;
 
 namespace {
 
@@ -35,21 +26,8 @@ class PeerTranslationPreferenceRepositoryTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<TestClient> m_client;
-    std::unique_ptr<TempPreferenceStore> m_preferences;
-    InMemorySecureStore m_secureStore;
-    std::unique_ptr<TokenStorage> m_tokens;
-    std::unique_ptr<AppApiClient> m_api;
+    std::unique_ptr<LocalServerApi> m_backend;
     std::unique_ptr<PeerTranslationPreferenceRepository> m_repository;
-
-    void signIn(const QString& phone)
-    {
-        const auto response = m_client->post(
-            "/auth/login",
-            {{"phone", phone}, {"login_type", "password"}, {"password", "Varmesh123"}});
-        m_secureStore.setEntry("access_token", response.data().value("access_token").toString());
-    }
 
     QString saveFailure(const QString& conversationId, const QString& language)
     {
@@ -63,14 +41,14 @@ private:
 
     void fault(int status, const QString& code)
     {
-        QVERIFY(m_client
-                    ->dev("POST", "/__dev/faults",
-                          {{"method", "PUT"},
-                           {"path", kPutRoute},
-                           {"status", status},
-                           {"code", code},
-                           {"message", "refused"},
-                           {"count", 1}})
+        QVERIFY(m_backend->client
+                    .dev("POST", "/__dev/faults",
+                         {{"method", "PUT"},
+                          {"path", kPutRoute},
+                          {"status", status},
+                          {"code", code},
+                          {"message", "refused"},
+                          {"count", 1}})
                     .isOk());
     }
 
@@ -79,26 +57,17 @@ private Q_SLOTS:
 
     void init()
     {
-        m_server = std::make_unique<TestServer>();
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
-        m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
-        useApiBaseUrl(m_server->baseUrl().toString());
-        m_preferences = std::make_unique<TempPreferenceStore>();
-        m_tokens = std::make_unique<TokenStorage>(m_secureStore);
-        m_api = std::make_unique<AppApiClient>(m_preferences->store(), nullptr);
-        m_repository = std::make_unique<PeerTranslationPreferenceRepository>(*m_api, *m_tokens);
+        m_backend = std::make_unique<LocalServerApi>();
+        QVERIFY2(m_backend->isReady(), qPrintable(m_backend->errorString()));
+        m_repository = std::make_unique<PeerTranslationPreferenceRepository>(m_backend->api,
+                                                                             m_backend->tokens);
         CapturedLog::install().clear();
     }
 
     void cleanup()
     {
         m_repository.reset();
-        m_api.reset();
-        m_tokens.reset();
-        m_preferences.reset();
-        m_client.reset();
-        m_server.reset();
-        m_secureStore.setEntry("access_token", QString());
+        m_backend.reset();
     }
 
     void thePartnerReadsTheSavedLanguage_data()
@@ -117,22 +86,24 @@ private Q_SLOTS:
     {
         QFETCH(QString, chosen);
         QFETCH(QString, seen);
-        signIn(kRuPhone);
+        m_backend->signIn(kRuPhone);
         QCOMPARE(saveFailure(u"c2c_" + kEnUser, chosen), QStringLiteral("saved"));
-        signIn(kEnPhone);
+        m_backend->signIn(kEnPhone);
         QCOMPARE(waitForTask(m_repository->fetchPeerTargetLanguage(u"c2c_" + kRuUser, kRuUser)),
                  std::optional<QString>(seen));
     }
 
     void withoutATokenNothingIsSent()
     {
-        m_secureStore.setEntry("access_token", QString());
+        m_backend->useToken({});
         // A request that reached the server would use up this fault.
         fault(503, "SERVICE_UNAVAILABLE");
         QCOMPARE(saveFailure(u"c2c_" + kEnUser, "ru"), QStringLiteral("errorUnauthorized"));
         QCOMPARE(waitForTask(m_repository->fetchPeerTargetLanguage(u"c2c_" + kRuUser, kRuUser)),
                  std::nullopt);
-        QCOMPARE(m_client->dev("GET", "/__dev/faults").data().value("items").toArray().size(), 1);
+        QCOMPARE(
+            m_backend->client.dev("GET", "/__dev/faults").data().value("items").toArray().size(),
+            1);
     }
 
     void backendRefusalsBecomeMessageKeys_data()
@@ -153,7 +124,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, code);
         QFETCH(QString, key);
-        signIn(kRuPhone);
+        m_backend->signIn(kRuPhone);
         fault(status, code);
         QCOMPARE(saveFailure(u"c2c_" + kEnUser, "ru"), key);
         QVERIFY(CapturedLog::install().contains(
@@ -163,14 +134,14 @@ private Q_SLOTS:
 
     void groupChatsHaveNoPartnerLanguage()
     {
-        signIn(kRuPhone);
+        m_backend->signIn(kRuPhone);
         QCOMPARE(saveFailure(QStringLiteral("group_g1"), "ru"),
                  QStringLiteral("errorRequestFailed"));
     }
 
     void fetchNeverFails()
     {
-        signIn(kEnPhone);
+        m_backend->signIn(kEnPhone);
         QCOMPARE(waitForTask(m_repository->fetchPeerTargetLanguage("c2c_nobody", "nobody")),
                  std::nullopt);
         // An id that would leave its path segment stays inside it.
