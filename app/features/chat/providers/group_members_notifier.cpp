@@ -1,0 +1,188 @@
+#include "features/chat/providers/group_members_notifier.h"
+
+#include "core/logger/app_logger.h"
+#include "core/state/provider_container.h"
+#include "features/auth/providers/auth_notifier.h"
+#include "features/chat/data/work_group_repository.h"
+#include "features/chat/models/work_group_exception.h"
+#include "features/contacts/utils/session_change.h"
+#include "features/messages/utils/display_clock.h"
+
+#include <QPointer>
+
+#include <exception>
+
+const ProviderFamily<GroupMembersNotifier, QString>
+    groupMembersProvider(QStringLiteral("groupMembers"), [](Ref&, const QString& groupId) {
+        return std::make_unique<GroupMembersNotifier>(groupId);
+    });
+
+namespace {
+
+const QString kRequestFailed = QStringLiteral("errorRequestFailed");
+
+} // namespace
+
+GroupMembersNotifier::GroupMembersNotifier(QString groupId)
+    : m_groupId(std::move(groupId))
+{}
+
+GroupMembersState GroupMembersNotifier::build(Ref& ref)
+{
+    m_repository = &ref.read(workGroupRepositoryProvider);
+    m_clock = &ref.read(displayClockProvider);
+    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
+        if (session_change::endsSession(previous, next)) {
+            ++m_session;
+            setState(GroupMembersState());
+            return;
+        }
+        if (!next.user()) {
+            return;
+        }
+        const AuthUser& user = *next.user();
+        const auto& before = previous.user();
+        if (!before || before->avatarUrl != user.avatarUrl ||
+            before->displayName != user.displayName) {
+            updateSelfMember(user);
+        }
+    });
+    return GroupMembersState();
+}
+
+void GroupMembersNotifier::updateSelfMember(const AuthUser& user)
+{
+    if (state().members.isEmpty()) {
+        return;
+    }
+    const QString name = user.displayName.trimmed();
+    const QString avatar = user.avatarUrl.trimmed();
+    QList<GroupMemberInfo> members = state().members;
+    bool found = false;
+    for (GroupMemberInfo& member : members) {
+        if (member.userId != user.id) {
+            continue;
+        }
+        found = true;
+        if (!name.isEmpty()) {
+            member.displayName = name;
+        }
+        member.faceUrl = avatar.isEmpty() ? std::nullopt : std::optional<QString>(avatar);
+    }
+    if (found) {
+        setState(state().copyWith({.members = std::move(members)}));
+    }
+}
+
+void GroupMembersNotifier::recordFailure(const char* logText, std::exception_ptr failure,
+                                         GroupMembersStateChange change)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const WorkGroupException&) {
+        // The repository logged it.
+    } catch (...) {
+        AppLogger::e(QString::fromLatin1(logText), failure);
+    }
+    change.errorKey = kRequestFailed;
+    setState(state().copyWith(std::move(change)));
+}
+
+QCoro::Task<void> GroupMembersNotifier::refresh(bool loadAll)
+{
+    QPointer<GroupMembersNotifier> self(this);
+    const quint64 session = m_session;
+    setState(state().copyWith({.isLoading = true, .clearError = true}));
+    std::exception_ptr failure;
+    try {
+        QList<GroupMemberInfo> members;
+        bool hasMore = false;
+        if (loadAll) {
+            members = co_await m_repository->fetchAllMembers(m_groupId);
+        } else {
+            GroupMembersPageResult page = co_await m_repository->fetchMembersPage(m_groupId);
+            hasMore = page.hasMore();
+            members = std::move(page.members);
+        }
+        if (!self || session != m_session) {
+            co_return;
+        }
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_clock->nowMs());
+        setState(state().copyWith({.members = std::move(members),
+                                   .isLoading = false,
+                                   .hasMore = hasMore,
+                                   .lastFetchedAt = now}));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || session != m_session) {
+        co_return;
+    }
+    recordFailure("Load group members failed", failure, {.isLoading = false});
+}
+
+QCoro::Task<void> GroupMembersNotifier::refreshIfStale()
+{
+    if (const auto& fetched = state().lastFetchedAt) {
+        const qint64 ageMs = m_clock->nowMs() - fetched->toMSecsSinceEpoch();
+        if (ageMs < kFreshForSeconds * 1000) {
+            co_return;
+        }
+    }
+    co_await refresh(true);
+}
+
+QCoro::Task<bool> GroupMembersNotifier::inviteMembers(QStringList userIds)
+{
+    if (state().isMutating || userIds.isEmpty()) {
+        co_return false;
+    }
+    QPointer<GroupMembersNotifier> self(this);
+    const quint64 session = m_session;
+    setState(state().copyWith({.isMutating = true, .clearError = true}));
+    std::exception_ptr failure;
+    try {
+        co_await m_repository->inviteUsers(m_groupId, userIds);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || session != m_session) {
+        co_return !failure;
+    }
+    if (failure) {
+        recordFailure("Invite group members failed", failure, {.isMutating = false});
+        co_return false;
+    }
+    setState(state().copyWith({.isMutating = false}));
+    co_await refresh(true);
+    co_return true;
+}
+
+QCoro::Task<bool> GroupMembersNotifier::removeMember(QString userId)
+{
+    if (state().isMutating) {
+        co_return false;
+    }
+    QPointer<GroupMembersNotifier> self(this);
+    const quint64 session = m_session;
+    setState(state().copyWith({.isMutating = true, .clearError = true}));
+    std::exception_ptr failure;
+    try {
+        co_await m_repository->removeMember(m_groupId, userId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || session != m_session) {
+        co_return !failure;
+    }
+    if (failure) {
+        recordFailure("Remove group member failed", failure, {.isMutating = false});
+        co_return false;
+    }
+    QList<GroupMemberInfo> members = state().members;
+    const QString removed = userId.trimmed();
+    members.removeIf([&](const GroupMemberInfo& member) { return member.userId == removed; });
+    setState(state().copyWith({.members = std::move(members), .isMutating = false}));
+    co_return true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/state/notifier.h"
+#include "core/state/provider.h"
+#include "features/chat/models/group_members_state.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+
+class AuthUser;
+class DisplayClock;
+class WorkGroupRepository;
+
+// The member list of one work group (keyed by the bare IM group id). Created on first use and
+// kept for the run; it follows the signed-in user's own name and avatar, and a sign-out or a
+// change of user empties it, so the next user never sees what the last one loaded.
+//
+// Loads may overlap, the later finisher winning; one invitation or removal runs at a time.
+// Failures never escape: they leave "errorRequestFailed" in the state.
+class GroupMembersNotifier final : public Notifier<GroupMembersState> {
+    Q_OBJECT
+    Q_PROPERTY(GroupMembersState state READ state NOTIFY changed)
+
+public:
+    // A load younger than this makes refreshIfStale do nothing.
+    static constexpr qint64 kFreshForSeconds = 600;
+
+    explicit GroupMembersNotifier(QString groupId);
+
+    const QString& groupId() const { return m_groupId; }
+
+    // The first page (replacing the list), or with `loadAll` every member.
+    QCoro::Task<void> refresh(bool loadAll);
+    QCoro::Task<void> refresh() { return refresh(false); }
+    QCoro::Task<void> loadAll() { return refresh(true); }
+    // Every member, unless they were loaded within the last ten minutes.
+    QCoro::Task<void> refreshIfStale();
+    // True when the invitation went through; the list is then reloaded in full.
+    QCoro::Task<bool> inviteMembers(QStringList userIds);
+    // True when the removal went through; the member leaves the list.
+    QCoro::Task<bool> removeMember(QString userId);
+
+protected:
+    GroupMembersState build(Ref& ref) override;
+
+private:
+    void updateSelfMember(const AuthUser& user);
+    void recordFailure(const char* logText, std::exception_ptr failure,
+                       GroupMembersStateChange change);
+
+    QString m_groupId;
+    WorkGroupRepository* m_repository = nullptr;
+    const DisplayClock* m_clock = nullptr;
+    // Counts session ends; work begun under an older count leaves the state alone.
+    quint64 m_session = 0;
+};
+
+extern const ProviderFamily<GroupMembersNotifier, QString> groupMembersProvider;

@@ -1,0 +1,143 @@
+// The report endpoint's rules over HTTP: who may report, what it accepts, what it keeps.
+#include "localserver/accounts/account_fixture.h"
+#include "localserver/core/database.h"
+#include "localserver/testing/test_server.h"
+
+#include <QSqlQuery>
+
+using namespace localserver;
+using namespace account_fixture;
+
+namespace {
+
+const QString kPath = QStringLiteral("/contacts/reports");
+
+QString repeated(const QString& piece, int times)
+{
+    return piece.repeated(times);
+}
+
+} // namespace
+
+class ReportEndpointsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<TestClient> m_client;
+    QString m_token;
+
+    int storedCount()
+    {
+        QSqlQuery query = m_server->context().database().exec(
+            QStringLiteral("SELECT COUNT(*) FROM user_reports"));
+        return query.next() ? query.value(0).toInt() : -1;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_server = std::make_unique<TestServer>();
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
+        m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
+    }
+
+    void init()
+    {
+        QVERIFY(m_client->dev("POST", QStringLiteral("/__dev/reset")).isOk());
+        m_token = signIn(*m_client, kWangPhone).accessToken;
+        QVERIFY(!m_token.isEmpty());
+    }
+
+    void refusalsKeepNothing_data()
+    {
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        const QJsonObject valid{{"target_user_id", kAnnaId}, {"reason", "spam"}};
+        const auto with = [&](const QString& key, const QJsonValue& value) {
+            QJsonObject body = valid;
+            body.insert(key, value);
+            return body;
+        };
+        QTest::newRow("no token") << valid << "" << 401 << "UNAUTHORIZED";
+        QTest::newRow("unknown token") << valid << "not-a-token" << 401 << "UNAUTHORIZED";
+        QTest::newRow("unknown reason")
+            << with("reason", "boring") << "wang" << 400 << "INVALID_REQUEST";
+        QTest::newRow("reason in another case")
+            << with("reason", "Spam") << "wang" << 400 << "INVALID_REQUEST";
+        QTest::newRow("reason not a text")
+            << with("reason", 3) << "wang" << 400 << "INVALID_REQUEST";
+        QTest::newRow("no reason")
+            << QJsonObject{{"target_user_id", kAnnaId}} << "wang" << 400 << "INVALID_REQUEST";
+        QTest::newRow("unknown user")
+            << with("target_user_id", "u9999999") << "wang" << 404 << "USER_NOT_FOUND";
+        QTest::newRow("no target")
+            << QJsonObject{{"reason", "spam"}} << "wang" << 400 << "INVALID_REQUEST";
+        QTest::newRow("oneself") << with("target_user_id", kWangId) << "wang" << 400
+                                 << "INVALID_REQUEST";
+        QTest::newRow("description not a text")
+            << with("description", QJsonObject()) << "wang" << 400 << "INVALID_REQUEST";
+        QTest::newRow("501 characters")
+            << with("description", repeated("a", 501)) << "wang" << 400 << "INVALID_REQUEST";
+        // One user-perceived character of 9,001 code points: within the count, not the bytes.
+        QTest::newRow("one huge character")
+            << with("description", QString(u"e" + repeated(QStringLiteral("\u0301"), 9000)))
+            << "wang" << 400 << "INVALID_REQUEST";
+    }
+
+    void refusalsKeepNothing()
+    {
+        QFETCH(QJsonObject, body);
+        QFETCH(QString, token);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        const TestResponse response =
+            m_client->post(kPath, body, token == QLatin1String("wang") ? m_token : token);
+        QCOMPARE(response.status, status);
+        QCOMPARE(response.code(), code);
+        QCOMPARE(storedCount(), 0);
+    }
+
+    void aReportIsKeptWithItsReporter_data()
+    {
+        QTest::addColumn<QJsonValue>("description");
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("no description") << QJsonValue(QJsonValue::Undefined) << QVariant();
+        QTest::newRow("500 characters, some of them combined")
+            << QJsonValue(repeated(QStringLiteral("e\u0301"), 250) + repeated("я", 250))
+            << QVariant(repeated(QStringLiteral("e\u0301"), 250) + repeated("я", 250));
+    }
+
+    void aReportIsKeptWithItsReporter()
+    {
+        QFETCH(QJsonValue, description);
+        QFETCH(QVariant, stored);
+        QJsonObject body{{"target_user_id", kAnnaId}, {"reason", "explicit"}};
+        if (!description.isUndefined()) {
+            body.insert("description", description);
+        }
+        const TestResponse response = m_client->post(kPath, body, m_token);
+        QVERIFY2(response.isOk(), response.body.constData());
+        QVERIFY(response.data().value("id").toString().startsWith("rp_"));
+
+        QSqlQuery query = m_server->context().database().exec(
+            QStringLiteral("SELECT id, reporter_id, target_id, reason, description, created_at "
+                           "FROM user_reports"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), response.data().value("id").toString());
+        QCOMPARE(query.value(1).toString(), kWangId);
+        QCOMPARE(query.value(2).toString(), kAnnaId);
+        QCOMPARE(query.value(3).toString(), QStringLiteral("explicit"));
+        QCOMPARE(query.value(4).isNull(), stored.isNull());
+        if (!stored.isNull()) {
+            QCOMPARE(query.value(4).toString(), stored.toString());
+        }
+        QVERIFY(!query.value(5).toString().isEmpty());
+        QVERIFY(!query.next());
+    }
+};
+
+QTEST_GUILESS_MAIN(ReportEndpointsTest)
+#include "tst_report_endpoints.moc"
