@@ -1,13 +1,17 @@
 // Every reader of the chat's custom message formats on any text: none or a payload, never a
-// throw or a crash; and what a reader accepts, its writer writes back to the same payload.
+// throw or a crash; and what a reader accepts, its writer writes back to the same payload. The
+// to-do list answer of the backend, read from the same text, fails only with JsonDecodeError.
+#include "core/network/json_decode_error.h"
 #include "features/chat/models/chat_contact_card_payload.h"
 #include "features/chat/models/chat_file_message_payload.h"
 #include "features/chat/models/group_message_pin_sync_message.h"
+#include "features/chat/models/group_todo_list_result.h"
 #include "features/chat/models/group_todo_sync_message.h"
 #include "features/chat/models/peer_translation_preference_sync_message.h"
 #include "features/chat/utils/friend_accepted_message.h"
 #include "im/message_record.h"
 
+#include <QJsonDocument>
 #include <QString>
 
 #include <cstddef>
@@ -21,6 +25,7 @@ im::MessageRecord customMessage(const QString& data)
     im::MessageRecord message;
     message.setElement(im::CustomElem{data, QString(), QString()});
     message.sentByService = true;
+    message.groupID = QStringLiteral("g1");
     return message;
 }
 
@@ -66,5 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     parseChatFriendAcceptedMessage(message);
+    try {
+        const auto list =
+            GroupTodoListResult::fromApiJson(QJsonDocument::fromJson(text.toUtf8()).object());
+        for (const GroupTodoItem& item : list.items) {
+            if (!item.createdAt.isValid()) {
+                std::abort();
+            }
+        }
+    } catch (const JsonDecodeError&) {
+    }
     return 0;
 }

@@ -57,5 +57,9 @@ std::optional<GroupTodoSyncMessage> parseGroupTodoSyncMessage(const im::MessageR
     if (message.elemType != im::ElemType::Custom || custom == nullptr || !message.sentByService) {
         return std::nullopt;
     }
-    return parseGroupTodoSyncData(custom->data);
+    auto sync = parseGroupTodoSyncData(custom->data);
+    if (!sync || message.groupID.isEmpty() || sync->conversationId != message.conversationId()) {
+        return std::nullopt;
+    }
+    return sync;
 }

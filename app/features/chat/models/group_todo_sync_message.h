@@ -32,6 +32,7 @@ struct GroupTodoSyncMessage {
 // no item).
 std::optional<GroupTodoSyncMessage> parseGroupTodoSyncData(QStringView data);
 
-// The event of a custom message. Only the backend sends these, so a message that the IM service
-// did not mark as the backend's is none, whatever its data.
+// The event of a custom message. Only the backend sends these, and only into the group the
+// to-do belongs to: a message that the IM service did not mark as the backend's, or that was
+// sent to another conversation than the one the event names, is none, whatever its data.
 std::optional<GroupTodoSyncMessage> parseGroupTodoSyncMessage(const im::MessageRecord& message);

@@ -20,6 +20,7 @@ im::MessageRecord customMessage(const QString& data, bool sentByService = false)
     im::MessageRecord message;
     message.setElement(im::CustomElem{data, QStringLiteral("desc"), QString()});
     message.sentByService = sentByService;
+    message.groupID = QStringLiteral("g1");
     return message;
 }
 
@@ -274,6 +275,45 @@ private Q_SLOTS:
         QFETCH(QString, data);
         QFETCH(bool, sentByService);
         QTEST(anyReaderAccepts(customMessage(data, sentByService)), "accepted");
+    }
+
+    void toDoEventsCountOnlyInTheirOwnGroup_data()
+    {
+        QTest::addColumn<QString>("groupId");
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QString>("conversationId");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("its own group") << "g1"
+                                       << ""
+                                       << "group_g1" << true;
+        QTest::newRow("sent into another group") << "g2"
+                                                 << ""
+                                                 << "group_g1" << false;
+        QTest::newRow("a group whose id ends like it") << "xg1"
+                                                       << ""
+                                                       << "group_g1" << false;
+        QTest::newRow("sent in a one-to-one chat") << ""
+                                                   << "g1"
+                                                   << "group_g1" << false;
+        QTest::newRow("naming a one-to-one chat") << ""
+                                                  << "u1"
+                                                  << "c2c_u1" << false;
+    }
+
+    void toDoEventsCountOnlyInTheirOwnGroup()
+    {
+        QFETCH(QString, groupId);
+        QFETCH(QString, userId);
+        QFETCH(QString, conversationId);
+        auto message =
+            customMessage(QStringLiteral(R"({"biz":"varmesh.group_todo","action":"created",)"
+                                         R"("conversation_id":"%1","todo":{"id":"t1",)"
+                                         R"("created_at":"2024-05-01T08:30:00Z"}})")
+                              .arg(conversationId),
+                          true);
+        message.groupID = groupId;
+        message.userID = userId;
+        QTEST(parseGroupTodoSyncMessage(message).has_value(), "accepted");
     }
 
     void fieldsOfTheOtherFormats()
