@@ -31,3 +31,8 @@ size_t qHash(const ChatTarget& target, size_t seed) noexcept
 {
     return qHashMulti(seed, static_cast<int>(target.kind), target.id);
 }
+
+QString providerFamilyKey(const ChatTarget& target)
+{
+    return chat_kind::name(target.kind) + u':' + target.id;
+}

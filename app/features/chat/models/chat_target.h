@@ -37,4 +37,7 @@ public:
 
 size_t qHash(const ChatTarget& target, size_t seed = 0) noexcept;
 
+// The family key of a chat's holders: kind and id, as equality has it.
+QString providerFamilyKey(const ChatTarget& target);
+
 Q_DECLARE_METATYPE(ChatTarget)

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "core/state/notifier.h"
+#include "core/state/provider.h"
+#include "features/chat/models/chat_contact_card_payload.h"
+#include "features/chat/models/chat_file_message_payload.h"
+#include "features/chat/models/chat_state.h"
+#include "features/chat/models/chat_target.h"
+#include "features/chat/models/group_message_pin_sync_message.h"
+#include "im/message_record.h"
+#include "im/user_records.h"
+
+#include <QCoroTask>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class ChatMessageCache;
+class ChatMessageListener;
+class ChatMessageRepository;
+class FileUploadRepository;
+class QQuickItem;
+
+// The holder of one chat (`chatProvider`, keyed by its target): its messages page by page, the
+// sends in flight and their failures, the uploads, the pin, receipts and recalls, the messages
+// held back while the user reads older ones, and the chat's translation settings. Every
+// operation shows the user's action at once and corrects the state when the service answers;
+// every coroutine stops without touching the state once the holder is disposed.
+//
+// The implementation is split by concern: lifecycle and history (chat_notifier.cpp), sending
+// (chat_notifier_send.cpp), incoming messages, receipts and recalls
+// (chat_notifier_incoming.cpp), pins (chat_notifier_pins.cpp) and translation settings
+// (chat_notifier_translation_settings.cpp).
+class ChatNotifier final : public Notifier<ChatState> {
+    Q_OBJECT
+    Q_PROPERTY(ChatState state READ state NOTIFY changed)
+
+public:
+    static constexpr int kPageSize = 20;
+    static constexpr int kJumpMaxLoads = 30;
+    static constexpr int kPersistDelayMs = 500;
+    static constexpr qint64 kMaxFileBytes = 20971520;
+
+    explicit ChatNotifier(ChatTarget target);
+    ~ChatNotifier() override;
+
+    const ChatTarget& target() const { return m_target; }
+    QString conversationId() const { return m_target.conversationId(); }
+    // False once the holder is being disposed: a collaborator's asynchronous step stops then.
+    bool isMounted() const { return !m_disposed; }
+    // Replaces the translation of one message and publishes.
+    void updateTranslation(const QString& key, const MessageTranslation& translation);
+
+    // History.
+    QCoro::Task<void> loadInitial();
+    QCoro::Task<void> loadMore();
+    // Highlights the message, loading older pages when needed (at most 30 of them).
+    QCoro::Task<bool> jumpToMessage(QString key);
+    Q_INVOKABLE void clearHighlightMessage();
+
+    // Sending.
+    QCoro::Task<void> sendText(QString text, QStringList atUserIds = {},
+                               std::optional<QString> cloudCustomData = std::nullopt,
+                               std::optional<im::MessageRecord> quotedMessage = std::nullopt);
+    QCoro::Task<void> retrySendText(QString key);
+    QCoro::Task<void> sendFile(QString localPath, QString fileName);
+    QCoro::Task<void> retryPendingUpload(QString id);
+    QCoro::Task<void> sendFilePayload(ChatFileMessagePayload payload);
+    QCoro::Task<void> sendContactCard(QString userId, QString nickname,
+                                      std::optional<QString> avatarUrl = std::nullopt);
+    // Messages another page already sent into this chat; merged after the initial load.
+    QCoro::Task<void> appendSentMessages(QList<im::MessageRecord> messages);
+    // Downloads the file and opens it through the received-file check, asking over `context`.
+    QCoro::Task<void> downloadFile(ChatFileMessagePayload payload, QQuickItem* context);
+
+    // Incoming messages, receipts and recalls.
+    Q_INVOKABLE void setScrollNearBottom(bool nearBottom);
+    Q_INVOKABLE void flushDeferredMessages();
+    QCoro::Task<void> markConversationRead();
+    QCoro::Task<void> revokeMessage(QString key);
+
+    // Pins.
+    QCoro::Task<void> pinMessage(QString messageId, QString senderName, QString content);
+    QCoro::Task<void> unpinMessage();
+
+    // Translation settings of this chat.
+    QCoro::Task<void> applyTranslationSettings(bool autoTranslate,
+                                               bool comparisonTranslationExpanded,
+                                               bool showOriginal, QString targetLanguageCode);
+
+Q_SIGNALS:
+    void initialRunFinished();
+
+protected:
+    ChatState build(Ref& ref) override;
+
+private:
+    void publish(ChatStateChange change);
+    std::optional<QString> userId() const;
+    bool isActiveChat() const;
+    FileUploadRepository& fileUploads() const;
+    static void startDetached(QCoro::Task<void> task, QString failureLog);
+
+    void startListening();
+    void stopListening();
+    // Remembers messages merged while the newest page loads, so that the page keeps them.
+    void noteArrived(const QList<im::MessageRecord>& messages);
+    void schedulePersist();
+    void persistNow();
+    QCoro::Task<void> initialize();
+    QCoro::Task<void> restoreCachedMessages();
+    QCoro::Task<void> ensureConversationAccess();
+
+    void addOptimisticMessage(im::MessageRecord local, std::optional<im::MessageRecord>& kept);
+    void markOutgoingFailed(const std::optional<im::MessageRecord>& local, std::optional<int> code);
+    void mergeSentRecord(const im::MessageRecord& sent);
+    void updatePendingUpload(const QString& id, double progress);
+    void markPendingUploadFailed(const QString& id, const QString& key);
+
+    void handleIncomingMessage(const im::MessageRecord& message);
+    QCoro::Task<void> processIncomingMessage(im::MessageRecord message);
+    void handleMessageReadReceipts(const QList<im::ReadReceipt>& receipts);
+    void handleMessageRevoked(const QString& id);
+    void applyMessageRevoked(const QString& key);
+    void sendReadReceiptIfAsked(const im::MessageRecord& message);
+
+    bool syncConversationMatches(const QString& syncConversationId) const;
+    void applyPinSync(const GroupMessagePinSyncMessage& sync, const QList<im::MessageRecord>& page,
+                      qint64 time);
+    void hydratePinnedMessageFromHistory(const QList<im::MessageRecord>& page);
+    void refreshPinnedSenderIfNeeded();
+    void publishPin(const std::optional<PinnedMessage>& pin, std::optional<qint64> syncTime,
+                    std::optional<QString> errorKey = std::nullopt);
+
+    QCoro::Task<void> loadTranslationPreferences();
+    QCoro::Task<void> loadPeerTranslationPreference();
+    void saveSessionSettings(bool autoTranslate, bool comparisonTranslationExpanded,
+                             bool showOriginal, const QString& targetLanguage);
+
+    const ChatTarget m_target;
+    ChatMessageRepository* m_repository = nullptr;
+    ChatMessageCache* m_cache = nullptr;
+    std::unique_ptr<ChatMessageListener> m_listener;
+    bool m_isListening = false;
+    bool m_initDone = false;
+    bool m_disposed = false;
+    bool m_scrollNearBottom = true;
+    // The server time of the newest pin sync applied (or of the user's own pin or unpin): older
+    // syncs, live or from history, change nothing.
+    std::optional<qint64> m_pinSyncTime;
+    // From creation until the first page is in, and again during every later first-page load.
+    bool m_loadingInitial = true;
+    QSet<QString> m_arrivedDuringLoad;
+    QTimer m_persistTimer;
+};
+
+extern const ProviderFamily<ChatNotifier, ChatTarget> chatProvider;

@@ -1,0 +1,187 @@
+#include "core/logger/app_logger.h"
+#include "core/state/provider_container.h"
+#include "features/chat/data/chat_message_repository.h"
+#include "features/chat/models/chat_message_exception.h"
+#include "features/chat/models/group_todo_sync_message.h"
+#include "features/chat/models/peer_translation_preference_sync_message.h"
+#include "features/chat/providers/chat_notifier.h"
+#include "features/chat/utils/chat_message_list.h"
+#include "features/chat/utils/chat_read_receipts.h"
+#include "features/contacts/utils/friend_request_signal.h"
+#include "features/messages/providers/conversation_list_notifier.h"
+#include "features/messages/providers/manual_unread_marks_notifier.h"
+
+#include <QPointer>
+
+void ChatNotifier::handleIncomingMessage(const im::MessageRecord& message)
+{
+    if (m_disposed || isFriendRequestCreatedMessage(message) ||
+        !ChatMessageRepository::messageBelongsToChat(message, m_target)) {
+        return;
+    }
+    startDetached(processIncomingMessage(message),
+                  QStringLiteral("Process incoming chat message failed"));
+}
+
+QCoro::Task<void> ChatNotifier::processIncomingMessage(im::MessageRecord message)
+{
+    if (m_disposed) {
+        co_return;
+    }
+    if (parseGroupTodoSyncMessage(message)) {
+        // The event row shows in the chat; the group's to-do list takes the event from its own
+        // holder.
+        noteArrived({message});
+        publish({.status = ChatStatus::ready,
+                 .messages = mergeChatMessages({message}, state().messages),
+                 .clearError = true});
+        if (isActiveChat()) {
+            startDetached(markConversationRead(), QStringLiteral("Mark conversation read failed"));
+        }
+        co_return;
+    }
+    if (const std::optional<GroupMessagePinSyncMessage> pin =
+            parseGroupMessagePinSyncMessage(message)) {
+        applyPinSync(*pin, {message}, message.timestamp);
+        co_return;
+    }
+    if (const std::optional<PeerTranslationPreferenceSyncMessage> peer =
+            parsePeerTranslationPreferenceSyncMessage(message)) {
+        if (m_target.kind == ChatKind::c2c && !message.isSelf) {
+            publish({.peerTargetLanguage = peer->targetLanguage});
+        }
+        co_return;
+    }
+    if (!isVisibleChatMessage(message)) {
+        co_return;
+    }
+    const bool active = isActiveChat();
+    if (!active || m_scrollNearBottom) {
+        noteArrived({message});
+        publish({.status = ChatStatus::ready,
+                 .messages = mergeChatMessages({message}, state().messages),
+                 .clearError = true});
+        schedulePersist();
+        if (active) {
+            startDetached(markConversationRead(), QStringLiteral("Mark conversation read failed"));
+            sendReadReceiptIfAsked(message);
+        }
+        co_return;
+    }
+    publish({.status = ChatStatus::ready,
+             .deferredTailMessages = mergeChatMessages({message}, state().deferredTailMessages),
+             .clearError = true});
+    startDetached(markConversationRead(), QStringLiteral("Mark conversation read failed"));
+    sendReadReceiptIfAsked(message);
+}
+
+void ChatNotifier::sendReadReceiptIfAsked(const im::MessageRecord& message)
+{
+    if (!message.isSelf && message.needReadReceipt) {
+        startDetached(m_repository->sendReadReceipts({message}),
+                      QStringLiteral("Send read receipts failed"));
+    }
+}
+
+void ChatNotifier::setScrollNearBottom(bool nearBottom)
+{
+    if (nearBottom == m_scrollNearBottom) {
+        return;
+    }
+    m_scrollNearBottom = nearBottom;
+    if (nearBottom) {
+        flushDeferredMessages();
+    }
+}
+
+void ChatNotifier::flushDeferredMessages()
+{
+    if (state().deferredTailMessages.isEmpty()) {
+        return;
+    }
+    noteArrived(state().deferredTailMessages);
+    publish({.messages = mergeChatMessages(state().deferredTailMessages, state().messages),
+             .clearDeferredTailMessages = true});
+}
+
+QCoro::Task<void> ChatNotifier::markConversationRead()
+{
+    if (m_disposed) {
+        co_return;
+    }
+    ProviderContainer& container = ref().container();
+    const QString conversation = conversationId();
+    container.read(conversationListProvider).clearUnreadCount(conversation);
+    startDetached(container.read(manualUnreadMarksProvider).unmark(conversation),
+                  QStringLiteral("Unmark conversation failed"));
+    const bool done = co_await m_repository->markAsRead(m_target);
+    if (!done) {
+        AppLogger::w(QStringLiteral("Mark conversation read failed: ") + conversation);
+    }
+}
+
+void ChatNotifier::handleMessageReadReceipts(const QList<im::ReadReceipt>& receipts)
+{
+    if (m_disposed || receipts.isEmpty()) {
+        return;
+    }
+    const bool isC2c = m_target.kind == ChatKind::c2c;
+    const auto belongs = [this, isC2c](const im::ReadReceipt& receipt) {
+        return isC2c ? receipt.userID == m_target.id : receipt.groupID == m_target.id;
+    };
+    std::optional<QList<im::MessageRecord>> updated =
+        applyMessageReadReceipts(belongs, isC2c, state().messages, receipts);
+    if (updated) {
+        publish({.messages = std::move(*updated)});
+    }
+}
+
+void ChatNotifier::handleMessageRevoked(const QString& id)
+{
+    if (m_disposed) {
+        return;
+    }
+    const QString key = id.trimmed();
+    if (!key.isEmpty()) {
+        applyMessageRevoked(key);
+    }
+}
+
+QCoro::Task<void> ChatNotifier::revokeMessage(QString key)
+{
+    QPointer self(this);
+    const qsizetype index = indexOfMessageKey(state().messages, key);
+    if (index < 0) {
+        throw ChatMessageException(-1, QStringLiteral("revoke target message not found"));
+    }
+    const im::MessageRecord message = state().messages.at(index);
+    co_await m_repository->revokeMessage(message);
+    if (!self || m_disposed) {
+        co_return;
+    }
+    applyMessageRevoked(chatMessageKey(message).value_or(key));
+}
+
+void ChatNotifier::applyMessageRevoked(const QString& key)
+{
+    bool matched = false;
+    const auto mark = [&key, &matched](QList<im::MessageRecord> list) {
+        for (im::MessageRecord& message : list) {
+            if (chatMessageKey(message) == key) {
+                message.status = im::MessageStatus::Recalled;
+                matched = true;
+            }
+        }
+        return list;
+    };
+    QList<im::MessageRecord> messages = mark(state().messages);
+    QList<im::MessageRecord> deferred = mark(state().deferredTailMessages);
+    if (!matched) {
+        return;
+    }
+    const bool pinRecalled = state().pinnedMessage && state().pinnedMessage->messageId == key;
+    publish({.messages = std::move(messages),
+             .deferredTailMessages = std::move(deferred),
+             .clearPinnedMessage = pinRecalled});
+    schedulePersist();
+}

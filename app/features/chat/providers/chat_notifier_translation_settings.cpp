@@ -1,0 +1,110 @@
+#include "core/logger/app_logger.h"
+#include "core/state/provider_container.h"
+#include "features/chat/data/chat_message_repository.h"
+#include "features/chat/data/chat_translation_prefs_storage.h"
+#include "features/chat/data/peer_translation_preference_repository.h"
+#include "features/chat/providers/chat_notifier.h"
+#include "features/profile/providers/profile_settings_notifier.h"
+#include "features/translation/utils/translation_language.h"
+
+#include <QPointer>
+
+#include <exception>
+
+QCoro::Task<void> ChatNotifier::loadTranslationPreferences()
+{
+    if (m_disposed) {
+        co_return;
+    }
+    ProviderContainer& container = ref().container();
+    const TranslationPrefs global = container.read(profileSettingsProvider).state().toPrefs();
+    std::optional<SessionTranslationOverride> override;
+    if (const std::optional<QString> user = userId()) {
+        override = container.read(chatTranslationPrefsStorageProvider)
+                       .readOverride(conversationId(), *user);
+    }
+    const TranslationPrefs effective = override ? override->mergeWith(global) : global;
+    publish({.sessionAutoTranslate = effective.autoTranslate,
+             .showOriginal = effective.showOriginalComparison,
+             .targetLanguage = effective.targetLanguage,
+             .comparisonTranslationExpanded =
+                 override ? override->comparisonTranslationExpanded.value_or(false) : false});
+}
+
+QCoro::Task<void> ChatNotifier::loadPeerTranslationPreference()
+{
+    QPointer self(this);
+    if (m_disposed || m_target.kind != ChatKind::c2c) {
+        co_return;
+    }
+    const std::optional<QString> language =
+        co_await ref()
+            .container()
+            .read(peerTranslationPreferenceRepositoryProvider)
+            .fetchPeerTargetLanguage(conversationId(), m_target.id);
+    if (self && !m_disposed && language) {
+        publish({.peerTargetLanguage = *language});
+    }
+}
+
+void ChatNotifier::saveSessionSettings(bool autoTranslate, bool comparisonTranslationExpanded,
+                                       bool showOriginal, const QString& targetLanguage)
+{
+    const std::optional<QString> user = userId();
+    if (!user) {
+        return;
+    }
+    try {
+        ref()
+            .container()
+            .read(chatTranslationPrefsStorageProvider)
+            .saveFullSessionSettings(autoTranslate, comparisonTranslationExpanded, conversationId(),
+                                     showOriginal, targetLanguage, *user);
+    } catch (const std::exception& error) {
+        AppLogger::w(QStringLiteral("Save chat translation settings failed"), error);
+    }
+}
+
+QCoro::Task<void> ChatNotifier::applyTranslationSettings(bool autoTranslate,
+                                                         bool comparisonTranslationExpanded,
+                                                         bool showOriginal,
+                                                         QString targetLanguageCode)
+{
+    QPointer self(this);
+    const QString language = TranslationLanguage::normalize(targetLanguageCode);
+    const ChatState previous = state();
+    publish({.sessionAutoTranslate = autoTranslate,
+             .showOriginal = showOriginal,
+             .targetLanguage = language,
+             .comparisonTranslationExpanded = comparisonTranslationExpanded});
+    saveSessionSettings(autoTranslate, comparisonTranslationExpanded, showOriginal, language);
+    if (m_target.kind != ChatKind::c2c || language == previous.targetLanguage || m_disposed) {
+        co_return;
+    }
+    PeerTranslationPreferenceRepository& peers =
+        ref().container().read(peerTranslationPreferenceRepositoryProvider);
+    try {
+        co_await peers.saveSessionTargetLanguage(conversationId(), language);
+    } catch (const std::exception& error) {
+        AppLogger::w(QStringLiteral("Sync session target language failed"), error);
+        if (self && !m_disposed) {
+            publish({.sessionAutoTranslate = previous.sessionAutoTranslate,
+                     .showOriginal = previous.showOriginal,
+                     .targetLanguage = previous.targetLanguage,
+                     .comparisonTranslationExpanded = previous.comparisonTranslationExpanded});
+            saveSessionSettings(previous.sessionAutoTranslate,
+                                previous.comparisonTranslationExpanded, previous.showOriginal,
+                                previous.targetLanguage);
+        }
+        throw;
+    }
+    if (!self || m_disposed) {
+        co_return;
+    }
+    try {
+        co_await m_repository->sendPeerTranslationPreferenceSync(
+            PeerTranslationPreferenceSyncMessage{conversationId(), language}, m_target);
+    } catch (const std::exception& error) {
+        AppLogger::w(QStringLiteral("Send peer translation preference sync failed"), error);
+    }
+}
