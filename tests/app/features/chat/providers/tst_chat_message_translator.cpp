@@ -507,6 +507,15 @@ private Q_SLOTS:
         run(m_translator->autoTranslateNewMessages({}, messages.mid(0, 3), true));
         QCOMPARE(scriptsWaiting(), 1);
         QCOMPARE(m_host->published.size(), 0);
+
+        // An own message with every other language cached needs no request either.
+        m_cache->save(conversation, "own-5", "en", "Good morning");
+        m_cache->save(conversation, "own-5", "ru", "Доброе утро");
+        const im::MessageRecord morning = textMessage("own-5", QStringLiteral("早上好"), true);
+        run(m_translator->autoTranslateIfNeeded(morning));
+        QCOMPARE(m_host->statusSequence("own-5"), QStringList{"done"});
+        QCOMPARE(m_host->entry("own-5").translations.keys(), QStringList({"en", "ru"}));
+        QCOMPARE(scriptsWaiting(), 1);
     }
 
     void theCacheServesAutomaticButNeverManualTranslation()
