@@ -9,9 +9,13 @@
 #include "features/chat/models/chat_message_exception.h"
 #include "features/chat/providers/active_chat_notifier.h"
 #include "features/chat/providers/chat_message_listener.h"
+#include "features/chat/providers/chat_message_translator.h"
 #include "features/chat/utils/chat_message_list.h"
 #include "features/profile/providers/profile_settings_notifier.h"
+#include "features/translation/data/translation_cache_storage.h"
+#include "features/translation/data/translation_repository.h"
 
+#include <QCoroSignal>
 #include <QPointer>
 
 #include <exception>
@@ -66,6 +70,8 @@ ChatState ChatNotifier::build(Ref& ref)
 {
     m_repository = &ref.read(chatMessageRepositoryProvider);
     m_cache = &ref.read(chatMessageCacheProvider);
+    m_translator = std::make_unique<ChatMessageTranslator>(
+        *this, ref.read(translationRepositoryProvider), ref.read(translationCacheStorageProvider));
     m_listener = std::make_unique<ChatMessageListener>(ChatMessageListener::Callbacks{
         [this](const im::MessageRecord& message) { handleIncomingMessage(message); },
         [this](const QList<im::ReadReceipt>& receipts) { handleMessageReadReceipts(receipts); },
@@ -75,6 +81,8 @@ ChatState ChatNotifier::build(Ref& ref)
                                           const std::optional<ChatTarget>& next) {
         if (next == m_target && previous != m_target) {
             startDetached(markConversationRead(), QStringLiteral("Mark conversation read failed"));
+            startDetached(m_translator->resumeAutoTranslation(),
+                          QStringLiteral("Resume automatic translation failed"));
         }
     });
     ref.onDispose([this] {
@@ -124,6 +132,23 @@ std::optional<QString> ChatNotifier::userId() const
 bool ChatNotifier::isActiveChat() const
 {
     return !m_disposed && ref().container().read(activeChatProvider).state() == m_target;
+}
+
+bool ChatNotifier::isGroupChat() const
+{
+    return m_target.kind != ChatKind::c2c;
+}
+
+QCoro::Task<void> ChatNotifier::waitForStartUp()
+{
+    if (!m_initDone) {
+        co_await qCoro(this, &ChatNotifier::initialRunFinished);
+    }
+}
+
+QCoro::Task<void> ChatNotifier::translateMessage(QString key)
+{
+    co_await m_translator->translateMessage(std::move(key));
 }
 
 FileUploadRepository& ChatNotifier::fileUploads() const
@@ -226,7 +251,11 @@ QCoro::Task<void> ChatNotifier::restoreCachedMessages()
     if (restored.isEmpty()) {
         co_return;
     }
-    publish({.status = ChatStatus::ready, .messages = std::move(restored)});
+    QHash<QString, MessageTranslation> translations =
+        m_translator->hydrateCachedTranslations(restored);
+    publish({.status = ChatStatus::ready,
+             .messages = std::move(restored),
+             .translations = std::move(translations)});
 }
 
 QCoro::Task<void> ChatNotifier::loadInitial()
@@ -264,12 +293,21 @@ QCoro::Task<void> ChatNotifier::loadInitial()
         m_loadingInitial = false;
         m_arrivedDuringLoad.clear();
         const bool full = page.size() >= kPageSize;
+        QList<im::MessageRecord> messages =
+            kept.isEmpty() ? std::move(fresh) : mergeChatMessages(kept, fresh);
+        QHash<QString, MessageTranslation> translations =
+            m_translator->hydrateCachedTranslations(messages);
         publish({.status = ChatStatus::ready,
-                 .messages = kept.isEmpty() ? std::move(fresh) : mergeChatMessages(kept, fresh),
+                 .messages = messages,
                  .hasMore = full,
+                 .translations = std::move(translations),
                  .outgoingSendStatus = std::move(sendStatus)});
         refreshPinnedSenderIfNeeded();
         schedulePersist();
+        if (state().sessionAutoTranslate) {
+            startDetached(m_translator->autoTranslateNewMessages({}, messages, true),
+                          QStringLiteral("Automatic translation failed"));
+        }
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         logLoadFailure(QStringLiteral("Load chat messages failed"), failure);
@@ -306,10 +344,13 @@ QCoro::Task<void> ChatNotifier::loadMore()
         hydratePinnedMessageFromHistory(page);
         QHash<QString, int> sendStatus = hydrateOutgoingSendStatus(merged);
         sendStatus.insert(state().outgoingSendStatus);
+        QHash<QString, MessageTranslation> translations =
+            m_translator->hydrateCachedTranslations(merged);
         publish({.status = ChatStatus::ready,
                  .messages = std::move(merged),
                  .hasMore = page.size() >= kPageSize,
                  .isLoadingMore = false,
+                 .translations = std::move(translations),
                  .outgoingSendStatus = std::move(sendStatus)});
         refreshPinnedSenderIfNeeded();
     } catch (...) {

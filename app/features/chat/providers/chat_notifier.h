@@ -7,6 +7,7 @@
 #include "features/chat/models/chat_state.h"
 #include "features/chat/models/chat_target.h"
 #include "features/chat/models/group_message_pin_sync_message.h"
+#include "features/chat/providers/chat_translation_host.h"
 #include "im/message_record.h"
 #include "im/user_records.h"
 
@@ -21,6 +22,7 @@
 
 class ChatMessageCache;
 class ChatMessageListener;
+class ChatMessageTranslator;
 class ChatMessageRepository;
 class FileUploadRepository;
 class QQuickItem;
@@ -34,8 +36,9 @@ class QQuickItem;
 // The implementation is split by concern: lifecycle and history (chat_notifier.cpp), sending
 // (chat_notifier_send.cpp), incoming messages, receipts and recalls
 // (chat_notifier_incoming.cpp), pins (chat_notifier_pins.cpp) and translation settings
-// (chat_notifier_translation_settings.cpp).
-class ChatNotifier final : public Notifier<ChatState> {
+// (chat_notifier_translation_settings.cpp). Message translation is its ChatMessageTranslator's,
+// which reaches the holder as its ChatTranslationHost.
+class ChatNotifier final : public Notifier<ChatState>, public ChatTranslationHost {
     Q_OBJECT
     Q_PROPERTY(ChatState state READ state NOTIFY changed)
 
@@ -49,11 +52,18 @@ public:
     ~ChatNotifier() override;
 
     const ChatTarget& target() const { return m_target; }
-    QString conversationId() const { return m_target.conversationId(); }
+    QString conversationId() const override { return m_target.conversationId(); }
     // False once the holder is being disposed: a collaborator's asynchronous step stops then.
-    bool isMounted() const { return !m_disposed; }
+    bool isMounted() const override { return !m_disposed; }
     // Replaces the translation of one message and publishes.
-    void updateTranslation(const QString& key, const MessageTranslation& translation);
+    void updateTranslation(const QString& key, const MessageTranslation& translation) override;
+    const ChatState& chatState() const override { return state(); }
+    bool isGroupChat() const override;
+    bool isActiveChat() const override;
+    QCoro::Task<void> waitForStartUp() override;
+
+    // Translates the loaded message with that key on demand.
+    QCoro::Task<void> translateMessage(QString key);
 
     // History.
     QCoro::Task<void> loadInitial();
@@ -101,7 +111,6 @@ protected:
 private:
     void publish(ChatStateChange change);
     std::optional<QString> userId() const;
-    bool isActiveChat() const;
     FileUploadRepository& fileUploads() const;
     static void startDetached(QCoro::Task<void> task, QString failureLog);
 
@@ -145,6 +154,7 @@ private:
     ChatMessageRepository* m_repository = nullptr;
     ChatMessageCache* m_cache = nullptr;
     std::unique_ptr<ChatMessageListener> m_listener;
+    std::unique_ptr<ChatMessageTranslator> m_translator;
     bool m_isListening = false;
     bool m_initDone = false;
     bool m_disposed = false;

@@ -4,6 +4,7 @@
 #include "features/chat/models/chat_message_exception.h"
 #include "features/chat/models/group_todo_sync_message.h"
 #include "features/chat/models/peer_translation_preference_sync_message.h"
+#include "features/chat/providers/chat_message_translator.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/chat/utils/chat_message_list.h"
 #include "features/chat/utils/chat_read_receipts.h"
@@ -58,6 +59,7 @@ QCoro::Task<void> ChatNotifier::processIncomingMessage(im::MessageRecord message
     const bool active = isActiveChat();
     if (!active || m_scrollNearBottom) {
         noteArrived({message});
+        const QSet<QString> seen = collectMessageKeys(state().messages);
         publish({.status = ChatStatus::ready,
                  .messages = mergeChatMessages({message}, state().messages),
                  .clearError = true});
@@ -65,6 +67,7 @@ QCoro::Task<void> ChatNotifier::processIncomingMessage(im::MessageRecord message
         if (active) {
             startDetached(markConversationRead(), QStringLiteral("Mark conversation read failed"));
             sendReadReceiptIfAsked(message);
+            co_await m_translator->autoTranslateNewMessages(seen, state().messages);
         }
         co_return;
     }
@@ -100,8 +103,13 @@ void ChatNotifier::flushDeferredMessages()
         return;
     }
     noteArrived(state().deferredTailMessages);
+    const QSet<QString> seen = collectMessageKeys(state().messages);
     publish({.messages = mergeChatMessages(state().deferredTailMessages, state().messages),
              .clearDeferredTailMessages = true});
+    if (isActiveChat()) {
+        startDetached(m_translator->autoTranslateNewMessages(seen, state().messages),
+                      QStringLiteral("Automatic translation failed"));
+    }
 }
 
 QCoro::Task<void> ChatNotifier::markConversationRead()

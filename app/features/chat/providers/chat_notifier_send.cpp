@@ -5,6 +5,7 @@
 #include "features/chat/models/chat_message_exception.h"
 #include "features/chat/models/file_upload_exception.h"
 #include "features/chat/presentation/open_received_file.h"
+#include "features/chat/providers/chat_message_translator.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/chat/utils/chat_file_public_url.h"
 #include "features/chat/utils/chat_file_rules.h"
@@ -124,6 +125,9 @@ QCoro::Task<void> ChatNotifier::sendText(QString text, QStringList atUserIds,
                  .outgoingSendStatus = std::move(sendStatus)});
         schedulePersist();
         co_await markConversationRead();
+        if (self && !m_disposed && state().sessionAutoTranslate) {
+            co_await m_translator->autoTranslateIfNeeded(sent);
+        }
         co_return;
     } catch (const ChatMessageException& error) {
         AppLogger::w(QStringLiteral("Send chat message failed"), error);
@@ -346,6 +350,8 @@ QCoro::Task<void> ChatNotifier::appendSentMessages(QList<im::MessageRecord> mess
              .messages = mergeChatMessages(visible, state().messages),
              .clearError = true});
     schedulePersist();
+    startDetached(m_translator->autoTranslateNewMessages({}, visible, true),
+                  QStringLiteral("Automatic translation failed"));
     if (isActiveChat()) {
         co_await markConversationRead();
     }
