@@ -1,16 +1,20 @@
 // Prints the messages page's figures with 10,000 conversations, one "name value" line each:
+//   page_list_load_ms                signing in and loading every page of the list
 //   page_scroll_frames               frames rendered while the list scrolled from top to bottom
-//   page_scroll_frame_median_us      median time between two frames the scene graph swapped
-//                                    while the list moved 48 pixels per frame
+//   page_scroll_frame_median_us      median time from moving the list by 480 pixels to the
+//                                    scene graph swapping the frame that shows it (the tiles
+//                                    filled in, polished, synchronised and rendered)
 //   page_scroll_frame_p99_us         99th percentile of those
-//   page_tiles_created               distinct tile objects the list ever held while scrolling
-//                                    past all 10,000 rows (delegates are reused, so this stays
-//                                    near the number of rows in view)
+//   page_tiles_created               tile objects the list created while scrolling past all
+//                                    10,000 rows (delegates are reused, so this stays near the
+//                                    number of rows in view)
 //   page_tiles_alive                 tile objects alive at the end
 //   page_rss_before_kb               resident memory with the list of 10,000 loaded, before the
 //                                    page is created
 //   page_rss_after_kb                resident memory after the page was shown and scrolled
-// The platform is offscreen unless QT_QPA_PLATFORM says otherwise (xcb under Xvfb).
+// The platform is offscreen unless QT_QPA_PLATFORM says otherwise (xcb under Xvfb). Frames are
+// rendered on this thread (the basic render loop) and as soon as they are asked for, so a frame
+// time is the program's work and not a wait for the next vertical blank.
 
 #include "app/core/network/api_base_url.h"
 #include "app/core/network/fake_package_info.h"
@@ -27,11 +31,13 @@
 #include "support/wait_for_task.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,7 +45,8 @@
 namespace {
 
 constexpr int kConversations = 10000;
-constexpr qreal kStep = 48;
+constexpr qreal kStep = 480;
+constexpr int kScrollTimeoutMs = 300'000;
 
 qint64 rssKb()
 {
@@ -93,6 +100,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // Without these a frame waits for the platform's update timer (5 ms) or the render thread.
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP")) {
+        qputenv("QSG_RENDER_LOOP", "basic");
+    }
     QGuiApplication application(argc, argv);
     localserver::TestServer server;
     if (!server.isRunning()) {
@@ -117,11 +129,12 @@ int main(int argc, char** argv)
     container.overrideWithValue(imSdkProvider, static_cast<im::ImSdk*>(&sdk));
     NotificationPermissionPrefs(host.preferences()).recordDeclined();
 
+    QElapsedTimer loading;
+    loading.start();
     AuthNotifier& auth = container.read(authProvider);
     ConversationListNotifier& list = container.read(conversationListProvider);
     if (!QTest::qWaitFor([&] { return auth.state().status() != AuthStatus::loading; }, 10000)) {
-        qCritical("the session did not start");
-        return 1;
+        return fail("the session did not start");
     }
     waitForTask(
         auth.loginWithPassword(QStringLiteral("+79161234567"), QStringLiteral("Varmesh123")));
@@ -130,11 +143,16 @@ int main(int argc, char** argv)
         return fail("the list did not load");
     }
     while (list.state().hasMore) {
+        const qsizetype before = list.state().conversations.size();
         waitForTask(list.loadMore());
+        if (list.state().conversations.size() == before && list.state().hasMore) {
+            return fail("a page of the list did not load");
+        }
     }
     if (list.state().conversations.size() != kConversations) {
         return fail("not every conversation loaded");
     }
+    const qint64 loadMs = loading.elapsed();
     const qint64 rssBefore = rssKb();
 
     QQuickItem* page = host.load(QUrl(QStringLiteral("qrc:/Varmesh/Messages/MessagesPage.qml")));
@@ -148,50 +166,63 @@ int main(int argc, char** argv)
     QQuickItem* content = view->property("contentItem").value<QQuickItem*>();
     QQuickWindow& window = host.window();
 
-    QSet<QObject*> tiles;
+    // A pooled tile stays a child of the content item, so every tile made is seen while alive.
+    QSet<QObject*> alive;
+    int created = 0;
+    // Goes before `alive` does, and with it the connections that change it.
+    QObject tracking;
     const auto collectTiles = [&] {
         for (QQuickItem* child : content->childItems()) {
-            if (child->property("conversationId").isValid()) {
-                tiles.insert(child);
+            if (child->property("conversationId").isValid() && !alive.contains(child)) {
+                alive.insert(child);
+                ++created;
+                QObject::connect(child, &QObject::destroyed, &tracking,
+                                 [&alive, child] { alive.remove(child); });
             }
         }
     };
+    collectTiles();
 
     QElapsedTimer clock;
     clock.start();
-    QList<qint64> swaps;
-    bool swapped = false;
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
-        swaps.append(clock.nsecsElapsed());
-        swapped = true;
-    });
-    const auto atEnd = [&] { return view->property("atYEnd").toBool(); };
-    while (!atEnd()) {
-        swapped = false;
-        view->setProperty("contentY", view->property("contentY").toReal() + kStep);
-        if (!QTest::qWaitFor([&] { return swapped; }, 5000)) {
-            return fail("no frame came");
-        }
-        collectTiles();
-    }
-
     QList<qint64> frameMicros;
-    for (qsizetype i = 1; i < swaps.size(); ++i) {
-        frameMicros.append((swaps.at(i) - swaps.at(i - 1)) / 1000);
+    qint64 movedAt = -1;
+    QEventLoop scrolling;
+    // Ends the frame and step connections before what they use goes.
+    QObject scrollContext;
+    const auto step = [&] {
+        if (view->property("atYEnd").toBool()) {
+            scrolling.exit(0);
+            return;
+        }
+        movedAt = clock.nsecsElapsed();
+        view->setProperty("contentY", view->property("contentY").toReal() + kStep);
+    };
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &scrollContext, [&] {
+        if (movedAt < 0) {
+            return;
+        }
+        frameMicros.append((clock.nsecsElapsed() - movedAt) / 1000);
+        movedAt = -1;
+        collectTiles();
+        QTimer::singleShot(0, &scrollContext, step);
+    });
+    QTimer::singleShot(kScrollTimeoutMs, &scrolling, [&] { scrolling.exit(1); });
+    QTimer::singleShot(0, &scrollContext, step);
+    if (scrolling.exec() != 0) {
+        return fail("the list did not reach its end");
     }
     if (frameMicros.isEmpty()) {
         return fail("no frames");
     }
+    const qsizetype frames = frameMicros.size();
     std::sort(frameMicros.begin(), frameMicros.end());
-    int alive = 0;
-    for (QQuickItem* child : content->childItems()) {
-        alive += child->property("conversationId").isValid() ? 1 : 0;
-    }
-    print("page_scroll_frames", frameMicros.size() + 1);
-    print("page_scroll_frame_median_us", frameMicros.at(frameMicros.size() / 2));
-    print("page_scroll_frame_p99_us", frameMicros.at(frameMicros.size() * 99 / 100));
-    print("page_tiles_created", tiles.size());
-    print("page_tiles_alive", alive);
+    print("page_list_load_ms", loadMs);
+    print("page_scroll_frames", frames);
+    print("page_scroll_frame_median_us", frameMicros.at(frames / 2));
+    print("page_scroll_frame_p99_us", frameMicros.at(frames * 99 / 100));
+    print("page_tiles_created", created);
+    print("page_tiles_alive", alive.size());
     print("page_rss_before_kb", rssBefore);
     print("page_rss_after_kb", rssKb());
     return 0;

@@ -4,6 +4,7 @@
 
 #include "app/core/network/api_base_url.h"
 #include "app/core/network/fake_package_info.h"
+#include "app/features/im/accepting_push_service.h"
 #include "conversation_test_app.h"
 #include "core/config/package_info_provider.h"
 #include "core/l10n/app_locales.h"
@@ -11,15 +12,19 @@
 #include "features/auth/providers/auth_notifier.h"
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/im/data/im_sdk_providers.h"
+#include "features/im/data/push_service_provider.h"
 #include "features/im/models/im_connection_state.h"
 #include "features/im/providers/im_connection_notifier.h"
 #include "features/messages/models/conversation_list_state.h"
 #include "features/messages/models/messages_connection_status.h"
+#include "features/messages/presentation/models/conversation_rows_model.h"
 #include "features/messages/presentation/pages/messages_page_state.h"
 #include "features/messages/presentation/widgets/conversation_list_action.h"
 #include "features/messages/presentation/widgets/conversation_list_action_menu_state.h"
 #include "features/messages/presentation/widgets/menu_placement.h"
+#include "features/messages/providers/conversation_display_names_notifier.h"
 #include "features/messages/providers/conversation_list_notifier.h"
+#include "features/messages/providers/conversation_peer_profiles_notifier.h"
 #include "features/messages/utils/count_badge_text.h"
 #include "features/privacy/data/notification_permission_prefs.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
@@ -30,9 +35,14 @@
 #include "support/wait_for_task.h"
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPointer>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -148,6 +158,7 @@ private Q_SLOTS:
     {
         m_page = nullptr;
         m_host.reset();
+        m_push.reset();
         m_sdk.reset();
         m_server.reset();
     }
@@ -385,6 +396,69 @@ private Q_SLOTS:
         QCOMPARE(state().rowsModel()->conversationAt(0)->userID, kAnnaId);
     }
 
+    void titleChangeInTheHoldersUpdatesTheTileInPlace_data()
+    {
+        QTest::addColumn<im::ConversationRecord>("record");
+        QTest::addColumn<QString>("firstTitle");
+        QTest::addColumn<QString>("nextTitle");
+
+        // Markup in a name is shown as typed.
+        QTest::newRow("group title") << groupRow(QStringLiteral("g5"), QString(), 10) << "g5"
+                                     << "<b>Weekend</b> club";
+        // Emily has no remark of 王小明's: her tile follows her peer profile.
+        QTest::newRow("peer name") << c2cRow(QStringLiteral("u1000003"), 10) << "Emily Carter"
+                                   << "Em";
+    }
+
+    void titleChangeInTheHoldersUpdatesTheTileInPlace()
+    {
+        QFETCH(im::ConversationRecord, record);
+        QFETCH(QString, firstTitle);
+        QFETCH(QString, nextTitle);
+        m_sdk->seedConversations({c2cRow(QStringLiteral("u9"), 20), record});
+        openPage(kWangPhone);
+        QTRY_VERIFY(tileAt(1));
+        const QPointer<QQuickItem> tile = tileAt(1);
+        QTRY_COMPARE_WITH_TIMEOUT(findItem(tile, "tileTitle")->property("text").toString(),
+                                  firstTitle, kWait);
+
+        ConversationRowsModel* rows = state().rowsModel();
+        QSignalSpy changes(rows, &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+        QSignalSpy layouts(rows, &QAbstractItemModel::layoutChanged);
+        if (record.type == im::ConversationType::Group) {
+            m_host->container()
+                .read(conversationDisplayNamesProvider)
+                .updateGroupTitle(record.groupID, nextTitle);
+        } else {
+            m_host->container()
+                .read(conversationPeerProfilesProvider)
+                .applyFriendProfile(record.userID, nextTitle, std::nullopt, std::nullopt);
+        }
+
+        QTRY_COMPARE(rows->index(1, 0).data(ConversationRowsModel::TitleRole).toString(),
+                     nextTitle);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(layouts.size(), 0);
+        const auto covers = [&](const QList<QVariant>& change) {
+            const auto first = change.at(0).toModelIndex();
+            const auto last = change.at(1).toModelIndex();
+            const auto roles = change.at(2).value<QList<int>>();
+            return first.row() <= 1 && last.row() >= 1 &&
+                   roles.contains(ConversationRowsModel::TitleRole);
+        };
+        QVERIFY(std::any_of(changes.cbegin(), changes.cend(), covers));
+
+        // The same tile shows the new title.
+        QVERIFY(tile);
+        QCOMPARE(tileAt(1), tile.data());
+        QQuickItem* title = findItem(tile, "tileTitle");
+        QTRY_COMPARE(title->property("text").toString(), nextTitle);
+        const QFontMetricsF metrics(title->property("font").value<QFont>());
+        QVERIFY(qAbs(title->property("contentWidth").toReal() -
+                     metrics.horizontalAdvance(nextTitle)) < 2);
+    }
+
     void searchFollowsEachEdit()
     {
         m_sdk->seedConversations({groupRow(QStringLiteral("g1"), QStringLiteral("xAbcx"), 30),
@@ -554,6 +628,62 @@ private Q_SLOTS:
                  before + (loads ? 1 : 0));
     }
 
+    void notificationPromptOnEntry_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("connectFirst");
+        QTest::addColumn<bool>("agreed");
+
+        QTest::newRow("allow while connected") << "allowButton" << true << true;
+        QTest::newRow("allow before the connection") << "allowButton" << false << true;
+        QTest::newRow("not now") << "notNowButton" << true << false;
+    }
+
+    void notificationPromptOnEntry()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, connectFirst);
+        QFETCH(bool, agreed);
+        m_push = std::make_unique<AcceptingPushService>();
+        AcceptingPushService& push = *m_push;
+        m_host->container().overrideWithValue(pushServiceProvider,
+                                              static_cast<push::PushService*>(&push));
+        NotificationPermissionPrefs(m_host->preferences()).reset();
+        if (!connectFirst) {
+            m_sdk->failCall(QStringLiteral("login"), 6014, QStringLiteral("refused"), -1);
+        }
+        openPage(kWangPhone, connectFirst);
+
+        QQuickItem* overlay = m_host->window().contentItem();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            findItem(overlay, answer) && findItem(overlay, answer)->isVisible(), kWait);
+        if (!connectFirst) {
+            QTRY_COMPARE_WITH_TIMEOUT(state().body(), MessagesPageState::Body::ConnectionError,
+                                      kWait);
+        }
+        clickItem(findItem(overlay, answer));
+        QTRY_VERIFY(!findItem(overlay, answer));
+        const NotificationPermissionPrefs prefs(m_host->preferences());
+        QVERIFY(prefs.hasAsked());
+        QCOMPARE(prefs.userAgreed(), agreed);
+
+        if (!connectFirst) {
+            QCOMPARE(push.registerCalls, 0);
+            m_sdk->clearFailures();
+            state().retryConnection();
+            QTRY_COMPARE_WITH_TIMEOUT(imStatus(), ImConnectionStatus::connected, kWait);
+        }
+        QTRY_COMPARE(push.registerCalls, agreed ? 1 : 0);
+
+        // Answered once, the prompt does not come back with the next page, which enters on its
+        // first frame.
+        QSignalSpy frames(&m_host->window(), &QQuickWindow::frameSwapped);
+        QVERIFY(m_host->load(kMessagesPage));
+        QTRY_VERIFY(!frames.isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY(!findItem(overlay, answer));
+    }
+
     void demoUsersHaveTheirConversations()
     {
         localserver::TestServer server({{QStringLiteral("demo_conversations"), true}});
@@ -661,6 +791,8 @@ private:
     im::InitOptions m_imOptions;
     std::unique_ptr<localserver::TestServer> m_server;
     std::unique_ptr<im::FakeImSdk> m_sdk;
+    // Outlives the host, whose push service holds it.
+    std::unique_ptr<AcceptingPushService> m_push;
     std::unique_ptr<QmlHost> m_host;
     QQuickItem* m_page = nullptr;
 };

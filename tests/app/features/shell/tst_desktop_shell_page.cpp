@@ -1,3 +1,4 @@
+#include "core/l10n/locale_notifier.h"
 #include "core/router/app_router.h"
 #include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
@@ -192,6 +193,35 @@ private Q_SLOTS:
         clickItem(findItem(shell, "navUserEntry"));
         QTRY_COMPARE(findItem(shell, "navEntry4")->property("highlighted").toBool(), true);
         QCOMPARE(host->container().read(appRouterProvider).location(), QStringLiteral("/profile"));
+    }
+
+    void railLabelsFitInEveryLanguage_data()
+    {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<bool>("collapsed");
+        for (const auto language : {QLocale::Chinese, QLocale::Russian, QLocale::English}) {
+            const QByteArray name = QLocale::languageToCode(language).toLatin1();
+            QTest::newRow(QByteArray(name + ", collapsed").constData()) << language << true;
+            QTest::newRow(QByteArray(name + ", expanded").constData()) << language << false;
+        }
+    }
+
+    void railLabelsFitInEveryLanguage()
+    {
+        QFETCH(QLocale::Language, language);
+        QFETCH(bool, collapsed);
+        host->container().read(localeProvider).setLocale(QLocale(language));
+        host->container().read(desktopPaneLayoutProvider).dragNavTo(collapsed ? 72 : 220);
+        QQuickItem* rail = findItem(shell, "navRail");
+        QTRY_COMPARE(rail->width(), collapsed ? 72.0 : 220.0);
+        for (int entry = 0; entry < 5; ++entry) {
+            QQuickItem* label =
+                findItem(findItem(shell, QStringLiteral("navEntry%1").arg(entry)), "navLabel");
+            QVERIFY(label);
+            QTRY_VERIFY(!label->property("text").toString().isEmpty());
+            QVERIFY2(!label->property("truncated").toBool(),
+                     qPrintable(label->property("text").toString()));
+        }
     }
 
     void handlesResizeThePanes()

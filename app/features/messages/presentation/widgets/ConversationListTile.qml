@@ -96,6 +96,8 @@ Item {
                 text: tile.title
                 elide: Text.ElideRight
                 maximumLineCount: 1
+                // Names come from other users: markup in them is shown as typed.
+                textFormat: Text.PlainText
                 color: AppTheme.ink
                 font.family: AppTheme.fontFamily
                 font.pixelSize: 14

@@ -24,18 +24,25 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 0
 
-    ItemDelegate {
-        objectName: "tileRow"
+    // The row's content lies over the tap area rather than in it: a row without an action
+    // disables its tap area, and a trailing control (a switch) must stay usable there.
+    Item {
         Layout.fillWidth: true
         implicitHeight: 52
-        enabled: tile.tapAction !== null
-        padding: 0
-        onClicked: {
-            tile.tapped()
-            tile.tapAction()
+
+        ItemDelegate {
+            objectName: "tileRow"
+            anchors.fill: parent
+            enabled: tile.tapAction !== null
+            padding: 0
+            onClicked: {
+                tile.tapped()
+                tile.tapAction()
+            }
         }
 
-        contentItem: RowLayout {
+        RowLayout {
+            anchors.fill: parent
             spacing: 12
 
             ProfileIcon {

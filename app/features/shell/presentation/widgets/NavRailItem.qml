@@ -38,6 +38,7 @@ Item {
             }
 
             AppText {
+                objectName: "navLabel"
                 Layout.fillWidth: true
                 text: root.label
                 maxLines: 1

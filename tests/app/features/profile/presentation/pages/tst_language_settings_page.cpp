@@ -14,6 +14,7 @@
 #include "localserver/testing/test_server.h"
 #include "support/breakable_preference_store.h"
 #include "support/in_memory_secure_store.h"
+#include "support/qml_host.h"
 #include "support/temp_preference_store.h"
 #include "support/wait_for_task.h"
 
@@ -170,6 +171,29 @@ private Q_SLOTS:
         QCOMPARE(settings().toPrefs().toJson(), copy);
         QCOMPARE(storedCopy(), copy);
         QCOMPARE(TranslationPrefs::fromUser(backendUser()).toJson(), copy);
+    }
+
+    void theSwitchesTakeAClick_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("auto-translate") << "autoTranslateSwitch";
+        QTest::newRow("original text") << "showOriginalSwitch";
+    }
+
+    void theSwitchesTakeAClick()
+    {
+        QFETCH(QString, name);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        auto* control = m_page->findChild<QQuickItem*>(name);
+        QVERIFY(control);
+        QVERIFY(control->property("checked").toBool());
+        QVERIFY(control->isEnabled());
+        clickItem(control);
+        QTRY_VERIFY_WITH_TIMEOUT(!control->property("checked").toBool(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pageState().saving(), 10000);
+        const TranslationPrefs saved = TranslationPrefs::fromUser(backendUser());
+        QCOMPARE(name == "autoTranslateSwitch" ? saved.autoTranslate : saved.showOriginalComparison,
+                 false);
     }
 
     void aRefusedChangeIsUndoneAndSaysSo()
