@@ -6,6 +6,7 @@
 #include "features/chat/models/peer_translation_preference_sync_message.h"
 #include "features/chat/providers/chat_message_translator.h"
 #include "features/chat/providers/chat_notifier.h"
+#include "features/chat/providers/group_todo_notifier.h"
 #include "features/chat/utils/chat_message_list.h"
 #include "features/chat/utils/chat_read_receipts.h"
 #include "features/contacts/utils/friend_request_signal.h"
@@ -29,9 +30,12 @@ QCoro::Task<void> ChatNotifier::processIncomingMessage(im::MessageRecord message
     if (m_disposed) {
         co_return;
     }
-    if (parseGroupTodoSyncMessage(message)) {
-        // The event row shows in the chat; the group's to-do list takes the event from its own
-        // holder.
+    if (const std::optional<GroupTodoSyncMessage> todo = parseGroupTodoSyncMessage(message)) {
+        // The event row shows in the chat. The to-do holder hears the event on its own too;
+        // applying it twice leaves the same list.
+        if (m_target.kind == ChatKind::workGroup) {
+            ref().container().read(groupTodoProvider(conversationId())).applySyncMessage(*todo);
+        }
         noteArrived({message});
         publish({.status = ChatStatus::ready,
                  .messages = mergeChatMessages({message}, state().messages),
