@@ -148,7 +148,9 @@ Popup {
                                     anchors.left: parent.left
                                     anchors.right: icon.left
                                     anchors.rightMargin: 8
-                                    anchors.verticalCenter: parent.verticalCenter
+                                    anchors.top: parent.top
+                                    anchors.bottom: parent.bottom
+                                    verticalAlignment: Text.AlignVCenter
                                     text: AppTexts.texts.text(entry.modelData.textKey)
                                     elide: Text.ElideRight
                                     fontSizeMode: Text.HorizontalFit
