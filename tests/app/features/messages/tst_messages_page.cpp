@@ -9,6 +9,7 @@
 #include "core/config/package_info_provider.h"
 #include "core/l10n/app_locales.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/locale_notifier.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/im/data/im_sdk_providers.h"
@@ -568,6 +569,38 @@ private Q_SLOTS:
         // The next user never sees this user's chat.
         waitForTask(m_host->container().read(authProvider).signOut());
         QTRY_COMPARE(pane().pages().size(), 0);
+    }
+
+    void menuLabelsFitInEveryLanguage_data()
+    {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<bool>("marked");
+        for (const auto language : {QLocale::Chinese, QLocale::Russian, QLocale::English}) {
+            const QByteArray name = QLocale::languageToCode(language).toLatin1();
+            QTest::newRow(QByteArray(name + ", unread").constData()) << language << false;
+            QTest::newRow(QByteArray(name + ", pinned and muted").constData()) << language << true;
+        }
+    }
+
+    void menuLabelsFitInEveryLanguage()
+    {
+        QFETCH(QLocale::Language, language);
+        QFETCH(bool, marked);
+        auto row = c2cRow(QStringLiteral("u7"), 30, marked ? 0 : 3);
+        row.isPinned = marked;
+        row.recvOpt = marked ? 2 : 0;
+        m_sdk->seedConversations({row});
+        m_host->container().read(localeProvider).setLocale(QLocale(language));
+        openPage(kAnnaPhone);
+        QTest::mouseClick(&m_host->window(), Qt::RightButton, {}, centreOf(tileAt(0)));
+        QTRY_VERIFY(menu()->property("visible").toBool());
+        const QList<QQuickItem*> labels =
+            findItems(menu()->property("contentItem").value<QQuickItem*>(), "menuItemLabel");
+        QCOMPARE(labels.size(), 3);
+        for (QQuickItem* label : labels) {
+            QVERIFY2(!label->property("truncated").toBool(),
+                     qPrintable(label->property("text").toString()));
+        }
     }
 
     void menuPinsAndAFailedPinShowsTheError()

@@ -27,6 +27,8 @@ void PhonePasswordFormState::attach(ProviderContainer& container)
 {
     m_container = &container;
     m_locale = container.listen(localeProvider, [this] { Q_EMIT formChanged(); });
+    // Bindings read the texts before the page was attached, in the fallback language.
+    Q_EMIT formChanged();
 }
 
 const AppLocalizations& PhonePasswordFormState::texts() const

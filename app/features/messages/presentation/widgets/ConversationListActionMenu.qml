@@ -141,13 +141,20 @@ Popup {
                             }
 
                             contentItem: Item {
+                                // The longest Russian labels need a slightly smaller size
+                                // to fit the panel's width on one line.
                                 Text {
+                                    objectName: "menuItemLabel"
                                     anchors.left: parent.left
                                     anchors.right: icon.left
                                     anchors.rightMargin: 8
-                                    anchors.verticalCenter: parent.verticalCenter
+                                    anchors.top: parent.top
+                                    anchors.bottom: parent.bottom
+                                    verticalAlignment: Text.AlignVCenter
                                     text: AppTexts.texts.text(entry.modelData.textKey)
                                     elide: Text.ElideRight
+                                    fontSizeMode: Text.HorizontalFit
+                                    minimumPixelSize: 12
                                     color: AppTheme.ink
                                     font.family: AppTheme.fontFamily
                                     font.pixelSize: 15

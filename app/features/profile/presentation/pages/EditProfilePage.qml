@@ -139,7 +139,9 @@ ProfileSubPage {
 
         AppText {
             Layout.alignment: Qt.AlignRight
+            objectName: "bioCounter"
             text: bioArea.text.length + "/200"
+            wrapMode: Text.NoWrap
             variant: AppTextVariant.Caption
             textColor: AppTheme.tertiaryText
         }

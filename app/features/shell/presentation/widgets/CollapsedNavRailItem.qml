@@ -3,8 +3,8 @@ import Varmesh.Theme
 import Varmesh.Widgets
 
 // A rail entry of the collapsed rail, 52 high: the icon with the badge at its top-right corner,
-// and the small label under it. The label may use the rail's whole width, wider than the
-// highlight: the longest label of the three languages ("Сообщения") needs it.
+// and the small label under it. The highlight and the label take nearly the rail's whole width:
+// the longest label of the three languages ("Сообщения") needs it.
 Item {
     id: root
 
@@ -19,8 +19,8 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        anchors.leftMargin: 8
-        anchors.rightMargin: 8
+        anchors.leftMargin: 4
+        anchors.rightMargin: 4
         radius: 8
         color: root.highlighted ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.12) : "transparent"
     }

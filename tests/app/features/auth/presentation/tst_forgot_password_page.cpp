@@ -1,6 +1,7 @@
 #include "app/core/logger/captured_log.h"
 #include "app/features/auth/auth_test_app.h"
 #include "core/captcha/geetest_captcha_service.h"
+#include "core/l10n/locale_notifier.h"
 #include "features/auth/presentation/pages/forgot_password_page_state.h"
 #include "features/auth/presentation/widgets/verification_code_field_state.h"
 #include "localserver/testing/test_client.h"
@@ -80,6 +81,17 @@ private Q_SLOTS:
         m_app.reset();
         m_dev.reset();
         m_server.reset();
+    }
+
+    void theCountryIsNamedInTheInterfaceLanguageOnceAttached()
+    {
+        m_app->container.read(localeProvider).setLocale(QLocale(QLocale::Chinese));
+        ForgotPasswordPageState page;
+        QCOMPARE(page.countryLabel(), QStringLiteral("China (+86)"));
+        QSignalSpy changes(&page, &PhonePasswordFormState::formChanged);
+        page.attach(m_app->container);
+        QVERIFY(!changes.isEmpty());
+        QCOMPARE(page.countryLabel(), QStringLiteral("中国 (+86)"));
     }
 
     void fieldsAreCheckedWhenThePageIsSent_data()
