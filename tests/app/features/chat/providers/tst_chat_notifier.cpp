@@ -10,6 +10,8 @@
 #include "support/temp_preference_store.h"
 #include "support/wait_for_task.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -110,6 +112,38 @@ private Q_SLOTS:
         holder.clearHighlightMessage();
         QVERIFY(!holder.state().highlightMessageId);
         QVERIFY(!waitForTask(holder.jumpToMessage(QStringLiteral("  "))));
+    }
+
+    void localFilesAreCheckedBeforeAnythingIsSent_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("empty") << 0LL << "a.txt"
+                               << "chatFileTooLarge";
+        QTest::newRow("one byte over 20 MiB") << 20971521LL << "a.txt"
+                                              << "chatFileTooLarge";
+        QTest::newRow("program in capitals") << 10LL << "SETUP.EXE"
+                                             << "chatFileTypeNotAllowed";
+        QTest::newRow("script") << 10LL << "run.Sh"
+                                << "chatFileTypeNotAllowed";
+    }
+
+    void localFilesAreCheckedBeforeAnythingIsSent()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("local")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(size));
+        file.close();
+        ChatNotifier& holder = chat();
+        QTRY_COMPARE_WITH_TIMEOUT(holder.state().status, ChatStatus::ready, kWait);
+        waitForTask(holder.sendFile(file.fileName(), name));
+        QTEST(holder.state().errorKey.value_or(QString()), "key");
+        QVERIFY(holder.state().pendingUploads.isEmpty());
+        QVERIFY(!holder.state().isSending);
+        QCOMPARE(m_sdk->callCount(QStringLiteral("postMessage")), 0);
     }
 };
 
