@@ -148,7 +148,7 @@ QCoro::Task<void> ChatNotifier::waitForStartUp()
 
 QCoro::Task<void> ChatNotifier::translateMessage(QString key)
 {
-    co_await m_translator->translateMessage(std::move(key));
+    co_await m_translator->translateMessage(key);
 }
 
 FileUploadRepository& ChatNotifier::fileUploads() const
@@ -216,7 +216,8 @@ QCoro::Task<void> ChatNotifier::initialize()
         co_await loadInitial();
     }
     if (self && !m_disposed && isActiveChat()) {
-        co_await m_repository->sendReadReceipts(state().messages);
+        const QList<im::MessageRecord> shown = state().messages;
+        co_await m_repository->sendReadReceipts(shown);
     }
     if (self && !m_initDone) {
         m_initDone = true;
@@ -227,7 +228,8 @@ QCoro::Task<void> ChatNotifier::initialize()
 QCoro::Task<void> ChatNotifier::ensureConversationAccess()
 {
     try {
-        co_await fileUploads().ensureConversationAccess(conversationId());
+        const QString conversation = conversationId();
+        co_await fileUploads().ensureConversationAccess(conversation);
     } catch (const std::exception& error) {
         AppLogger::w(QStringLiteral("Ensure conversation access failed"), error);
     }
@@ -240,7 +242,8 @@ QCoro::Task<void> ChatNotifier::restoreCachedMessages()
     if (!user) {
         co_return;
     }
-    const QList<im::MessageRecord> cached = co_await m_cache->read(*user, conversationId());
+    const QString conversation = conversationId();
+    const QList<im::MessageRecord> cached = co_await m_cache->read(*user, conversation);
     if (!self || m_disposed || cached.isEmpty() || !state().messages.isEmpty()) {
         co_return;
     }
@@ -259,7 +262,6 @@ QCoro::Task<void> ChatNotifier::loadInitial()
 {
     QPointer self(this);
     m_loadingInitial = true;
-    m_arrivedDuringLoad.clear();
     publish({.status = ChatStatus::loading,
              .hasMore = true,
              .clearError = true,
@@ -327,8 +329,9 @@ QCoro::Task<void> ChatNotifier::loadMore()
     }
     publish({.isLoadingMore = true, .clearError = true});
     try {
+        const std::optional<im::MessageRecord> oldest = state().messages.first();
         const QList<im::MessageRecord> page =
-            co_await m_repository->loadHistory(kPageSize, m_target, state().messages.first());
+            co_await m_repository->loadHistory(kPageSize, m_target, oldest);
         if (!self || m_disposed) {
             co_return;
         }

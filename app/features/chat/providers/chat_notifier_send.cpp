@@ -100,13 +100,16 @@ QCoro::Task<void> ChatNotifier::sendText(QString text, QStringList atUserIds,
     std::optional<im::MessageRecord> local;
     std::optional<int> failureCode;
     try {
-        const im::MessageRecord sent = co_await m_repository->sendTextMessage(
-            m_target, text, atUserIds, cloudCustomData, quotedMessage,
+        // Made before the co_await: GCC 12 destroys a temporary of the awaited call's arguments
+        // twice when it has a destructor.
+        ChatMessageRepository::LocalCreatedHandler onLocalCreated =
             [this, self, &local](const im::MessageRecord& record) {
                 if (self) {
                     addOptimisticMessage(record, local);
                 }
-            });
+            };
+        const im::MessageRecord sent = co_await m_repository->sendTextMessage(
+            m_target, text, atUserIds, cloudCustomData, quotedMessage, std::move(onLocalCreated));
         if (!self || m_disposed) {
             co_return;
         }
@@ -157,9 +160,11 @@ QCoro::Task<void> ChatNotifier::retrySendText(QString key)
     if (!self || m_disposed) {
         co_return;
     }
-    co_await sendText(text->text, record.groupAtUserList,
-                      record.cloudCustomData.isEmpty() ? std::nullopt
-                                                       : std::optional(record.cloudCustomData));
+    const QString retried = text->text;
+    const QStringList mentions = record.groupAtUserList;
+    const std::optional<QString> cloudData =
+        record.cloudCustomData.isEmpty() ? std::nullopt : std::optional(record.cloudCustomData);
+    co_await sendText(retried, mentions, cloudData);
 }
 
 void ChatNotifier::updatePendingUpload(const QString& id, double progress)
@@ -220,11 +225,12 @@ QCoro::Task<void> ChatNotifier::sendFile(QString localPath, QString fileName)
             co_return;
         }
         updatePendingUpload(uploadId, 0.1);
-        co_await fileUploads().uploadToStorage(localPath, ticket, [this, self, uploadId](double p) {
+        FileUploadRepository::Progress onProgress = [this, self, uploadId](double p) {
             if (self) {
                 updatePendingUpload(uploadId, p);
             }
-        });
+        };
+        co_await fileUploads().uploadToStorage(localPath, ticket, std::move(onProgress));
         if (!self || m_disposed) {
             co_return;
         }
@@ -295,7 +301,9 @@ QCoro::Task<void> ChatNotifier::retryPendingUpload(QString id)
     QList<PendingFileUpload> remaining = uploads;
     remaining.removeIf([&id](const PendingFileUpload& u) { return u.id() == id; });
     publish({.pendingUploads = std::move(remaining)});
-    co_await sendFile(*upload.localPath(), upload.fileName());
+    const QString path = *upload.localPath();
+    const QString name = upload.fileName();
+    co_await sendFile(path, name);
 }
 
 QCoro::Task<void> ChatNotifier::sendFilePayload(ChatFileMessagePayload payload)
@@ -313,8 +321,8 @@ QCoro::Task<void> ChatNotifier::sendContactCard(QString userId, QString nickname
                                                 std::optional<QString> avatarUrl)
 {
     QPointer self(this);
-    const im::MessageRecord sent = co_await m_repository->sendContactCardMessage(
-        ChatContactCardPayload{userId, nickname, avatarUrl}, m_target);
+    const ChatContactCardPayload card{userId, nickname, avatarUrl};
+    const im::MessageRecord sent = co_await m_repository->sendContactCardMessage(card, m_target);
     if (!self || m_disposed) {
         co_return;
     }
@@ -360,7 +368,8 @@ QCoro::Task<void> ChatNotifier::downloadFile(ChatFileMessagePayload payload, QQu
         if (!self || m_disposed) {
             co_return;
         }
-        const QString path = co_await fileUploads().downloadToCache(QDir::tempPath(), ticket);
+        const QString directory = QDir::tempPath();
+        const QString path = co_await fileUploads().downloadToCache(directory, ticket);
         if (!self || m_disposed) {
             co_return;
         }

@@ -37,11 +37,11 @@ QCoro::Task<void> ChatNotifier::loadPeerTranslationPreference()
     if (m_disposed || m_target.kind != ChatKind::c2c) {
         co_return;
     }
+    PeerTranslationPreferenceRepository& peers =
+        ref().container().read(peerTranslationPreferenceRepositoryProvider);
+    const QString conversation = conversationId();
     const std::optional<QString> language =
-        co_await ref()
-            .container()
-            .read(peerTranslationPreferenceRepositoryProvider)
-            .fetchPeerTargetLanguage(conversationId(), m_target.id);
+        co_await peers.fetchPeerTargetLanguage(conversation, m_target.id);
     if (self && !m_disposed && language) {
         publish({.peerTargetLanguage = *language});
     }
@@ -84,7 +84,8 @@ QCoro::Task<void> ChatNotifier::applyTranslationSettings(bool autoTranslate,
     PeerTranslationPreferenceRepository& peers =
         ref().container().read(peerTranslationPreferenceRepositoryProvider);
     try {
-        co_await peers.saveSessionTargetLanguage(conversationId(), language);
+        const QString conversation = conversationId();
+        co_await peers.saveSessionTargetLanguage(conversation, language);
     } catch (const std::exception& error) {
         AppLogger::w(QStringLiteral("Sync session target language failed"), error);
         if (self && !m_disposed) {
@@ -102,8 +103,8 @@ QCoro::Task<void> ChatNotifier::applyTranslationSettings(bool autoTranslate,
         co_return;
     }
     try {
-        co_await m_repository->sendPeerTranslationPreferenceSync(
-            PeerTranslationPreferenceSyncMessage{conversationId(), language}, m_target);
+        const PeerTranslationPreferenceSyncMessage sync{conversationId(), language};
+        co_await m_repository->sendPeerTranslationPreferenceSync(sync, m_target);
     } catch (const std::exception& error) {
         AppLogger::w(QStringLiteral("Send peer translation preference sync failed"), error);
     }
