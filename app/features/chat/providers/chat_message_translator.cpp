@@ -218,7 +218,7 @@ QCoro::Task<void> ChatMessageTranslator::translate(im::MessageRecord message, bo
     if (!alive()) {
         co_return;
     }
-    co_await request(std::move(job), pendingAttempt);
+    co_await request(job, pendingAttempt);
 }
 
 bool ChatMessageTranslator::serveOwnFromCache(const Job& job, const QStringList& languages)
@@ -616,7 +616,9 @@ QCoro::Task<void> ChatMessageTranslator::resumeAutoTranslation()
     if (!self || !alive() || !m_host.isActiveChat()) {
         co_return;
     }
-    co_await autoTranslateNewMessages({}, m_host.chatState().messages, true);
+    const QSet<QString> none;
+    const QList<im::MessageRecord> loaded = m_host.chatState().messages;
+    co_await autoTranslateNewMessages(none, loaded, true);
 }
 
 QHash<QString, MessageTranslation>

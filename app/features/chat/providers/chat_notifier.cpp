@@ -148,7 +148,7 @@ QCoro::Task<void> ChatNotifier::waitForStartUp()
 
 QCoro::Task<void> ChatNotifier::translateMessage(QString key)
 {
-    co_await m_translator->translateMessage(std::move(key));
+    co_await m_translator->translateMessage(key);
 }
 
 FileUploadRepository& ChatNotifier::fileUploads() const

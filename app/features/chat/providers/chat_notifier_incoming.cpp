@@ -71,7 +71,8 @@ QCoro::Task<void> ChatNotifier::processIncomingMessage(im::MessageRecord message
         if (active) {
             startDetached(markConversationRead(), QStringLiteral("Mark conversation read failed"));
             sendReadReceiptIfAsked(message);
-            co_await m_translator->autoTranslateNewMessages(seen, state().messages);
+            const QList<im::MessageRecord> merged = state().messages;
+            co_await m_translator->autoTranslateNewMessages(seen, merged);
         }
         co_return;
     }
