@@ -1,25 +1,16 @@
 #include "app/core/logger/captured_log.h"
-#include "app/core/network/api_base_url.h"
-#include "core/network/app_api_client.h"
-#include "core/storage/token_storage.h"
 #include "features/chat/data/group_todo_repository.h"
 #include "features/chat/models/group_todo_exception.h"
 #include "localserver/core/database.h"
 #include "localserver/core/server_context.h"
 #include "localserver/im/im_admin.h"
-#include "localserver/testing/test_client.h"
-#include "localserver/testing/test_server.h"
-#include "support/in_memory_secure_store.h"
-#include "support/temp_preference_store.h"
+#include "support/local_server_api.h"
 #include "support/wait_for_task.h"
 
 #include <QJsonArray>
 #include <QTest>
 
 #include <memory>
-
-using localserver::TestClient;
-using localserver::TestServer;
 
 namespace {
 
@@ -38,23 +29,10 @@ class GroupTodoRepositoryTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<TestClient> m_client;
-    std::unique_ptr<TempPreferenceStore> m_preferences;
-    InMemorySecureStore m_secureStore;
-    std::unique_ptr<TokenStorage> m_tokens;
-    std::unique_ptr<AppApiClient> m_api;
+    std::unique_ptr<LocalServerApi> m_backend;
     std::unique_ptr<GroupTodoRepository> m_repository;
     // Wang and Anna are members; Emily is not.
     QString m_conversation;
-
-    void signIn(const QString& phone)
-    {
-        const auto response = m_client->post(
-            "/auth/login",
-            {{"phone", phone}, {"login_type", "password"}, {"password", "Varmesh123"}});
-        m_secureStore.setEntry("access_token", response.data().value("access_token").toString());
-    }
 
     template <class T> QString failureOf(QCoro::Task<T> task)
     {
@@ -76,15 +54,9 @@ private:
 
     QJsonObject serverItem(const QString& id)
     {
-        const QString token = m_client
-                                  ->post("/auth/login", {{"phone", kWangPhone},
-                                                         {"login_type", "password"},
-                                                         {"password", "Varmesh123"}})
-                                  .data()
-                                  .value("access_token")
-                                  .toString();
+        const QString token = m_backend->signInToken(kWangPhone);
         const auto listed =
-            m_client->get(u"/conversations/" + m_conversation + u"/todos", {}, token);
+            m_backend->client.get(u"/conversations/" + m_conversation + u"/todos", {}, token);
         for (const QJsonValue item : listed.data().value("items").toArray()) {
             if (item.toObject().value("id").toString() == id) {
                 return item.toObject();
@@ -98,34 +70,24 @@ private Q_SLOTS:
 
     void init()
     {
-        m_server = std::make_unique<TestServer>();
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
-        m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
-        useApiBaseUrl(m_server->baseUrl().toString());
-        m_preferences = std::make_unique<TempPreferenceStore>();
-        m_tokens = std::make_unique<TokenStorage>(m_secureStore);
-        m_api = std::make_unique<AppApiClient>(m_preferences->store(), nullptr);
-        m_repository = std::make_unique<GroupTodoRepository>(*m_api, *m_tokens);
+        m_backend = std::make_unique<LocalServerApi>();
+        QVERIFY2(m_backend->isReady(), qPrintable(m_backend->errorString()));
+        m_repository = std::make_unique<GroupTodoRepository>(m_backend->api, m_backend->tokens);
         ::im::CreateGroupParams group;
         group.groupName = QStringLiteral("Team");
         group.initialMembers = {{kAnna}};
-        auto* admin = m_server->context().services().find<localserver::im::ImAdmin>();
+        auto* admin = m_backend->server().context().services().find<localserver::im::ImAdmin>();
         const auto created = admin->createGroup(kWang, group);
         QVERIFY(created.ok());
         m_conversation = u"group_" + *created.data;
-        signIn(kWangPhone);
+        m_backend->signIn(kWangPhone);
         CapturedLog::install().clear();
     }
 
     void cleanup()
     {
         m_repository.reset();
-        m_api.reset();
-        m_tokens.reset();
-        m_preferences.reset();
-        m_client.reset();
-        m_server.reset();
-        m_secureStore.setEntry("access_token", QString());
+        m_backend.reset();
     }
 
     void createdCompletedAndDeletedToDosComeBackAsTheBackendKeepsThem()
@@ -140,7 +102,7 @@ private Q_SLOTS:
                  QStringLiteral("m-1"));
         QCOMPARE(serverItem(created.id).value("source_message_seq").toInt(), 12);
 
-        signIn(kAnnaPhone);
+        m_backend->signIn(kAnnaPhone);
         const GroupTodoItem completed =
             waitForTask(m_repository->completeTodo(m_conversation, created.id));
         QVERIFY(completed.isCompleted);
@@ -221,7 +183,7 @@ private Q_SLOTS:
         QFETCH(QString, conversation);
         QFETCH(QString, todoId);
         QFETCH(QString, key);
-        signIn(phone);
+        m_backend->signIn(phone);
         const QString id = conversation.isEmpty() ? m_conversation : conversation;
         if (todoId.isEmpty()) {
             QCOMPARE(failureOf(m_repository->fetchList(id)), key);
@@ -232,35 +194,37 @@ private Q_SLOTS:
             QCOMPARE(failureOf(m_repository->completeTodo(id, todoId)), key);
             QCOMPARE(failureOf(m_repository->deleteTodo(id, todoId)), key);
         }
-        signIn(kWangPhone);
+        m_backend->signIn(kWangPhone);
         QCOMPARE(waitForTask(m_repository->fetchList(m_conversation)).total, 0);
     }
 
     void withoutATokenNothingIsSent()
     {
-        m_secureStore.setEntry("access_token", QString());
+        m_backend->useToken({});
         // A request that reached the server would use up this fault.
-        QVERIFY(m_client
-                    ->dev("POST", "/__dev/faults",
-                          {{"method", "*"},
-                           {"path", kListRoute},
-                           {"status", 503},
-                           {"code", "SERVICE_UNAVAILABLE"},
-                           {"message", "refused"},
-                           {"count", 1}})
+        QVERIFY(m_backend->client
+                    .dev("POST", "/__dev/faults",
+                         {{"method", "*"},
+                          {"path", kListRoute},
+                          {"status", 503},
+                          {"code", "SERVICE_UNAVAILABLE"},
+                          {"message", "refused"},
+                          {"count", 1}})
                     .isOk());
         QCOMPARE(failureOf(m_repository->fetchList(m_conversation)),
                  QStringLiteral("errorUnauthorized"));
         QCOMPARE(failureOf(m_repository->createTodo(m_conversation, QDateTime::currentDateTimeUtc(),
                                                     std::nullopt, std::nullopt, "x")),
                  QStringLiteral("errorUnauthorized"));
-        QCOMPARE(m_client->dev("GET", "/__dev/faults").data().value("items").toArray().size(), 1);
+        QCOMPARE(
+            m_backend->client.dev("GET", "/__dev/faults").data().value("items").toArray().size(),
+            1);
     }
 
     void anUnreadableToDoFailsTheWholeList()
     {
         create(QStringLiteral("fine"));
-        m_server->context().database().exec(
+        m_backend->server().context().database().exec(
             QStringLiteral("UPDATE todo_items SET created_at = 'soon' WHERE title = 'fine'"));
         QCOMPARE(failureOf(m_repository->fetchList(m_conversation)),
                  QStringLiteral("errorRequestFailed"));
