@@ -119,12 +119,18 @@ int main(int argc, char** argv)
     sdk.messageManager().addMessageListener(&first);
     ChatNotifier& chat = client.container.read(chatProvider(target));
     sdk.messageManager().addMessageListener(&last);
-    QTest::qWaitFor([&chat] { return chat.state().status == ChatStatus::ready; }, 30000);
+    if (!QTest::qWaitFor([&chat] { return chat.state().status == ChatStatus::ready; }, 30000)) {
+        std::fprintf(stderr, "the chat did not load\n");
+        return 1;
+    }
     const long rssBefore = residentKib();
     for (int i = 0; i < count; ++i) {
         sdk.raiseNewMessage(incoming(i));
     }
-    QTest::qWaitFor([&] { return after.size() == count; }, 600000);
+    if (!QTest::qWaitFor([&] { return after.size() == count; }, 600000)) {
+        std::fprintf(stderr, "the burst did not arrive\n");
+        return 1;
+    }
     const long rssAfter = residentKib();
     QList<double> applyUs;
     for (qsizetype i = 0; i < after.size() && i < before.size(); ++i) {
@@ -159,7 +165,10 @@ int main(int argc, char** argv)
     QElapsedTimer opening;
     opening.start();
     ChatNotifier& cached = client.container.read(chatProvider(cachedTarget));
-    QTest::qWaitFor([&cached] { return !cached.state().messages.isEmpty(); }, 60000);
+    if (!QTest::qWaitFor([&cached] { return !cached.state().messages.isEmpty(); }, 60000)) {
+        std::fprintf(stderr, "the cache was not restored\n");
+        return 1;
+    }
     const double openMs = opening.nsecsElapsed() / 1e6;
     if (cached.state().messages.size() != count) {
         std::fprintf(stderr, "the restore showed %lld of %d messages\n",
