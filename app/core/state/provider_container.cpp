@@ -235,18 +235,26 @@ void ProviderContainer::followNotifier(Element& element)
 
 void ProviderContainer::runBuild(Element& element)
 {
-    element.building = true;
-    m_buildStack.push_back(&element);
-    const auto done = qScopeGuard([this, &element]() {
-        element.building = false;
-        m_buildStack.pop_back();
-    });
-    if (!element.holder.object) {
-        element.holder = makeHolder(element);
-        followNotifier(element);
+    {
+        element.building = true;
+        element.changedInBuild = false;
+        m_buildStack.push_back(&element);
+        const auto done = qScopeGuard([this, &element]() {
+            element.building = false;
+            m_buildStack.pop_back();
+        });
+        if (!element.holder.object) {
+            element.holder = makeHolder(element);
+            followNotifier(element);
+        }
+        if (element.holder.notifier) {
+            element.holder.notifier->runBuild(*element.ref);
+        }
     }
-    if (element.holder.notifier) {
-        element.holder.notifier->runBuild(*element.ref);
+    // A change the build made is told only now, so that a listener reading the holder finds its
+    // build over instead of a cycle.
+    if (std::exchange(element.changedInBuild, false)) {
+        holderChanged(element);
     }
 }
 
@@ -421,6 +429,10 @@ void ProviderContainer::removeListener(const std::shared_ptr<ListenerEntry>& ent
 void ProviderContainer::holderChanged(Element& element)
 {
     if (element.disposed) {
+        return;
+    }
+    if (element.building) {
+        element.changedInBuild = true;
         return;
     }
     for (const std::shared_ptr<Element>& watcher : sharedCopies(element.watchers)) {

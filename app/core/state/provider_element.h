@@ -72,6 +72,8 @@ struct ProviderElement : std::enable_shared_from_this<ProviderElement> {
     std::vector<std::shared_ptr<ListenerEntry>> listeners;
 
     bool building = false;
+    // The holder changed during its build; watchers and listeners are told when it ends.
+    bool changedInBuild = false;
     bool refreshing = false;
     // Must be rebuilt before its next use.
     bool dirty = false;

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void replacesPlainHolderAfterItsWatchers();
     void listenReportsPreviousAndNext();
     void listenOfHolderEndsWithItsBuild();
+    void aListenerReadsARebuiltHolderAsItIsTold();
     void disposesWhenLastWatcherLeaves();
     void keepsHolderWhileLinkOpen();
     void keepsHolderForSetTime();
@@ -279,6 +280,28 @@ void TstStateContainer::listenReportsPreviousAndNext()
     container.read(counter).set(4);
     QCOMPARE(changes.size(), 2);
     QCOMPARE(plainCalls, 4);
+}
+
+// A derived holder rebuilt because what it watches changed tells its listeners once the build is
+// over: a listener that reads it then (as the shell's badge does) gets the new value instead of
+// breaking the holder with a cycle.
+void TstStateContainer::aListenerReadsARebuiltHolderAsItIsTold()
+{
+    ProviderContainer container;
+    const Provider<Counter> source = counterProvider("source");
+    Provider<FnNotifier<int>> doubled("doubled", [&source](Ref&) {
+        return std::make_unique<FnNotifier<int>>(
+            [&source](Ref& ref) { return ref.watch(source).state() * 2; });
+    });
+    QList<int> seen;
+    ProviderSubscription subscription =
+        container.listen(doubled, [&] { seen.append(container.read(doubled).state()); });
+
+    container.read(source).set(1);
+    QTRY_COMPARE(seen, QList<int>{2});
+    container.read(source).set(5);
+    QTRY_COMPARE(seen, (QList<int>{2, 10}));
+    QVERIFY(subscription.isActive());
 }
 
 void TstStateContainer::listenOfHolderEndsWithItsBuild()
