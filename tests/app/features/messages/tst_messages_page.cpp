@@ -696,8 +696,10 @@ private Q_SLOTS:
         }
         clickItem(findItem(overlay, answer));
         QTRY_VERIFY(!findItem(overlay, answer));
+        // The answer is stored when the dialog's closing resumes the page, possibly a turn after
+        // the dialog has gone.
         const NotificationPermissionPrefs prefs(m_host->preferences());
-        QVERIFY(prefs.hasAsked());
+        QTRY_VERIFY(prefs.hasAsked());
         QCOMPARE(prefs.userAgreed(), agreed);
 
         if (!connectFirst) {

@@ -1,16 +1,10 @@
 #include "app/core/logger/captured_log.h"
-#include "app/core/network/api_base_url.h"
-#include "core/network/app_api_client.h"
-#include "core/storage/token_storage.h"
 #include "features/chat/providers/chat_message_translator.h"
 #include "features/chat/providers/chat_translation_host.h"
 #include "features/translation/data/translation_cache_storage.h"
 #include "features/translation/data/translation_repository.h"
-#include "localserver/testing/test_client.h"
-#include "localserver/testing/test_server.h"
 #include "localserver/translation/im_chat_user.h"
-#include "support/in_memory_secure_store.h"
-#include "support/temp_preference_store.h"
+#include "support/local_server_api.h"
 #include "support/wait_for_task.h"
 
 #include <QCoroTimer>
@@ -18,9 +12,6 @@
 #include <QTest>
 
 #include <memory>
-
-using localserver::TestClient;
-using localserver::TestServer;
 
 namespace {
 
@@ -98,35 +89,20 @@ class ChatMessageTranslatorTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<TestClient> m_client;
-    std::unique_ptr<TempPreferenceStore> m_preferences;
-    InMemorySecureStore m_secureStore;
-    std::unique_ptr<TokenStorage> m_tokens;
-    std::unique_ptr<AppApiClient> m_api;
+    std::unique_ptr<LocalServerApi> m_backend;
     std::unique_ptr<TranslationRepository> m_repository;
     std::unique_ptr<TranslationCacheStorage> m_cache;
     std::unique_ptr<TestHost> m_host;
     std::unique_ptr<ChatMessageTranslator> m_translator;
 
-    QString signIn(const QString& phone)
-    {
-        return m_client
-            ->post("/auth/login",
-                   {{"phone", phone}, {"login_type", "password"}, {"password", "Varmesh123"}})
-            .data()
-            .value("access_token")
-            .toString();
-    }
-
     void script(const QJsonObject& json)
     {
-        QVERIFY(m_client->dev("POST", "/__dev/translation/scripts", json).isOk());
+        QVERIFY(m_backend->client.dev("POST", "/__dev/translation/scripts", json).isOk());
     }
 
     int scriptsWaiting()
     {
-        return m_client->dev("GET", "/__dev/translation/scripts")
+        return m_backend->client.dev("GET", "/__dev/translation/scripts")
             .data()
             .value("items")
             .toArray()
@@ -147,16 +123,12 @@ private Q_SLOTS:
 
     void init()
     {
-        m_server = std::make_unique<TestServer>(QJsonObject{{"translation_stream_pause_ms", 0}});
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
-        m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
-        useApiBaseUrl(m_server->baseUrl().toString());
-        m_preferences = std::make_unique<TempPreferenceStore>();
-        m_secureStore.setEntry("access_token", signIn(kEnPhone));
-        m_tokens = std::make_unique<TokenStorage>(m_secureStore);
-        m_api = std::make_unique<AppApiClient>(m_preferences->store(), nullptr);
-        m_repository = std::make_unique<TranslationRepository>(*m_api, *m_tokens);
-        m_cache = std::make_unique<TranslationCacheStorage>(m_preferences->store());
+        m_backend =
+            std::make_unique<LocalServerApi>(QJsonObject{{"translation_stream_pause_ms", 0}});
+        QVERIFY2(m_backend->isReady(), qPrintable(m_backend->errorString()));
+        m_backend->signIn(kEnPhone);
+        m_repository = std::make_unique<TranslationRepository>(m_backend->api, m_backend->tokens);
+        m_cache = std::make_unique<TranslationCacheStorage>(m_backend->preferences.store());
         m_host = std::make_unique<TestHost>();
         m_translator = std::make_unique<ChatMessageTranslator>(*m_host, *m_repository, *m_cache);
         m_translator->setPendingDelay(std::chrono::milliseconds(20));
@@ -169,11 +141,7 @@ private Q_SLOTS:
         m_host.reset();
         m_cache.reset();
         m_repository.reset();
-        m_api.reset();
-        m_tokens.reset();
-        m_preferences.reset();
-        m_client.reset();
-        m_server.reset();
+        m_backend.reset();
     }
 
     void incomingDeltasReachTheStateInOrder()
@@ -303,7 +271,7 @@ private Q_SLOTS:
             fault.insert("method", "POST");
             fault.insert("path", "/api/app/v1/translation/sessions/{sessionId}/messages");
             fault.insert("count", 1);
-            QVERIFY(m_client->dev("POST", "/__dev/faults", fault).isOk());
+            QVERIFY(m_backend->client.dev("POST", "/__dev/faults", fault).isOk());
         }
         if (!streamScript.isEmpty()) {
             streamScript.insert("session_id", kChatWithAnna);
@@ -450,7 +418,8 @@ private Q_SLOTS:
 
     void ownGroupMessagesGoIntoEveryOtherLanguage()
     {
-        std::unique_ptr<ImChatUser> owner = ImChatUser::signIn(*m_server, *m_client, kZhPhone);
+        std::unique_ptr<ImChatUser> owner =
+            ImChatUser::signIn(m_backend->server(), m_backend->client, kZhPhone);
         QVERIFY(owner);
         const QString groupId = owner->createGroup("Trip", {"u1000003", kRuUser});
         QVERIFY(!groupId.isEmpty());
@@ -537,7 +506,8 @@ private Q_SLOTS:
 
     void anOwnGroupMessageIsRequestedUnlessEveryLanguageIsCached()
     {
-        std::unique_ptr<ImChatUser> owner = ImChatUser::signIn(*m_server, *m_client, kZhPhone);
+        std::unique_ptr<ImChatUser> owner =
+            ImChatUser::signIn(m_backend->server(), m_backend->client, kZhPhone);
         QVERIFY(owner);
         const QString groupId = owner->createGroup("Trip", {"u1000003", kRuUser});
         m_host->group = true;

@@ -402,6 +402,8 @@ void TestFriendRequestNotifications::thePollReloadsOnItsTimerAndRestsWhileSigned
 
     waitForTask(m_env->app->auth().signOut());
     QVERIFY(!m_service->isPolling());
+    // A load already on its way when the session ended may still reach the server.
+    QTest::qWait(1000);
     const int afterSignOut = loads();
     QTest::qWait(500);
     QCOMPARE(loads(), afterSignOut);
