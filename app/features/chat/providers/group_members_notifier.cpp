@@ -133,26 +133,37 @@ QCoro::Task<void> GroupMembersNotifier::refreshIfStale()
     co_await refresh(true);
 }
 
-QCoro::Task<bool> GroupMembersNotifier::inviteMembers(QStringList userIds)
+QCoro::Task<GroupMembersNotifier::Mutation> GroupMembersNotifier::mutate(QCoro::Task<void> change,
+                                                                         const char* failureLog)
 {
-    if (state().isMutating || userIds.isEmpty()) {
-        co_return false;
-    }
     QPointer<GroupMembersNotifier> self(this);
     const quint64 session = m_session;
     setState(state().copyWith({.isMutating = true, .clearError = true}));
     std::exception_ptr failure;
     try {
-        co_await m_repository->inviteUsers(m_groupId, userIds);
+        co_await std::move(change);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self || session != m_session) {
-        co_return !failure;
+        co_return Mutation{.succeeded = !failure, .current = false};
     }
     if (failure) {
-        recordFailure("Invite group members failed", failure, {.isMutating = false});
+        recordFailure(failureLog, failure, {.isMutating = false});
+        co_return Mutation{.succeeded = false, .current = false};
+    }
+    co_return Mutation{.succeeded = true, .current = true};
+}
+
+QCoro::Task<bool> GroupMembersNotifier::inviteMembers(QStringList userIds)
+{
+    if (state().isMutating || userIds.isEmpty()) {
         co_return false;
+    }
+    QCoro::Task<void> inviting = m_repository->inviteUsers(m_groupId, userIds);
+    const Mutation done = co_await mutate(std::move(inviting), "Invite group members failed");
+    if (!done.current) {
+        co_return done.succeeded;
     }
     setState(state().copyWith({.isMutating = false}));
     co_await refresh(true);
@@ -164,21 +175,10 @@ QCoro::Task<bool> GroupMembersNotifier::removeMember(QString userId)
     if (state().isMutating) {
         co_return false;
     }
-    QPointer<GroupMembersNotifier> self(this);
-    const quint64 session = m_session;
-    setState(state().copyWith({.isMutating = true, .clearError = true}));
-    std::exception_ptr failure;
-    try {
-        co_await m_repository->removeMember(m_groupId, userId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || session != m_session) {
-        co_return !failure;
-    }
-    if (failure) {
-        recordFailure("Remove group member failed", failure, {.isMutating = false});
-        co_return false;
+    QCoro::Task<void> removing = m_repository->removeMember(m_groupId, userId);
+    const Mutation done = co_await mutate(std::move(removing), "Remove group member failed");
+    if (!done.current) {
+        co_return done.succeeded;
     }
     QList<GroupMemberInfo> members = state().members;
     const QString removed = userId.trimmed();

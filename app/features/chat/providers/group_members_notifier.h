@@ -51,6 +51,15 @@ private:
     void recordFailure(const char* logText, std::exception_ptr failure,
                        GroupMembersStateChange change);
 
+    struct Mutation {
+        bool succeeded = false;
+        // The holder and its session still stand: the caller applies the outcome and ends the
+        // mutation.
+        bool current = false;
+    };
+    // Awaits one invitation or removal with the holder marked busy; a failure is recorded.
+    QCoro::Task<Mutation> mutate(QCoro::Task<void> change, const char* failureLog);
+
     QString m_groupId;
     WorkGroupRepository* m_repository = nullptr;
     const DisplayClock* m_clock = nullptr;

@@ -12,9 +12,9 @@ using Records = QList<im::MessageRecord>;
 
 // A text record "<msgID>@<time>"; an id starting with "local:" is a client id only, "-" is no
 // id at all.
-im::MessageRecord record(const QString& spec, const QString& text = QString())
+im::MessageRecord record(const QString& shorthand, const QString& text = QString())
 {
-    const QStringList parts = spec.split(u'@');
+    const QStringList parts = shorthand.split(u'@');
     im::MessageRecord message;
     if (parts.first().startsWith(QStringLiteral("local:"))) {
         message.id = parts.first().mid(6);
@@ -22,15 +22,15 @@ im::MessageRecord record(const QString& spec, const QString& text = QString())
         message.msgID = parts.first();
     }
     message.timestamp = parts.value(1).toLongLong();
-    message.setElement(im::TextElem{text.isEmpty() ? spec : text});
+    message.setElement(im::TextElem{text.isEmpty() ? shorthand : text});
     return message;
 }
 
-Records records(const QStringList& specs)
+Records records(const QStringList& shorthands)
 {
     Records list;
-    for (const QString& spec : specs) {
-        list.append(record(spec));
+    for (const QString& shorthand : shorthands) {
+        list.append(record(shorthand));
     }
     return list;
 }
