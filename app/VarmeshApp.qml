@@ -20,8 +20,6 @@ Rectangle {
 
     color: AppTheme.pageBackground
     Material.theme: Material.Light
-    Material.accent: AppTheme.brand
-    Material.primary: AppTheme.brand
     Material.foreground: AppTheme.ink
     Material.background: AppTheme.pageBackground
 

@@ -19,7 +19,8 @@ DialogPresenter::present(QQuickItem* context, const QUrl& component, QVariantMap
     }
     QQmlComponent factory(engine, component);
     properties.insert(QStringLiteral("parent"), QVariant::fromValue(window->contentItem()));
-    QObject* dialog = factory.createWithInitialProperties(properties);
+    // A component with errors must not reach creation: Qt crashes creating it with properties.
+    QObject* dialog = factory.isReady() ? factory.createWithInitialProperties(properties) : nullptr;
     if (!dialog) {
         AppLogger::e(QStringLiteral("Dialog could not be created: ") + factory.errorString());
         co_return std::nullopt;

@@ -11,7 +11,7 @@
 class QQuickItem;
 
 // Shows a modal QML dialog over the window of a view and waits until it closes. The dialog's
-// root is a Popup with `signal finished(var result)`, emitted once as it closes.
+// root is a Popup with `signal answered(var answer)`, emitted once as it closes.
 class DialogPresenter final : public QObject {
     Q_OBJECT
 

@@ -5,10 +5,13 @@
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_toast.h"
 #include "shared/widgets/avatar_initial.h"
+#include "shared/widgets/dialog_presenter.h"
 #include "shared/widgets/rounded_image.h"
 #include "support/qml_host.h"
+#include "support/wait_for_task.h"
 
 #include <QColor>
+#include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QTemporaryDir>
@@ -65,6 +68,8 @@ private Q_SLOTS:
     void longToastEndsInAnEllipsis();
     void contentFrameLimitsTheWidth();
     void keyboardDismissScopeDropsTheFocus();
+    void aPresentedDialogTakesTheRootViewsTheme();
+    void aBrokenDialogAnswersNothing();
 };
 
 void TestSharedWidgets::initTestCase()
@@ -549,6 +554,62 @@ void TestSharedWidgets::keyboardDismissScopeDropsTheFocus()
     // A tap on the field itself leaves it focused.
     clickItem(field);
     QVERIFY(field->hasActiveFocus());
+}
+
+// Popups take their style from the window, not from the view they open over: their controls must
+// still show the program's colours, not Material's pink defaults.
+void TestSharedWidgets::aPresentedDialogTakesTheRootViewsTheme()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString component = dir.filePath(QStringLiteral("ProbeDialog.qml"));
+    QFile file(component);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("import QtQuick\nimport QtQuick.Controls.Material\n"
+               "Dialog {\n"
+               "    objectName: \"probeDialog\"\n"
+               "    readonly property color accent: Material.accent\n"
+               "    signal answered(var answer)\n"
+               "    onClosed: answered(\"closed\")\n"
+               "}\n");
+    file.close();
+
+    QmlHost host;
+    QQuickItem* root = host.loadQml(qml(R"(
+        Rectangle { Item { Item { objectName: "context"; width: 10; height: 10 } } })"));
+    QVERIFY(root);
+    QVERIFY(host.show());
+    QQuickItem* context = findItem(root, QStringLiteral("context"));
+    QVERIFY(context);
+
+    QCoro::Task<std::optional<QVariant>> shown =
+        DialogPresenter::present(context, QUrl::fromLocalFile(component));
+    QObject* dialog = nullptr;
+    QTRY_VERIFY((dialog = host.window().contentItem()->findChild<QObject*>("probeDialog")));
+    QCOMPARE(dialog->property("accent").value<QColor>(), AppTheme::brand());
+    QMetaObject::invokeMethod(dialog, "close");
+    const std::optional<QVariant> answer = waitForTask(std::move(shown));
+    QVERIFY(answer);
+    QCOMPARE(answer->toString(), QStringLiteral("closed"));
+}
+
+void TestSharedWidgets::aBrokenDialogAnswersNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString component = dir.filePath(QStringLiteral("BrokenDialog.qml"));
+    QFile file(component);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("import QtQuick.Controls.Material\nDialog { property color unknownType }\n");
+    file.close();
+    QmlHost host;
+    QQuickItem* root = host.loadQml(qml("Rectangle {}"));
+    QVERIFY(root);
+
+    CapturedLog::install().clear();
+    QCOMPARE(waitForTask(DialogPresenter::present(root, QUrl::fromLocalFile(component))),
+             std::nullopt);
+    QVERIFY(CapturedLog::install().contains(QStringLiteral("Dialog could not be created: ")));
 }
 
 QTEST_MAIN(TestSharedWidgets)
