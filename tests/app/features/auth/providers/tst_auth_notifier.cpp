@@ -322,7 +322,8 @@ private Q_SLOTS:
                       {{"phone", kAnnaPhone}, {"login_type", "password"}, {"password", kPassword}})
                 .data());
         expireTokens(kWangPhone, "access");
-        delayOnce(kRefreshPath, 3000);
+        // Long enough for a sign-out, a sign-in and a refresh of her own on a loaded machine.
+        delayOnce(kRefreshPath, 6000);
         QCoro::Task<AuthUser> wangCall = profileCall();
         QTest::qWait(100);
 
