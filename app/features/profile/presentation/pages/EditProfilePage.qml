@@ -89,14 +89,24 @@ ProfileSubPage {
         }
 
         ComboBox {
+            id: genderBox
+
             objectName: "genderBox"
             Layout.fillWidth: true
+            font.pixelSize: AuthStyles.fieldInput.pixelSize
             enabled: !page.busy
             model: pageState.genderValues.map(value => AppTexts.texts.text(
                 "profileGender" + value.charAt(0).toUpperCase() + value.slice(1)))
             currentIndex: pageState.genderValues.indexOf(pageState.gender)
             displayText: currentIndex < 0 ? AppTexts.texts.text("profileGenderHint") : currentText
             onActivated: index => pageState.gender = pageState.genderValues[index]
+            background: Rectangle {
+                implicitHeight: 44
+                radius: 10
+                color: "white"
+                border.width: genderBox.activeFocus ? 1.5 : 1.0
+                border.color: genderBox.activeFocus ? AuthStyles.teal : AuthStyles.fieldBorder
+            }
         }
     }
 
@@ -128,6 +138,17 @@ ProfileSubPage {
             Layout.minimumHeight: 3 * 22 + 16
             Layout.maximumHeight: 5 * 22 + 16
             wrapMode: TextEdit.Wrap
+            leftPadding: 16
+            rightPadding: 16
+            topPadding: 12
+            bottomPadding: 12
+            // Framed like the fields above it, not with Material's underline.
+            background: Rectangle {
+                radius: 10
+                color: "white"
+                border.width: bioArea.activeFocus ? 1.5 : 1.0
+                border.color: bioArea.activeFocus ? AuthStyles.teal : AuthStyles.fieldBorder
+            }
             placeholderText: AppTexts.texts.text("profileBioHint")
             text: pageState.bio
             onTextChanged: {
