@@ -1,3 +1,4 @@
+import QtCore
 import QtQuick
 import QtQuick.Dialogs
 
@@ -16,6 +17,9 @@ Item {
 
         objectName: "avatarFileDialog"
         fileMode: FileDialog.OpenFile
+        // The user's own files, not the folder the program was started from (the pictures
+        // folder is not there on every system).
+        currentFolder: StandardPaths.writableLocation(StandardPaths.HomeLocation)
         nameFilters: ["Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif *.heic)"]
         onAccepted: picker.answered(selectedFile)
         onRejected: picker.answered(undefined)
