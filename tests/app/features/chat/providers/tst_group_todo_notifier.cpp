@@ -386,8 +386,12 @@ private Q_SLOTS:
         QFETCH(int, loads);
         QFETCH(QStringList, titles);
         GroupTodoNotifier& wang = loaded(kWang);
-        QVERIFY(waitForTask(wang.addTodoFromMessage(QDateTime::currentDateTime(), std::nullopt,
-                                                    std::nullopt, QStringLiteral("Kept"))));
+        // Anna's to-do reaches Wang only by its event: once he lists it, no event of the backend
+        // is left to arrive during the loads.
+        QVERIFY(waitForTask(loaded(kAnna).addTodoFromMessage(
+            QDateTime::currentDateTime(), std::nullopt, std::nullopt, QStringLiteral("Kept"))));
+        QTRY_COMPARE_WITH_TIMEOUT(titlesOf(wang.state()), QStringList({QStringLiteral("Kept")}),
+                                  kTimeoutMs);
         GroupTodoItem changed = wang.state().items.first();
         changed.isCompleted = action == int(GroupTodoSyncAction::completed);
         if (action == int(GroupTodoSyncAction::created)) {
