@@ -73,8 +73,7 @@ QCoro::Task<void> ChatNotifier::processIncomingMessage(im::MessageRecord message
             startDetached(markConversationRead(), QStringLiteral("Mark conversation read failed"));
             sendReadReceiptIfAsked(message);
             if (isNew) {
-                // The one message new to the list is the only one to translate: the walk over
-                // the whole list found no other.
+                // Only this message is new to the list, so it is the only one to translate.
                 const QList<im::MessageRecord> added{message};
                 co_await m_translator->autoTranslateNewMessages({}, added);
             }
