@@ -8,6 +8,7 @@
 #include "features/chat/models/chat_target.h"
 #include "features/chat/models/group_message_pin_sync_message.h"
 #include "features/chat/providers/chat_translation_host.h"
+#include "features/chat/utils/chat_message_key_index.h"
 #include "im/message_record.h"
 #include "im/user_records.h"
 
@@ -165,6 +166,10 @@ private:
     // From creation until the first page is in, and again during every later first-page load.
     bool m_loadingInitial = true;
     QSet<QString> m_arrivedDuringLoad;
+    // The keys of `messages` and of the held-back tail: a message of a burst costs the size of
+    // the change, not of the list.
+    ChatMessageKeyIndex m_messageIndex;
+    ChatMessageKeyIndex m_deferredIndex;
     QTimer m_persistTimer;
 };
 

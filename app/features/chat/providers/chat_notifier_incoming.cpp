@@ -38,7 +38,7 @@ QCoro::Task<void> ChatNotifier::processIncomingMessage(im::MessageRecord message
         }
         noteArrived({message});
         publish({.status = ChatStatus::ready,
-                 .messages = mergeChatMessages({message}, state().messages),
+                 .messages = m_messageIndex.mergeOne(message, state().messages),
                  .clearError = true});
         if (isActiveChat()) {
             startDetached(markConversationRead(), QStringLiteral("Mark conversation read failed"));
@@ -63,22 +63,27 @@ QCoro::Task<void> ChatNotifier::processIncomingMessage(im::MessageRecord message
     const bool active = isActiveChat();
     if (!active || m_scrollNearBottom) {
         noteArrived({message});
-        const QSet<QString> seen = collectMessageKeys(state().messages);
+        const std::optional<QString> key = chatMessageKey(message);
+        const bool isNew = key && !m_messageIndex.contains(state().messages, *key);
         publish({.status = ChatStatus::ready,
-                 .messages = mergeChatMessages({message}, state().messages),
+                 .messages = m_messageIndex.mergeOne(message, state().messages),
                  .clearError = true});
         schedulePersist();
         if (active) {
             startDetached(markConversationRead(), QStringLiteral("Mark conversation read failed"));
             sendReadReceiptIfAsked(message);
-            const QList<im::MessageRecord> merged = state().messages;
-            co_await m_translator->autoTranslateNewMessages(seen, merged);
+            if (isNew) {
+                // Only this message is new to the list, so it is the only one to translate.
+                const QList<im::MessageRecord> added{message};
+                co_await m_translator->autoTranslateNewMessages({}, added);
+            }
         }
         co_return;
     }
-    publish({.status = ChatStatus::ready,
-             .deferredTailMessages = mergeChatMessages({message}, state().deferredTailMessages),
-             .clearError = true});
+    publish(
+        {.status = ChatStatus::ready,
+         .deferredTailMessages = m_deferredIndex.mergeOne(message, state().deferredTailMessages),
+         .clearError = true});
     startDetached(markConversationRead(), QStringLiteral("Mark conversation read failed"));
     sendReadReceiptIfAsked(message);
 }

@@ -41,6 +41,50 @@ void removeById(QList<GroupTodoItem>& items, const QString& id)
     items.removeIf([&id](const GroupTodoItem& item) { return item.id == id; });
 }
 
+// The event's change to the list; false when the event changes nothing (a created to-do already
+// listed, or the to-do or its id missing). Applying an event twice gives the same list.
+bool applyTodoChange(GroupTodoState& state, const GroupTodoSyncMessage& sync)
+{
+    switch (sync.action) {
+    case GroupTodoSyncAction::created:
+        if (!sync.todo || lists(state.items, sync.todo->id)) {
+            return false;
+        }
+        state.items.prepend(*sync.todo);
+        state.isLoading = false;
+        state.total = state.items.size();
+        break;
+    case GroupTodoSyncAction::completed:
+        if (!sync.todo) {
+            return false;
+        }
+        replaceById(state.items, *sync.todo);
+        break;
+    case GroupTodoSyncAction::deleted: {
+        const QString id = sync.todoId().value_or(QString());
+        if (id.isEmpty()) {
+            return false;
+        }
+        removeById(state.items, id);
+        state.total = state.items.size();
+        break;
+    }
+    }
+    state.activeCount = GroupTodoState::countActive(state.items);
+    return true;
+}
+
+// The holder's own change, as the backend's event for it would carry it.
+GroupTodoSyncMessage ownChange(GroupTodoSyncAction action, const QString& conversationId,
+                               GroupTodoItem todo)
+{
+    GroupTodoSyncMessage change;
+    change.action = action;
+    change.conversationId = conversationId;
+    change.todo = std::move(todo);
+    return change;
+}
+
 } // namespace
 
 GroupTodoNotifier::GroupTodoNotifier(QString conversationId)
@@ -94,6 +138,8 @@ QCoro::Task<void> GroupTodoNotifier::load()
     loading.errorKey.reset();
     setState(std::move(loading));
     GroupTodoRepository& repository = ref().read(groupTodoRepositoryProvider);
+    const qsizetype firstChange = m_changesDuringLoads.size();
+    ++m_runningLoads;
     std::optional<GroupTodoListResult> result;
     QString errorKey;
     try {
@@ -107,12 +153,21 @@ QCoro::Task<void> GroupTodoNotifier::load()
     if (!self) {
         co_return;
     }
+    const QList<GroupTodoSyncMessage> changesSince = m_changesDuringLoads.mid(firstChange);
+    if (--m_runningLoads == 0) {
+        m_changesDuringLoads.clear();
+    }
     if (result) {
         GroupTodoState loaded;
         loaded.items = std::move(result->items);
         loaded.isLoading = false;
         loaded.total = result->total;
         loaded.activeCount = result->activeCount;
+        // The backend may have read the list before these changes: without them a to-do added,
+        // completed or deleted meanwhile would be undone until the next load.
+        for (const GroupTodoSyncMessage& change : changesSince) {
+            applyTodoChange(loaded, change);
+        }
         setState(std::move(loaded));
         co_return;
     }
@@ -187,6 +242,7 @@ QCoro::Task<bool> GroupTodoNotifier::addTodoFromMessage(QDateTime createdAt,
         failMutation(failure, QStringLiteral("Add group todo failed"));
         std::rethrow_exception(failure);
     }
+    noteChangeDuringLoad(ownChange(GroupTodoSyncAction::created, m_conversationId, *created));
     GroupTodoState added = state();
     // The backend's event for this to-do may have come in before its answer.
     if (!lists(added.items, created->id)) {
@@ -221,6 +277,7 @@ QCoro::Task<void> GroupTodoNotifier::completeTodo(QString todoId)
         failMutation(failure, QStringLiteral("Complete group todo failed"));
         std::rethrow_exception(failure);
     }
+    noteChangeDuringLoad(ownChange(GroupTodoSyncAction::completed, m_conversationId, *updated));
     GroupTodoState completed = state();
     replaceById(completed.items, *updated);
     completed.isMutating = false;
@@ -248,6 +305,9 @@ QCoro::Task<void> GroupTodoNotifier::deleteTodo(QString todoId)
         failMutation(failure, QStringLiteral("Delete group todo failed"));
         std::rethrow_exception(failure);
     }
+    GroupTodoItem removed;
+    removed.id = todoId;
+    noteChangeDuringLoad(ownChange(GroupTodoSyncAction::deleted, m_conversationId, removed));
     GroupTodoState deleted = state();
     removeById(deleted.items, todoId);
     deleted.isMutating = false;
@@ -266,38 +326,22 @@ void GroupTodoNotifier::clearError()
     setState(std::move(cleared));
 }
 
+void GroupTodoNotifier::noteChangeDuringLoad(const GroupTodoSyncMessage& change)
+{
+    if (m_runningLoads > 0) {
+        m_changesDuringLoads.append(change);
+    }
+}
+
 void GroupTodoNotifier::applySyncMessage(const GroupTodoSyncMessage& sync)
 {
     const QString ownUserId = ref().read(authProvider).state().userOrEmpty().id;
     if (!conversationSyncMatches(ownUserId, m_conversationId, sync.conversationId)) {
         return;
     }
+    noteChangeDuringLoad(sync);
     GroupTodoState next = state();
-    switch (sync.action) {
-    case GroupTodoSyncAction::created:
-        if (!sync.todo || lists(next.items, sync.todo->id)) {
-            return;
-        }
-        next.items.prepend(*sync.todo);
-        next.isLoading = false;
-        next.total = next.items.size();
-        break;
-    case GroupTodoSyncAction::completed:
-        if (!sync.todo) {
-            return;
-        }
-        replaceById(next.items, *sync.todo);
-        break;
-    case GroupTodoSyncAction::deleted: {
-        const QString id = sync.todoId().value_or(QString());
-        if (id.isEmpty()) {
-            return;
-        }
-        removeById(next.items, id);
-        next.total = next.items.size();
-        break;
+    if (applyTodoChange(next, sync)) {
+        setState(std::move(next));
     }
-    }
-    next.activeCount = GroupTodoState::countActive(next.items);
-    setState(std::move(next));
 }

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -60,10 +61,16 @@ private:
     // Records a failed change: its message key, and the log line of one that is not the
     // backend's.
     void failMutation(std::exception_ptr failure, const QString& logText);
+    // Keeps a change applied while a load runs, for that load's answer.
+    void noteChangeDuringLoad(const GroupTodoSyncMessage& change);
 
     QString m_conversationId;
     ChatMessageRepository* m_messages = nullptr;
     bool m_listening = false;
+    // The changes applied since the oldest running load started, in order: the backend may have
+    // read a load's list before them, so each load applies those since its own start again.
+    QList<GroupTodoSyncMessage> m_changesDuringLoads;
+    int m_runningLoads = 0;
 };
 
 extern const ProviderFamily<GroupTodoNotifier, QString> groupTodoProvider;

@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -358,6 +359,61 @@ private Q_SLOTS:
                                                          std::nullopt, QStringLiteral("x"))));
         QCOMPARE(outsider.state().errorKey,
                  std::optional<QString>(QStringLiteral("errorUnauthorized")));
+    }
+
+    // The backend's list does not hold an event applied while a load runs, as when the event
+    // came in after the backend had read the list but before its answer: the answer must not
+    // undo it. With two loads running, both answers keep it.
+    void anEventDuringALoadOutlivesItsAnswer_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("loads");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<int>("activeCount");
+        const int created = int(GroupTodoSyncAction::created);
+        const int completed = int(GroupTodoSyncAction::completed);
+        const int deleted = int(GroupTodoSyncAction::deleted);
+        QTest::newRow("created") << created << 1 << QStringList({"New", "Kept"}) << 2;
+        QTest::newRow("completed") << completed << 1 << QStringList({"Kept"}) << 0;
+        QTest::newRow("deleted") << deleted << 1 << QStringList() << 0;
+        QTest::newRow("created, two loads") << created << 2 << QStringList({"New", "Kept"}) << 2;
+        QTest::newRow("deleted, two loads") << deleted << 2 << QStringList() << 0;
+    }
+
+    void anEventDuringALoadOutlivesItsAnswer()
+    {
+        QFETCH(int, action);
+        QFETCH(int, loads);
+        QFETCH(QStringList, titles);
+        GroupTodoNotifier& wang = loaded(kWang);
+        // Anna's to-do reaches Wang only by its event: once he lists it, no event of the backend
+        // is left to arrive during the loads.
+        QVERIFY(waitForTask(loaded(kAnna).addTodoFromMessage(
+            QDateTime::currentDateTime(), std::nullopt, std::nullopt, QStringLiteral("Kept"))));
+        QTRY_COMPARE_WITH_TIMEOUT(titlesOf(wang.state()), QStringList({QStringLiteral("Kept")}),
+                                  kTimeoutMs);
+        GroupTodoItem changed = wang.state().items.first();
+        changed.isCompleted = action == int(GroupTodoSyncAction::completed);
+        if (action == int(GroupTodoSyncAction::created)) {
+            changed = item(QStringLiteral("t-new"), QStringLiteral("New"));
+        }
+        std::vector<QCoro::Task<void>> running;
+        for (int i = 0; i < loads; ++i) {
+            running.push_back(wang.refresh());
+        }
+        QVERIFY(wang.state().isLoading);
+        wang.applySyncMessage(syncOf(GroupTodoSyncAction(action), conversation(), changed));
+        for (QCoro::Task<void>& load : running) {
+            waitForTask(std::move(load));
+            QCOMPARE(titlesOf(wang.state()), titles);
+        }
+        QVERIFY(!wang.state().isLoading);
+        QTEST(int(wang.state().activeCount), "activeCount");
+        QCOMPARE(wang.state().totalCount(), titles.size());
+
+        // Once no load runs, a later load answers the backend's list as it is.
+        waitForTask(wang.refresh());
+        QCOMPARE(titlesOf(wang.state()), QStringList({QStringLiteral("Kept")}));
     }
 
     void syncEventsApplyOnlyToTheirConversation_data()

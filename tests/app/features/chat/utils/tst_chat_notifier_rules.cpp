@@ -1,3 +1,4 @@
+#include "features/chat/utils/chat_message_key_index.h"
 #include "features/chat/utils/chat_message_list.h"
 #include "features/chat/utils/chat_message_revoke.h"
 #include "features/chat/utils/chat_pin_sync.h"
@@ -138,6 +139,81 @@ private Q_SLOTS:
         const Records existing = records({"a@10", "b@20", "c@30"});
         const Records merged = mergeChatMessages({record("a@25", "a again")}, existing);
         QCOMPARE(texts(merged), (QStringList{"b@20", "a again", "c@30"}));
+    }
+
+    // One record merged through the key index gives exactly the full merge, whether it is
+    // appended or merged in full.
+    void oneRecordThroughTheIndexMergesLikeTheFullMerge_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("incoming");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("newer, new key")
+            << QStringList{"a@10", "b@20"} << "c@30" << QStringList{"a@10", "b@20", "c@30"};
+        QTest::newRow("into an empty list") << QStringList{} << "a@10" << QStringList{"a@10"};
+        QTest::newRow("the newest time again goes last")
+            << QStringList{"a@10", "b@20"} << "c@20" << QStringList{"a@10", "b@20", "c@20"};
+        QTest::newRow("older, new key")
+            << QStringList{"a@10", "c@30"} << "b@20" << QStringList{"a@10", "b@20", "c@30"};
+        QTest::newRow("a listed key again, newer")
+            << QStringList{"a@10", "b@20"} << "b@30" << QStringList{"a@10", "b@30"};
+        QTest::newRow("a listed key again, at the newest time keeps its place")
+            << QStringList{"a@10", "b@20"} << "a@20" << QStringList{"a@20", "b@20"};
+        QTest::newRow("a listed key again, older")
+            << QStringList{"a@10", "b@20", "c@30"} << "c@5" << QStringList{"c@5", "a@10", "b@20"};
+        QTest::newRow("a server id equal to a listed client id")
+            << QStringList{"local:x@10"} << "x@20" << QStringList{"x@20"};
+        QTest::newRow("a padded key is the same key")
+            << QStringList{"a@10", "b@20"} << " b @30" << QStringList{"a@10", " b @30"};
+        QTest::newRow("keyless") << QStringList{"a@10"} << "-@20" << QStringList{"a@10"};
+        QTest::newRow("unsorted list (a restored cache)")
+            << QStringList{"b@20", "a@10"} << "c@30" << QStringList{"a@10", "b@20", "c@30"};
+        QTest::newRow("list with a keyless record")
+            << QStringList{"a@10", "-@15"} << "c@30" << QStringList{"a@10", "c@30"};
+        QTest::newRow("list with a key twice")
+            << QStringList{"a@10", "a@20"} << "c@30" << QStringList{"a@20", "c@30"};
+    }
+
+    void oneRecordThroughTheIndexMergesLikeTheFullMerge()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, incoming);
+        const Records list = records(existing);
+        ChatMessageKeyIndex index;
+        const Records merged = index.mergeOne(record(incoming), list);
+        QTEST(texts(merged), "expected");
+        QCOMPARE(merged, mergeChatMessages({record(incoming)}, list));
+        // The index goes on from its own result.
+        const im::MessageRecord newest = record("z@99");
+        QCOMPARE(index.mergeOne(newest, merged), mergeChatMessages({newest}, merged));
+    }
+
+    // A burst of new, repeated, older and equal-time records gives at every step what the full
+    // merge gives; so does a list changed elsewhere between two records.
+    void aBurstThroughTheIndexMatchesTheFullMerge()
+    {
+        ChatMessageKeyIndex index;
+        Records fast;
+        Records full;
+        for (int i = 0; i < 120; ++i) {
+            const int time = i % 10 == 3 ? i / 2 : i;
+            const im::MessageRecord message =
+                record(QStringLiteral("k%1@%2").arg(i % 17 == 5 ? i / 3 : i).arg(time),
+                       QStringLiteral("text %1").arg(i));
+            fast = index.mergeOne(message, fast);
+            full = mergeChatMessages({message}, full);
+            QCOMPARE(fast, full);
+        }
+        // Same size, other records: the receipts or a recall made a new list.
+        Records changed = fast;
+        changed[changed.size() - 1] = record("older@-1");
+        QVERIFY(index.contains(changed, QStringLiteral("older")));
+        QVERIFY(!index.contains(changed, fast.constLast().msgID));
+        const im::MessageRecord newest = record("newest@1000");
+        const Records merged = index.mergeOne(newest, changed);
+        QCOMPARE(merged, mergeChatMessages({newest}, changed));
+        QCOMPARE(texts(merged).first(), QStringLiteral("older@-1"));
+        QVERIFY(index.contains(merged, QStringLiteral("newest")));
     }
 
     void failedOwnRecordsAreMarked()
