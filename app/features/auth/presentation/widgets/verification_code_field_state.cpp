@@ -89,13 +89,18 @@ QCoro::Task<void> VerificationCodeFieldState::requestCode()
     m_sending = true;
     Q_EMIT buttonChanged();
     const QString scene = m_scene;
+    // Named before the await: GCC 12 destroys the captures of a lambda written inside a co_await
+    // expression twice, which here would drop this object's guard count once too often and
+    // leave the guards of every QPointer to it on freed memory.
+    const std::function<void(const QString&)> showMessage = [self](const QString& message) {
+        if (self) {
+            Q_EMIT self->toastError(message);
+        }
+    };
     try {
-        const std::optional<GeetestCaptchaResult> captcha = co_await obtainCaptchaResult(
-            container, container.read(localeProvider).state(), [self](const QString& message) {
-                if (self) {
-                    Q_EMIT self->toastError(message);
-                }
-            });
+        QCoro::Task<std::optional<GeetestCaptchaResult>> verifying =
+            obtainCaptchaResult(container, container.read(localeProvider).state(), showMessage);
+        const std::optional<GeetestCaptchaResult> captcha = co_await std::move(verifying);
         if (captcha && self) {
             const int wait = co_await container.read(authProvider)
                                  .sendPhoneVerificationCode(phone, *captcha, scene);

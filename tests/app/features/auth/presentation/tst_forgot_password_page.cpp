@@ -9,6 +9,7 @@
 #include "sdk/captcha/recording_presenter.h"
 #include "support/wait_for_task.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -227,6 +228,35 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 0);
         QCOMPARE(field->countdown(), 0);
         QCOMPARE(codesSent(), 0);
+    }
+
+    void aGuardOnTheFieldSeesItGo_data()
+    {
+        QTest::addColumn<bool>("passed");
+        QTest::newRow("captcha passed") << true;
+        QTest::newRow("captcha closed") << false;
+    }
+
+    // Sending a code, whatever the captcha's end, leaves the field's guard count whole: a
+    // guard that outlives the field sees it go instead of reading a count freed with it.
+    void aGuardOnTheFieldSeesItGo()
+    {
+        QFETCH(bool, passed);
+        auto field = codeField(kWangLocal);
+        const QPointer<VerificationCodeFieldState> guard(field.get());
+        const int presented = m_presenter.presented;
+        field->sendCode();
+        QTRY_COMPARE(m_presenter.presented, presented + 1);
+        if (passed) {
+            QVERIFY(m_presenter.session()->pageNavigating(
+                QUrl(m_server->baseUrl().toString() +
+                     "/captcha/v4/done#lot_number=L&captcha_output=O&pass_token=P&gen_time=1")));
+        } else {
+            m_presenter.session()->pageClosed();
+        }
+        QTRY_VERIFY(!field->sending());
+        field.reset();
+        QVERIFY(guard.isNull());
     }
 };
 
