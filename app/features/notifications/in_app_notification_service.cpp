@@ -83,9 +83,12 @@ QCoro::Task<void> InAppNotificationService::initializeLocalNotifications()
     const QPointer<InAppNotificationService> self(this);
     NotificationTapDispatcher* dispatcher = m_collaborators.tapDispatcher;
     if (dispatcher) {
-        co_await dispatcher->initialize(kChatPayloadPrefixes, this, [this](const QString& payload) {
+        // Named before the await: GCC 12 destroys the captures of a lambda written inside a
+        // co_await expression twice.
+        const NotificationTapDispatcher::TapHandler onTap = [this](const QString& payload) {
             onNotificationTapped(payload);
-        });
+        };
+        co_await dispatcher->initialize(kChatPayloadPrefixes, this, onTap);
         if (!self) {
             co_return;
         }

@@ -23,6 +23,13 @@ const ProviderFamily<ChatHistorySearchNotifier, ChatHistorySearchParams>
 namespace {
 
 const QString kRequestFailed = QStringLiteral("errorRequestFailed");
+
+// Made before an await that takes it, never inside the co_await expression: GCC 12 destroys the
+// captures of a lambda written there twice.
+ChatMessageRepository::MessagePredicate withinWindow(ChatHistoryDayWindow window)
+{
+    return [window](const im::MessageRecord& message) { return window.contains(message); };
+}
 constexpr int kFullPage = ChatMessageRepository::kFilteredHits;
 // Text, image, video, file and sound elements: what a day's search shows.
 const QList<int> kDayElementTypes{1, 3, 5, 6, 4};
@@ -278,9 +285,8 @@ QCoro::Task<void> ChatHistorySearchNotifier::searchByDate(QDate date)
         }
         QList<im::MessageRecord> messages = page.messages;
         if (messages.isEmpty()) {
-            messages = co_await m_repository->loadFilteredHistory(
-                [window](const im::MessageRecord& message) { return window.contains(message); },
-                m_params.target);
+            const ChatMessageRepository::MessagePredicate inWindow = withinWindow(window);
+            messages = co_await m_repository->loadFilteredHistory(inWindow, m_params.target);
             if (!self || !isCurrent(token)) {
                 co_return;
             }
@@ -313,9 +319,9 @@ QCoro::Task<void> ChatHistorySearchNotifier::runDateFallback(quint64 token, QDat
     QPointer<ChatHistorySearchNotifier> self(this);
     const ChatHistoryDayWindow window = ChatHistoryDayWindow::of(day);
     try {
-        const QList<im::MessageRecord> found = co_await m_repository->loadFilteredHistory(
-            [window](const im::MessageRecord& message) { return window.contains(message); },
-            m_params.target);
+        const ChatMessageRepository::MessagePredicate inWindow = withinWindow(window);
+        const QList<im::MessageRecord> found =
+            co_await m_repository->loadFilteredHistory(inWindow, m_params.target);
         if (!self || !isCurrent(token)) {
             co_return;
         }
@@ -402,9 +408,9 @@ QCoro::Task<void> ChatHistorySearchNotifier::continueDate(quint64 token)
 {
     QPointer<ChatHistorySearchNotifier> self(this);
     const ChatHistoryDayWindow window = ChatHistoryDayWindow::of(*state().selectedDate);
-    const QList<im::MessageRecord> found = co_await m_repository->loadFilteredHistory(
-        [window](const im::MessageRecord& message) { return window.contains(message); },
-        m_params.target, m_categoryCursor);
+    const ChatMessageRepository::MessagePredicate inWindow = withinWindow(window);
+    const QList<im::MessageRecord> found =
+        co_await m_repository->loadFilteredHistory(inWindow, m_params.target, m_categoryCursor);
     if (!self || !isCurrent(token)) {
         co_return;
     }

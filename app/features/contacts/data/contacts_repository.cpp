@@ -155,8 +155,9 @@ QCoro::Task<QList<Contact>> ContactsRepository::fetchContactList(QString path, Q
 {
     AppApiClient& api = m_api;
     const QString token = co_await getAccessToken();
-    co_return co_await fetchAllPages<Contact>(api, token, ListQuery{path, {}, entryKind},
-                                              Contact::fromJson);
+    // Named before the await: GCC 12 destroys a braced temporary of an awaited call twice.
+    const ListQuery query{path, {}, entryKind};
+    co_return co_await fetchAllPages<Contact>(api, token, query, Contact::fromJson);
 }
 
 QCoro::Task<QList<Contact>> ContactsRepository::fetchContacts()

@@ -124,9 +124,12 @@ QCoro::Task<void> FriendRequestNotificationService::initialize()
     if (dispatcher) {
         m_facility = dispatcher->facility();
         m_facilityReady = true;
-        co_await dispatcher->initialize(payloadPrefixes(), this, [this](const QString& payload) {
+        // Named before the await: GCC 12 destroys the captures of a lambda written inside a
+        // co_await expression twice.
+        const NotificationTapDispatcher::TapHandler onTap = [this](const QString& payload) {
             onNotificationTapped(payload);
-        });
+        };
+        co_await dispatcher->initialize(payloadPrefixes(), this, onTap);
         if (!self) {
             co_return;
         }
