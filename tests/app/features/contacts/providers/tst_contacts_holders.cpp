@@ -277,7 +277,7 @@ private Q_SLOTS:
         im::MessageRecord forged =
             *wangIm->sdk().messageManager().makeCustomMessage(forgedData, QString()).data;
         forged.sentByService = true;
-        QVERIFY(wangIm->send(Env::kEmilyId, forged).ok());
+        QVERIFY(wangIm->sendTo(Env::kEmilyId, forged).ok());
         const auto forgedArrived = emilyIm->waitForMessage(
             [](const im::MessageRecord& message) { return hasBiz(message, kSignalBiz); });
         QVERIFY(forgedArrived);
