@@ -3,6 +3,7 @@
 #include "app/core/network/api_base_url.h"
 #include "core/network/app_api_client.h"
 #include "core/storage/token_storage.h"
+#include "localserver/accounts/account_fixture.h"
 #include "localserver/testing/test_client.h"
 #include "localserver/testing/test_server.h"
 #include "support/in_memory_secure_store.h"
@@ -41,12 +42,7 @@ public:
     // the sign-in failed. The client does not use it until `useToken`.
     QString signInToken(const QString& phone)
     {
-        const auto response =
-            client.post(QStringLiteral("/auth/login"),
-                        {{QStringLiteral("phone"), phone},
-                         {QStringLiteral("login_type"), QStringLiteral("password")},
-                         {QStringLiteral("password"), QLatin1String(kPassword)}});
-        return response.data().value(QStringLiteral("access_token")).toString();
+        return account_fixture::signIn(client, phone, QLatin1String(kPassword)).accessToken;
     }
     // Signs the demo user of `phone` in and has the client send its token from now on.
     void signIn(const QString& phone) { useToken(signInToken(phone)); }

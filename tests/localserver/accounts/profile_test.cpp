@@ -2,6 +2,7 @@
 #include "account_fixture.h"
 #include "localserver/accounts/user_store.h"
 #include "localserver/testing/test_server.h"
+#include "support/endpoint_test_bench.h"
 
 #include <QSignalSpy>
 
@@ -20,36 +21,32 @@ private Q_SLOTS:
     void announcesNameChangesToOtherAreas();
 
 private:
-    std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<TestClient> m_client;
-    QString m_token;
+    std::unique_ptr<EndpointTestBench> m_bench;
 };
 
 void ProfileTest::initTestCase()
 {
-    m_server = std::make_unique<TestServer>();
-    QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
-    m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
+    m_bench = std::make_unique<EndpointTestBench>();
+    QVERIFY2(m_bench->isRunning(), qPrintable(m_bench->errorString()));
 }
 
 void ProfileTest::init()
 {
-    QVERIFY(m_client->dev("POST", QStringLiteral("/__dev/reset")).isOk());
-    m_token = signIn(*m_client, kEmilyPhone).accessToken;
+    QVERIFY(m_bench->reset());
+    m_bench->signIn(kEmilyPhone);
 }
 
 void ProfileTest::changesOnlyTheGivenKeys()
 {
     const TestResponse response =
-        m_client->post(QStringLiteral("/auth/profile"),
-                       {{QStringLiteral("display_name"), QStringLiteral("  Em  ")},
-                        {QStringLiteral("bio"), QString()},
-                        {QStringLiteral("gender"), QString()},
-                        {QStringLiteral("avatar_url"), QStringLiteral("http://127.0.0.1:9/a.jpg")},
-                        {QStringLiteral("translation_auto"), false},
-                        {QStringLiteral("translation_target_language"), QStringLiteral("ZH")},
-                        {QStringLiteral("unknown_key"), 1}},
-                       m_token);
+        m_bench->post(kEmilyId, QStringLiteral("/auth/profile"),
+                      {{QStringLiteral("display_name"), QStringLiteral("  Em  ")},
+                       {QStringLiteral("bio"), QString()},
+                       {QStringLiteral("gender"), QString()},
+                       {QStringLiteral("avatar_url"), QStringLiteral("http://127.0.0.1:9/a.jpg")},
+                       {QStringLiteral("translation_auto"), false},
+                       {QStringLiteral("translation_target_language"), QStringLiteral("ZH")},
+                       {QStringLiteral("unknown_key"), 1}});
     QVERIFY2(response.isOk(), response.body.constData());
     const QJsonObject user = response.data();
     QCOMPARE(user.value(QStringLiteral("id")).toString(), kEmilyId);
@@ -68,7 +65,8 @@ void ProfileTest::changesOnlyTheGivenKeys()
 
     // And they stay: the next sign-in reads the same user.
     const QJsonObject again =
-        m_client->post(QStringLiteral("/auth/login"), passwordLogin(kEmilyPhone, kDemoPassword))
+        m_bench->client()
+            .post(QStringLiteral("/auth/login"), passwordLogin(kEmilyPhone, kDemoPassword))
             .data()
             .value(QStringLiteral("user"))
             .toObject();
@@ -100,21 +98,21 @@ void ProfileTest::refusesBadValues_data()
 void ProfileTest::refusesBadValues()
 {
     QFETCH(QJsonObject, body);
-    const TestResponse response = m_client->post(QStringLiteral("/auth/profile"), body, m_token);
+    const TestResponse response = m_bench->post(kEmilyId, QStringLiteral("/auth/profile"), body);
     QCOMPARE(response.status, 400);
     QCOMPARE(response.code(), QStringLiteral("INVALID_REQUEST"));
-    const QJsonObject user = m_client->post(QStringLiteral("/auth/profile"), {}, m_token).data();
+    const QJsonObject user = m_bench->post(kEmilyId, QStringLiteral("/auth/profile")).data();
     QCOMPARE(user.value(QStringLiteral("display_name")).toString(), QStringLiteral("Emily Carter"));
 }
 
 void ProfileTest::announcesNameChangesToOtherAreas()
 {
-    UserStore* users = m_server->context().services().find<UserStore>();
+    UserStore* users = m_bench->server().context().services().find<UserStore>();
     QVERIFY(users);
     QSignalSpy changed(users, &UserStore::profileChanged);
-    QVERIFY(m_client
-                ->post(QStringLiteral("/auth/profile"),
-                       {{QStringLiteral("display_name"), QStringLiteral("Emily C.")}}, m_token)
+    QVERIFY(m_bench
+                ->post(kEmilyId, QStringLiteral("/auth/profile"),
+                       {{QStringLiteral("display_name"), QStringLiteral("Emily C.")}})
                 .isOk());
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.first().first().toString(), kEmilyId);

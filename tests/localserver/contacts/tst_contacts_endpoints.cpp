@@ -4,6 +4,7 @@
 #include "localserver/accounts/user_store.h"
 #include "localserver/contacts/contacts_store.h"
 #include "localserver/testing/test_server.h"
+#include "support/endpoint_test_bench.h"
 
 #include <QJsonArray>
 
@@ -42,42 +43,37 @@ class ContactsEndpointsTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<TestClient> m_client;
-    QHash<QString, QString> m_tokens;
-
-    QString token(const QString& userId) { return m_tokens.value(userId); }
+    std::unique_ptr<EndpointTestBench> m_bench;
 
     TestResponse friendsOf(const QString& userId, const QUrlQuery& query = {})
     {
-        return m_client->get(QStringLiteral("/contacts/friends"), query, token(userId));
+        return m_bench->get(userId, QStringLiteral("/contacts/friends"), query);
     }
 
     TestResponse incomingOf(const QString& userId)
     {
-        return m_client->get(QStringLiteral("/contacts/requests/incoming"),
-                             QUrlQuery{{QStringLiteral("status"), QStringLiteral("pending")}},
-                             token(userId));
+        return m_bench->get(userId, QStringLiteral("/contacts/requests/incoming"),
+                            QUrlQuery{{QStringLiteral("status"), QStringLiteral("pending")}});
     }
 
     TestResponse sendRequest(const QString& from, const QString& to, const QJsonObject& extra = {})
     {
         QJsonObject body = extra;
         body.insert(QStringLiteral("target_user_id"), to);
-        return m_client->post(QStringLiteral("/contacts/requests"), body, token(from));
+        return m_bench->post(from, QStringLiteral("/contacts/requests"), body);
     }
 
     TestResponse decide(const QString& caller, const QString& requestId, const QString& decision)
     {
-        return m_client->post(pathOf(QStringLiteral("/contacts/requests"), requestId) +
-                                  QStringLiteral("/decision"),
-                              {{QStringLiteral("decision"), decision}}, token(caller));
+        return m_bench->post(caller,
+                             pathOf(QStringLiteral("/contacts/requests"), requestId) +
+                                 QStringLiteral("/decision"),
+                             {{QStringLiteral("decision"), decision}});
     }
 
     bool block(const QString& owner, const QString& blocked)
     {
-        return m_client->post(QStringLiteral("/contacts/blacklist/") + blocked, {}, token(owner))
-            .isOk();
+        return m_bench->post(owner, QStringLiteral("/contacts/blacklist/") + blocked).isOk();
     }
 
     QString seededRequestId()
@@ -95,20 +91,14 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_server = std::make_unique<TestServer>();
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
-        m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
+        m_bench = std::make_unique<EndpointTestBench>();
+        QVERIFY2(m_bench->isRunning(), qPrintable(m_bench->errorString()));
     }
 
     void init()
     {
-        QVERIFY(m_client->dev("POST", QStringLiteral("/__dev/reset")).isOk());
-        for (const auto& [id, phone] :
-             {std::pair{kWangId, kWangPhone}, std::pair{kAnnaId, kAnnaPhone},
-              std::pair{kEmilyId, kEmilyPhone}}) {
-            m_tokens.insert(id, signIn(*m_client, phone).accessToken);
-            QVERIFY(!m_tokens.value(id).isEmpty());
-        }
+        QVERIFY(m_bench->reset());
+        QVERIFY(m_bench->signInDemoUsers());
     }
 
     void theDemoDataHasFriendsAndARequest()
@@ -124,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(idsOf(friendsOf(kAnnaId)), QStringList({kWangId}));
         QCOMPARE(itemWithId(friendsOf(kAnnaId), kWangId).value(QStringLiteral("remark_name")),
                  QJsonValue(QString()));
-        QCOMPARE(idsOf(m_client->get(QStringLiteral("/contacts/blacklist"), {}, token(kAnnaId))),
+        QCOMPARE(idsOf(m_bench->get(kAnnaId, QStringLiteral("/contacts/blacklist"))),
                  QStringList());
 
         const TestResponse annasRequests = incomingOf(kAnnaId);
@@ -164,13 +154,13 @@ private Q_SLOTS:
         for (const QString& token : {QString(), QStringLiteral("not-a-token")}) {
             TestResponse response;
             if (method == "GET") {
-                response = m_client->get(path, {}, token);
+                response = m_bench->client().get(path, {}, token);
             } else if (method == "POST") {
-                response = m_client->post(path, {{"remark_name", "x"}}, token);
+                response = m_bench->client().post(path, {{"remark_name", "x"}}, token);
             } else if (method == "PATCH") {
-                response = m_client->patch(path, {{"remark_name", "x"}}, token);
+                response = m_bench->client().patch(path, {{"remark_name", "x"}}, token);
             } else {
-                response = m_client->del(path, token);
+                response = m_bench->client().del(path, token);
             }
             QCOMPARE(response.status, 401);
             QCOMPARE(response.code(), QStringLiteral("UNAUTHORIZED"));
@@ -214,7 +204,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, code);
         const TestResponse response =
-            m_client->post(QStringLiteral("/contacts/requests"), body, token(from));
+            m_bench->post(from, QStringLiteral("/contacts/requests"), body);
         QCOMPARE(response.status, status);
         QCOMPARE(response.code(), code);
         const qint64 pending = incomingOf(kEmilyId).data().value("total").toInteger() +
@@ -225,7 +215,7 @@ private Q_SLOTS:
     void aSentRequestShowsBothSidesButPhonesOnlyToFriends()
     {
         // Wang and Emily are friends: each sees the other's phone; Anna is no friend of Emily's.
-        QVERIFY(m_client->del(QStringLiteral("/contacts/friends/u1000003"), token(kWangId)).isOk());
+        QVERIFY(m_bench->del(kWangId, QStringLiteral("/contacts/friends/u1000003")).isOk());
         const TestResponse sent = sendRequest(kEmilyId, kWangId, {{"message", "Hi again"}});
         QVERIFY2(sent.isOk(), sent.body.constData());
         const QJsonObject request = sent.data().value(QStringLiteral("request")).toObject();
@@ -272,9 +262,9 @@ private Q_SLOTS:
         QCOMPARE(emily.value("phone").toString(), kEmilyPhone);
         QCOMPARE(itemWithId(friendsOf(kEmilyId), kAnnaId).value("is_blacklisted").toBool(), false);
         QCOMPARE(incomingOf(kAnnaId).data().value("total").toInt(), 0);
-        QCOMPARE(m_client
-                     ->get(QStringLiteral("/contacts/requests/incoming"),
-                           QUrlQuery{{"status", "accepted"}}, token(kAnnaId))
+        QCOMPARE(m_bench
+                     ->get(kAnnaId, QStringLiteral("/contacts/requests/incoming"),
+                           QUrlQuery{{"status", "accepted"}})
                      .data()
                      .value("total")
                      .toInt(),
@@ -292,23 +282,22 @@ private Q_SLOTS:
     void remarksBelongToTheirOwnerAndOrderTheList()
     {
         const QString path = QStringLiteral("/contacts/friends/") + kEmilyId;
-        QCOMPARE(m_client->patch(path, {{"remark_name", QString(65, 'x')}}, token(kWangId)).code(),
+        QCOMPARE(m_bench->patch(kWangId, path, {{"remark_name", QString(65, 'x')}}).code(),
                  QStringLiteral("INVALID_REQUEST"));
-        QCOMPARE(m_client->patch(path, {}, token(kWangId)).code(),
-                 QStringLiteral("INVALID_REQUEST"));
-        QCOMPARE(m_client->patch(path, {{"remark_name", "x"}}, token(kAnnaId)).code(),
+        QCOMPARE(m_bench->patch(kWangId, path).code(), QStringLiteral("INVALID_REQUEST"));
+        QCOMPARE(m_bench->patch(kAnnaId, path, {{"remark_name", "x"}}).code(),
                  QStringLiteral("FRIEND_NOT_FOUND"));
 
-        QVERIFY(m_client->patch(path, {{"remark_name", "  Zoe  "}}, token(kWangId)).isOk());
+        QVERIFY(m_bench->patch(kWangId, path, {{"remark_name", "  Zoe  "}}).isOk());
         QCOMPARE(itemWithId(friendsOf(kWangId), kEmilyId).value("remark_name").toString(),
                  QStringLiteral("Zoe"));
-        QVERIFY(m_client->patch(path, {{"remark_name", QString(64, u'ё')}}, token(kWangId)).isOk());
+        QVERIFY(m_bench->patch(kWangId, path, {{"remark_name", QString(64, u'ё')}}).isOk());
         const QString annaPath = QStringLiteral("/contacts/friends/") + kAnnaId;
-        QVERIFY(m_client->patch(annaPath, {{"remark_name", "Anya"}}, token(kWangId)).isOk());
+        QVERIFY(m_bench->patch(kWangId, annaPath, {{"remark_name", "Anya"}}).isOk());
         // "Anya" before "ёёё…".
         QCOMPARE(idsOf(friendsOf(kWangId)), QStringList({kAnnaId, kEmilyId}));
-        QVERIFY(m_client->patch(annaPath, {{"remark_name", "   "}}, token(kWangId)).isOk());
-        QVERIFY(m_client->patch(path, {{"remark_name", "Zoe"}}, token(kWangId)).isOk());
+        QVERIFY(m_bench->patch(kWangId, annaPath, {{"remark_name", "   "}}).isOk());
+        QVERIFY(m_bench->patch(kWangId, path, {{"remark_name", "Zoe"}}).isOk());
         // Without a remark Anna sorts by "Анна Смирнова", after "Zoe".
         QCOMPARE(idsOf(friendsOf(kWangId)), QStringList({kEmilyId, kAnnaId}));
         QCOMPARE(itemWithId(friendsOf(kWangId), kAnnaId).value("remark_name").toString(),
@@ -321,11 +310,11 @@ private Q_SLOTS:
     void deletingEndsTheFriendshipOnBothSides()
     {
         const QString path = QStringLiteral("/contacts/friends/") + kAnnaId;
-        const TestResponse deleted = m_client->del(path, token(kWangId));
+        const TestResponse deleted = m_bench->del(kWangId, path);
         QCOMPARE(deleted.data().value("deleted"), QJsonValue(true));
         QCOMPARE(idsOf(friendsOf(kWangId)), QStringList({kEmilyId}));
         QCOMPARE(idsOf(friendsOf(kAnnaId)), QStringList());
-        QCOMPARE(m_client->del(path, token(kWangId)).data().value("deleted"), QJsonValue(false));
+        QCOMPARE(m_bench->del(kWangId, path).data().value("deleted"), QJsonValue(false));
         // Befriended again, the old remark is gone.
         QVERIFY(sendRequest(kAnnaId, kWangId).isOk());
         const QString id = incomingOf(kWangId)
@@ -345,46 +334,37 @@ private Q_SLOTS:
     {
         QVERIFY(block(kAnnaId, kEmilyId));
         const QString path = QStringLiteral("/contacts/blacklist/") + kEmilyId;
-        QCOMPARE(m_client->post(path, {}, token(kWangId)).data().value("updated"),
-                 QJsonValue(true));
-        QCOMPARE(m_client->post(path, {}, token(kWangId)).data().value("updated"),
-                 QJsonValue(false));
+        QCOMPARE(m_bench->post(kWangId, path).data().value("updated"), QJsonValue(true));
+        QCOMPARE(m_bench->post(kWangId, path).data().value("updated"), QJsonValue(false));
         QCOMPARE(itemWithId(friendsOf(kWangId), kEmilyId).value("is_blacklisted"),
                  QJsonValue(true));
         QCOMPARE(itemWithId(friendsOf(kEmilyId), kWangId).value("is_blacklisted"),
                  QJsonValue(false));
-        const TestResponse list =
-            m_client->get(QStringLiteral("/contacts/blacklist"), {}, token(kWangId));
+        const TestResponse list = m_bench->get(kWangId, QStringLiteral("/contacts/blacklist"));
         QCOMPARE(idsOf(list), QStringList({kEmilyId}));
         QCOMPARE(itemWithId(list, kEmilyId).value("phone").toString(), kEmilyPhone);
         // Anna's blocked Emily is no friend of hers: no phone.
-        QCOMPARE(
-            itemWithId(m_client->get(QStringLiteral("/contacts/blacklist"), {}, token(kAnnaId)),
-                       kEmilyId)
-                .value("phone")
-                .toString(),
-            QString());
+        QCOMPARE(itemWithId(m_bench->get(kAnnaId, QStringLiteral("/contacts/blacklist")), kEmilyId)
+                     .value("phone")
+                     .toString(),
+                 QString());
 
-        QCOMPARE(m_client->del(path, token(kWangId)).data().value("updated"), QJsonValue(true));
-        QCOMPARE(m_client->del(path, token(kWangId)).data().value("updated"), QJsonValue(false));
-        QCOMPARE(
-            m_client->post(QStringLiteral("/contacts/blacklist/") + kWangId, {}, token(kWangId))
-                .code(),
-            QStringLiteral("INVALID_REQUEST"));
-        QCOMPARE(m_client->post(QStringLiteral("/contacts/blacklist/u9999999"), {}, token(kWangId))
-                     .code(),
+        QCOMPARE(m_bench->del(kWangId, path).data().value("updated"), QJsonValue(true));
+        QCOMPARE(m_bench->del(kWangId, path).data().value("updated"), QJsonValue(false));
+        QCOMPARE(m_bench->post(kWangId, QStringLiteral("/contacts/blacklist/") + kWangId).code(),
+                 QStringLiteral("INVALID_REQUEST"));
+        QCOMPARE(m_bench->post(kWangId, QStringLiteral("/contacts/blacklist/u9999999")).code(),
                  QStringLiteral("USER_NOT_FOUND"));
         // Anna's own entry is untouched by all of this.
-        QCOMPARE(idsOf(m_client->get(QStringLiteral("/contacts/blacklist"), {}, token(kAnnaId))),
+        QCOMPARE(idsOf(m_bench->get(kAnnaId, QStringLiteral("/contacts/blacklist"))),
                  QStringList({kEmilyId}));
     }
 
     void profilesAreThoseAskedForAsTheCallerSeesThem()
     {
-        const TestResponse response = m_client->get(
-            QStringLiteral("/users/profiles"),
-            QUrlQuery{{"ids", QStringLiteral(" %1 ,,u9999999,%2,%1").arg(kAnnaId, kEmilyId)}},
-            token(kWangId));
+        const TestResponse response = m_bench->get(
+            kWangId, QStringLiteral("/users/profiles"),
+            QUrlQuery{{"ids", QStringLiteral(" %1 ,,u9999999,%2,%1").arg(kAnnaId, kEmilyId)}});
         QVERIFY2(response.isOk(), response.body.constData());
         QCOMPARE(idsOf(response), QStringList({kAnnaId, kEmilyId}));
         QCOMPARE(response.data().value("total").toInt(), 2);
@@ -394,8 +374,8 @@ private Q_SLOTS:
         QCOMPARE(anna.value("phone").toString(), kAnnaPhone);
         QCOMPARE(anna.value("display_name").toString(), QStringLiteral("Анна Смирнова"));
 
-        const TestResponse byAnna = m_client->get(QStringLiteral("/users/profiles"),
-                                                  QUrlQuery{{"ids", kEmilyId}}, token(kAnnaId));
+        const TestResponse byAnna =
+            m_bench->get(kAnnaId, QStringLiteral("/users/profiles"), QUrlQuery{{"ids", kEmilyId}});
         const QJsonObject emily = itemWithId(byAnna, kEmilyId);
         QCOMPARE(emily.value("is_friend"), QJsonValue(false));
         QCOMPARE(emily.value("phone").toString(), QString());
@@ -405,22 +385,22 @@ private Q_SLOTS:
         for (int i = 0; i < 101; ++i) {
             many.append(QStringLiteral("u%1").arg(2000000 + i));
         }
-        QCOMPARE(m_client
-                     ->get(QStringLiteral("/users/profiles"), QUrlQuery{{"ids", many.join(',')}},
-                           token(kWangId))
+        QCOMPARE(m_bench
+                     ->get(kWangId, QStringLiteral("/users/profiles"),
+                           QUrlQuery{{"ids", many.join(',')}})
                      .code(),
                  QStringLiteral("INVALID_REQUEST"));
         many.removeLast();
-        QVERIFY(m_client
-                    ->get(QStringLiteral("/users/profiles"), QUrlQuery{{"ids", many.join(',')}},
-                          token(kWangId))
+        QVERIFY(m_bench
+                    ->get(kWangId, QStringLiteral("/users/profiles"),
+                          QUrlQuery{{"ids", many.join(',')}})
                     .isOk());
     }
 
     void longListsComeInPagesOfAtMostAHundred()
     {
-        UserStore& users = *m_server->context().services().find<UserStore>();
-        ContactsStore store(m_server->context().database());
+        UserStore& users = *m_bench->server().context().services().find<UserStore>();
+        ContactsStore store(m_bench->server().context().database());
         for (int i = 0; i < 150; ++i) {
             UserRecord user;
             user.id = QStringLiteral("u%1").arg(3000000 + i);

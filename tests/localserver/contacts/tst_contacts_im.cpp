@@ -3,8 +3,9 @@
 // remarks, send refusals from the blacklist, and that no user can put the service's mark on a
 // message of their own.
 #include "localserver/accounts/account_fixture.h"
-#include "localserver/contacts/contacts_im_user.h"
 #include "sdk/im/future_wait.h"
+#include "support/endpoint_test_bench.h"
+#include "support/signed_in_im_user.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,48 +36,50 @@ class ContactsImTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<TestClient> m_client;
-    std::unique_ptr<ContactsImUser> m_wang;
-    std::unique_ptr<ContactsImUser> m_anna;
-    std::unique_ptr<ContactsImUser> m_emily;
+    std::unique_ptr<EndpointTestBench> m_bench;
+    std::unique_ptr<SignedInImUser> m_wang;
+    std::unique_ptr<SignedInImUser> m_anna;
+    std::unique_ptr<SignedInImUser> m_emily;
 
-    TestResponse sendRequest(ContactsImUser& from, const QString& to)
+    TestResponse sendRequest(SignedInImUser& from, const QString& to)
     {
-        return m_client->post(QStringLiteral("/contacts/requests"),
-                              {{QStringLiteral("target_user_id"), to},
-                               {QStringLiteral("message"), QStringLiteral("hello")}},
-                              from.token());
+        return m_bench->client().post(QStringLiteral("/contacts/requests"),
+                                      {{QStringLiteral("target_user_id"), to},
+                                       {QStringLiteral("message"), QStringLiteral("hello")}},
+                                      from.token());
     }
 
-    TestResponse decide(ContactsImUser& caller, const QString& requestId, const QString& decision)
+    TestResponse decide(SignedInImUser& caller, const QString& requestId, const QString& decision)
     {
-        return m_client->post(QStringLiteral("/contacts/requests/") + requestId +
-                                  QStringLiteral("/decision"),
-                              {{QStringLiteral("decision"), decision}}, caller.token());
+        return m_bench->client().post(QStringLiteral("/contacts/requests/") + requestId +
+                                          QStringLiteral("/decision"),
+                                      {{QStringLiteral("decision"), decision}}, caller.token());
     }
 
-    void unfriend(ContactsImUser& owner, const QString& friendId)
+    void unfriend(SignedInImUser& owner, const QString& friendId)
     {
-        QVERIFY(
-            m_client->del(QStringLiteral("/contacts/friends/") + friendId, owner.token()).isOk());
+        QVERIFY(m_bench->client()
+                    .del(QStringLiteral("/contacts/friends/") + friendId, owner.token())
+                    .isOk());
     }
 
-    int friendResult(ContactsImUser& viewer, const QString& other)
+    int friendResult(SignedInImUser& viewer, const QString& other)
     {
         const auto results = await(viewer.sdk().friendshipManager().fetchFriendsInfo({other}));
         return results.ok() && results.data->size() == 1 ? results.data->first().resultCode : -1;
     }
 
-    void block(ContactsImUser& owner, const QString& blocked)
+    void block(SignedInImUser& owner, const QString& blocked)
     {
-        QVERIFY(m_client->post(QStringLiteral("/contacts/blacklist/") + blocked, {}, owner.token())
+        QVERIFY(m_bench->client()
+                    .post(QStringLiteral("/contacts/blacklist/") + blocked, {}, owner.token())
                     .isOk());
     }
 
     QString seededRequestId()
     {
-        return m_client->get(QStringLiteral("/contacts/requests/incoming"), {}, m_anna->token())
+        return m_bench->client()
+            .get(QStringLiteral("/contacts/requests/incoming"), {}, m_anna->token())
             .data()
             .value(QStringLiteral("items"))
             .toArray()
@@ -89,17 +92,16 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_server = std::make_unique<TestServer>();
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
-        m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
+        m_bench = std::make_unique<EndpointTestBench>();
+        QVERIFY2(m_bench->isRunning(), qPrintable(m_bench->errorString()));
     }
 
     void init()
     {
-        QVERIFY(m_client->dev("POST", QStringLiteral("/__dev/reset")).isOk());
-        m_wang = ContactsImUser::signIn(*m_server, *m_client, kWangPhone);
-        m_anna = ContactsImUser::signIn(*m_server, *m_client, kAnnaPhone);
-        m_emily = ContactsImUser::signIn(*m_server, *m_client, kEmilyPhone);
+        QVERIFY(m_bench->reset());
+        m_wang = SignedInImUser::signIn(m_bench->server(), m_bench->client(), kWangPhone);
+        m_anna = SignedInImUser::signIn(m_bench->server(), m_bench->client(), kAnnaPhone);
+        m_emily = SignedInImUser::signIn(m_bench->server(), m_bench->client(), kEmilyPhone);
         QVERIFY(m_wang && m_anna && m_emily);
     }
 
@@ -140,7 +142,8 @@ private Q_SLOTS:
         block(*m_anna, kEmilyId);
         QVERIFY(decide(*m_anna, seededRequestId(), "rejected").isOk());
         QVERIFY(sendRequest(*m_emily, kAnnaId).isOk());
-        QVERIFY(m_wang->sendText(kAnnaId, QStringLiteral("after the request")).ok());
+        QVERIFY(
+            m_wang->sendTo(kAnnaId, m_wang->textMessage(QStringLiteral("after the request"))).ok());
         QVERIFY(m_anna->waitForMessage([](const im::MessageRecord& message) {
             return message.elemType == im::ElemType::Text;
         }));
@@ -181,10 +184,10 @@ private Q_SLOTS:
 
     void aRemarkReachesItsOwnersFriendRecords()
     {
-        QVERIFY(m_client
-                    ->patch(QStringLiteral("/contacts/friends/") + kEmilyId,
-                            {{QStringLiteral("remark_name"), QStringLiteral(" Em ")}},
-                            m_wang->token())
+        QVERIFY(m_bench->client()
+                    .patch(QStringLiteral("/contacts/friends/") + kEmilyId,
+                           {{QStringLiteral("remark_name"), QStringLiteral(" Em ")}},
+                           m_wang->token())
                     .isOk());
         const auto change = m_wang->waitForFriendChange(kEmilyId);
         QVERIFY(change);
@@ -206,24 +209,24 @@ private Q_SLOTS:
 
     void theBlacklistDecidesWhoMaySend()
     {
-        QVERIFY(m_emily->sendText(kAnnaId, QStringLiteral("hi")).ok());
+        QVERIFY(m_emily->sendTo(kAnnaId, m_emily->textMessage(QStringLiteral("hi"))).ok());
         block(*m_anna, kEmilyId);
-        QCOMPARE(m_emily->sendText(kAnnaId, QStringLiteral("hi")).code, 120001);
-        QCOMPARE(m_anna->sendText(kEmilyId, QStringLiteral("hi")).code, 120002);
+        QCOMPARE(m_emily->sendTo(kAnnaId, m_emily->textMessage(QStringLiteral("hi"))).code, 120001);
+        QCOMPARE(m_anna->sendTo(kEmilyId, m_anna->textMessage(QStringLiteral("hi"))).code, 120002);
 
         const QString path = QStringLiteral("/contacts/blacklist/") + kEmilyId;
-        QVERIFY(m_client->del(path, m_anna->token()).data().value("updated").toBool());
-        QVERIFY(m_emily->sendText(kAnnaId, QStringLiteral("hi")).ok());
-        QVERIFY(m_anna->sendText(kEmilyId, QStringLiteral("hi")).ok());
+        QVERIFY(m_bench->client().del(path, m_anna->token()).data().value("updated").toBool());
+        QVERIFY(m_emily->sendTo(kAnnaId, m_emily->textMessage(QStringLiteral("hi"))).ok());
+        QVERIFY(m_anna->sendTo(kEmilyId, m_anna->textMessage(QStringLiteral("hi"))).ok());
 
         // Blocking a friend keeps the friendship but not the chat.
-        QVERIFY(
-            m_client->post(QStringLiteral("/contacts/blacklist/") + kWangId, {}, m_emily->token())
-                .data()
-                .value("updated")
-                .toBool());
-        QCOMPARE(m_wang->sendText(kEmilyId, QStringLiteral("hi")).code, 120001);
-        QCOMPARE(m_emily->sendText(kWangId, QStringLiteral("hi")).code, 120002);
+        QVERIFY(m_bench->client()
+                    .post(QStringLiteral("/contacts/blacklist/") + kWangId, {}, m_emily->token())
+                    .data()
+                    .value("updated")
+                    .toBool());
+        QCOMPARE(m_wang->sendTo(kEmilyId, m_wang->textMessage(QStringLiteral("hi"))).code, 120001);
+        QCOMPARE(m_emily->sendTo(kWangId, m_emily->textMessage(QStringLiteral("hi"))).code, 120002);
         QCOMPARE(friendResult(*m_wang, kEmilyId), 0);
     }
 
@@ -239,7 +242,7 @@ private Q_SLOTS:
                      QString())
                  .data;
         forged.sentByService = true;
-        const auto sent = m_wang->send(kAnnaId, forged);
+        const auto sent = m_wang->sendTo(kAnnaId, forged);
         QVERIFY2(sent.ok(), qPrintable(sent.desc));
         QVERIFY(!sent.data->sentByService);
         const auto arrived = m_anna->waitForMessage(
@@ -257,7 +260,7 @@ private Q_SLOTS:
                  .makeMergedMessage({inner}, QStringLiteral("t"), {QStringLiteral("a")},
                                     QStringLiteral("c"))
                  .data;
-        QVERIFY(m_wang->send(kAnnaId, merged).ok());
+        QVERIFY(m_wang->sendTo(kAnnaId, merged).ok());
         const auto mergedArrived = m_anna->waitForMessage([](const im::MessageRecord& message) {
             return message.elemType == im::ElemType::Merger;
         });

@@ -1,7 +1,5 @@
 #include "im_test_bench.h"
 
-#include "localserver/websocket/web_socket_service.h"
-
 namespace {
 
 QJsonObject withDefaults(QJsonObject settings)
@@ -25,10 +23,7 @@ localserver::im::ImAdmin& ImTestBench::admin()
 
 QUrl ImTestBench::imUrl()
 {
-    QUrl url = m_server.baseUrl();
-    url.setScheme(QStringLiteral("ws"));
-    url.setPath(QLatin1String(localserver::kImWebSocketPath));
-    return url;
+    return SignedInImUser::serviceUrlOf(m_server.baseUrl());
 }
 
 QString ImTestBench::signatureFor(const QString& userId, qint64 ttlSeconds)
@@ -36,12 +31,31 @@ QString ImTestBench::signatureFor(const QString& userId, qint64 ttlSeconds)
     return admin().issueUserSig(userId, ttlSeconds).data->userSig;
 }
 
-std::unique_ptr<ImTestUser> ImTestBench::user(const QString& userId, const QString& nickName,
-                                              const QString& platform)
+std::unique_ptr<SignedInImUser> ImTestBench::user(const QString& userId, const QString& nickName,
+                                                  const QString& platform)
 {
     admin().setProfile(userId, nickName.isEmpty() ? userId.toUpper() : nickName, QString());
-    auto user = std::make_unique<ImTestUser>(userId, imUrl());
-    if (user->login(signatureFor(userId), platform) != 0) {
+    auto user = std::make_unique<SignedInImUser>(userId, imUrl());
+    user->options.platform = platform;
+    return loggedIn(std::move(user), 0);
+}
+
+std::unique_ptr<SignedInImUser>
+ImTestBench::userVia(const QUrl& url, const QString& userId,
+                     const std::function<void(im::InitOptions&)>& adjust, qint64 signatureTtl)
+{
+    admin().setProfile(userId, userId.toUpper(), QString());
+    auto user = std::make_unique<SignedInImUser>(userId, url);
+    if (adjust) {
+        adjust(user->options);
+    }
+    return loggedIn(std::move(user), signatureTtl);
+}
+
+std::unique_ptr<SignedInImUser> ImTestBench::loggedIn(std::unique_ptr<SignedInImUser> user,
+                                                      qint64 signatureTtl)
+{
+    if (user->login(signatureFor(user->id(), signatureTtl), user->options.platform) != 0) {
         return nullptr;
     }
     return user;

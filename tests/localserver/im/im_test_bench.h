@@ -1,12 +1,13 @@
 #pragma once
 
-#include "im_test_user.h"
 #include "localserver/im/im_admin.h"
 #include "localserver/testing/test_server.h"
+#include "support/signed_in_im_user.h"
 
 #include <QJsonObject>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 // An in-process local server with its IM service, and real SDK clients logged in to it.
@@ -24,10 +25,19 @@ public:
 
     // The account (with `nickName`) and a client logged in on `platform`; null when the login
     // failed.
-    std::unique_ptr<ImTestUser> user(const QString& userId, const QString& nickName = {},
-                                     const QString& platform = QStringLiteral("desktop"));
+    std::unique_ptr<SignedInImUser> user(const QString& userId, const QString& nickName = {},
+                                         const QString& platform = QStringLiteral("desktop"));
+    // The account and a client logged in through `url` (a proxy or relay in front of the
+    // service), its options changed by `adjust` first, with a signature of `signatureTtl` seconds
+    // (0: the service's default); null when the login failed.
+    std::unique_ptr<SignedInImUser>
+    userVia(const QUrl& url, const QString& userId,
+            const std::function<void(im::InitOptions&)>& adjust = {}, qint64 signatureTtl = 0);
     QString signatureFor(const QString& userId, qint64 ttlSeconds = 0);
 
 private:
+    std::unique_ptr<SignedInImUser> loggedIn(std::unique_ptr<SignedInImUser> user,
+                                             qint64 signatureTtl);
+
     localserver::TestServer m_server;
 };

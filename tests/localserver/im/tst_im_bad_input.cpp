@@ -29,8 +29,8 @@ class TestImBadInput : public QObject {
 
 private:
     std::unique_ptr<ImTestBench> bench;
-    std::unique_ptr<ImTestUser> alice;
-    std::unique_ptr<ImTestUser> bob;
+    std::unique_ptr<SignedInImUser> alice;
+    std::unique_ptr<SignedInImUser> bob;
     QString group;
     MessageRecord c2cMessage;
     MessageRecord groupMessage;
@@ -404,7 +404,7 @@ private Q_SLOTS:
         SendOptions toBob;
         toBob.receiverUserId = QStringLiteral("bob");
         // Bob forwards to Carol what he claims Alice wrote; Carol forwards to Bob the same way.
-        ImTestUser* forwarder = bob.get();
+        SignedInImUser* forwarder = bob.get();
         SendOptions target = toCarol;
         MessageRecord inner = c2cMessage;
         if (claim == QLatin1String("unseen")) {

@@ -52,15 +52,15 @@ class TestImFrameLimits : public QObject {
 
 private:
     std::unique_ptr<ImTestBench> bench;
-    std::unique_ptr<ImTestUser> alice;
-    std::unique_ptr<ImTestUser> bob;
+    std::unique_ptr<SignedInImUser> alice;
+    std::unique_ptr<SignedInImUser> bob;
     QStringList groups;
     QStringList historyIds;
     QString crowdedGroup;
     QStringList crowd;
 
     // A client of Alice's with nothing of its own yet: every answer comes from the service.
-    std::unique_ptr<ImTestUser> freshAlice()
+    std::unique_ptr<SignedInImUser> freshAlice()
     {
         return bench->user(QStringLiteral("alice"), QStringLiteral("Alice"),
                            QStringLiteral("fresh%1").arg(++m_fresh));

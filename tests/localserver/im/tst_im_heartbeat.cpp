@@ -76,7 +76,7 @@ private Q_SLOTS:
         bench.admin().setProfile(QStringLiteral("alice"), QStringLiteral("Alice"), {});
         FrozenRelay relay;
         QVERIFY(relay.listen(bench.imUrl()));
-        ImTestUser alice(QStringLiteral("alice"), relay.url());
+        SignedInImUser alice(QStringLiteral("alice"), relay.url());
         alice.options.heartbeatMs = 200;
         QCOMPARE(alice.login(bench.signatureFor(QStringLiteral("alice"))), 0);
         QCOMPARE(relay.connections(), 1);

@@ -43,18 +43,6 @@ class TestImResume : public QObject {
 private:
     std::unique_ptr<ImTestBench> bench;
 
-    std::unique_ptr<ImTestUser> userVia(LoopbackProxy& proxy, const QString& userId,
-                                        int heartbeatMs = 15000, qint64 signatureTtl = 0)
-    {
-        bench->admin().setProfile(userId, userId.toUpper(), QString());
-        auto user = std::make_unique<ImTestUser>(userId, proxy.url());
-        user->options.heartbeatMs = heartbeatMs;
-        if (user->login(bench->signatureFor(userId, signatureTtl)) != 0) {
-            return nullptr;
-        }
-        return user;
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -93,7 +81,7 @@ private Q_SLOTS:
     void aResumeReplaysTheGapOnceAndNothingElse()
     {
         LoopbackProxy proxy(bench->imUrl());
-        auto alice = userVia(proxy, QStringLiteral("alice"));
+        auto alice = bench->userVia(proxy.url(), QStringLiteral("alice"));
         auto bob = bench->user(QStringLiteral("bob"));
         QVERIFY(alice && bob);
         const MessageRecord before = bob->sendTextTo(QStringLiteral("alice"), QStringLiteral("1"));
@@ -126,7 +114,8 @@ private Q_SLOTS:
     void aSilentServiceIsNoticedAndLeft()
     {
         LoopbackProxy proxy(bench->imUrl());
-        auto alice = userVia(proxy, QStringLiteral("alice"), 200);
+        auto alice = bench->userVia(proxy.url(), QStringLiteral("alice"),
+                                    [](im::InitOptions& options) { options.heartbeatMs = 200; });
         auto bob = bench->user(QStringLiteral("bob"));
         QVERIFY(alice && bob);
         // The connection stays open and says nothing; only the heartbeat can tell.
@@ -157,7 +146,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, otherSettings);
         QFETCH(int, code);
         LoopbackProxy proxy(bench->imUrl());
-        auto alice = userVia(proxy, QStringLiteral("alice"), 15000, 60);
+        auto alice = bench->userVia(proxy.url(), QStringLiteral("alice"), {}, 60);
         auto bob = bench->user(QStringLiteral("bob"));
         QVERIFY(alice && bob);
         std::unique_ptr<ImTestBench> other;

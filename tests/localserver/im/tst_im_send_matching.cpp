@@ -56,24 +56,6 @@ class TestImSendMatching : public QObject {
 private:
     std::unique_ptr<ImTestBench> bench;
 
-    std::unique_ptr<ImTestUser> userVia(const QUrl& url, const QString& userId,
-                                        int requestTimeoutMs = 20000)
-    {
-        bench->admin().setProfile(userId, userId.toUpper(), QString());
-        auto user = std::make_unique<ImTestUser>(userId, url);
-        user->options.requestTimeoutMs = requestTimeoutMs;
-        if (user->login(bench->signatureFor(userId)) != 0) {
-            return nullptr;
-        }
-        return user;
-    }
-
-    QList<MessageRecord> historyOf(ImTestUser& user, const QString& peer)
-    {
-        return await(user.messages().loadHistory({ConversationType::C2c, peer, 100, std::nullopt}))
-            .data.value_or(QList<MessageRecord>{});
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -192,9 +174,9 @@ private Q_SLOTS:
         if (!refusedFirst) {
             QCOMPARE(first.data->msgID, msgIDs.at(0));
         }
-        const auto bobs = historyOf(*bob, QStringLiteral("alice"));
+        const auto bobs = bob->history(QStringLiteral("alice"));
         QCOMPARE(msgIDsOf(bobs), QStringList{msgIDs.at(0)});
-        const auto alices = withClientId(historyOf(*alice, QStringLiteral("bob")), message.id);
+        const auto alices = withClientId(alice->history(QStringLiteral("bob")), message.id);
         QCOMPARE(alices.size(), 1);
         QCOMPARE(alices.first().status, MessageStatus::Sent);
         QTRY_COMPARE(bob->countInLog(QStringLiteral("msg:") + msgIDs.at(0)), 1);
@@ -212,7 +194,7 @@ private Q_SLOTS:
         QFETCH(bool, serviceGotIt);
         LoopbackProxy proxy(bench->imUrl());
         QVERIFY(proxy.isListening());
-        auto alice = userVia(proxy.url(), QStringLiteral("alice"));
+        auto alice = bench->userVia(proxy.url(), QStringLiteral("alice"));
         auto bob = bench->user(QStringLiteral("bob"));
         QVERIFY(alice && bob);
         serviceGotIt ? proxy.dropFromService() : proxy.silence();
@@ -232,17 +214,19 @@ private Q_SLOTS:
         QTRY_COMPARE(alice->countInLog(QStringLiteral("sync-finished")), 2);
         // This device sent it: the replay does not announce it as news from another device.
         QVERIFY(!alice->log.contains(QStringLiteral("msg:") + sent.data->msgID));
-        const auto own = withClientId(historyOf(*alice, QStringLiteral("bob")), message.id);
+        const auto own = withClientId(alice->history(QStringLiteral("bob")), message.id);
         QCOMPARE(own.size(), 1);
         QCOMPARE(own.first().msgID, sent.data->msgID);
         QCOMPARE(own.first().status, MessageStatus::Sent);
-        QCOMPARE(historyOf(*bob, QStringLiteral("alice")).size(), 1);
+        QCOMPARE(bob->history(QStringLiteral("alice")).size(), 1);
     }
 
     void aHeldSendGivesUpWhenTheServiceStaysAway()
     {
         LoopbackProxy proxy(bench->imUrl());
-        auto alice = userVia(proxy.url(), QStringLiteral("alice"), 3000);
+        auto alice =
+            bench->userVia(proxy.url(), QStringLiteral("alice"),
+                           [](im::InitOptions& options) { options.requestTimeoutMs = 3000; });
         QVERIFY(alice);
         proxy.silence();
         const MessageRecord message = text(QStringLiteral("nobody hears"));
@@ -272,7 +256,7 @@ private Q_SLOTS:
         const MessageRecord refused = text(QStringLiteral("refused"));
         const MessageRecord inFlight = text(QStringLiteral("in flight"));
         {
-            ImTestUser alice(QStringLiteral("alice"), proxy.url());
+            SignedInImUser alice(QStringLiteral("alice"), proxy.url());
             alice.options.localStoreDir = dir.path();
             QCOMPARE(alice.login(bench->signatureFor(QStringLiteral("alice"))), 0);
             sent = alice.sendTextTo(QStringLiteral("bob"), QStringLiteral("sent"));
@@ -287,10 +271,10 @@ private Q_SLOTS:
             alice.messages().postMessage(inFlight, toUser(QStringLiteral("bob")));
         }
 
-        ImTestUser alice(QStringLiteral("alice"), bench->imUrl());
+        SignedInImUser alice(QStringLiteral("alice"), bench->imUrl());
         alice.options.localStoreDir = dir.path();
         QCOMPARE(alice.login(bench->signatureFor(QStringLiteral("alice"))), 0);
-        const auto history = historyOf(alice, QStringLiteral("bob"));
+        const auto history = alice.history(QStringLiteral("bob"));
         QCOMPARE(history.size(), 3);
         QCOMPARE(withClientId(history, sent.id).first().status, MessageStatus::Sent);
         QCOMPARE(withClientId(history, refused.id).first().status, MessageStatus::SendFailed);

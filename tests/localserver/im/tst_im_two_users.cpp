@@ -27,17 +27,6 @@ SendOptions toGroup(const QString& groupId)
     return options;
 }
 
-MessageRecord sendText(ImTestUser& from, const SendOptions& options, const QString& text)
-{
-    const auto sent =
-        await(from.messages().postMessage(*from.messages().makeTextMessage(text).data, options));
-    if (!sent.ok()) {
-        qWarning("send failed: %d %s", sent.code, qPrintable(sent.desc));
-        return {};
-    }
-    return *sent.data;
-}
-
 // The tips type of a group tips record; 0 for any other record.
 int tipsType(const MessageRecord& message)
 {
@@ -61,18 +50,6 @@ class TestImTwoUsers : public QObject {
 
 private:
     std::unique_ptr<ImTestBench> bench;
-
-    QString createGroup(ImTestUser& owner, const QStringList& members,
-                        const QString& name = QStringLiteral("Team"))
-    {
-        CreateGroupParams params;
-        params.groupName = name;
-        for (const auto& member : members) {
-            params.initialMembers.append({member});
-        }
-        const auto created = await(owner.groups().createGroup(params));
-        return created.data.value_or(QString());
-    }
 
     localserver::im::ImSession* serverSessionOf(const QString& userId)
     {
@@ -98,8 +75,7 @@ private Q_SLOTS:
             bench->user(QStringLiteral("alice"), QStringLiteral("Alice"), QStringLiteral("phone"));
         QVERIFY(a && b && aPhone);
 
-        const MessageRecord sent =
-            sendText(*a, toUser(QStringLiteral("bob")), QStringLiteral("hi"));
+        const MessageRecord sent = a->sendText(toUser(QStringLiteral("bob")), QStringLiteral("hi"));
         QCOMPARE(sent.status, MessageStatus::Sent);
         QCOMPARE(sent.seq, QStringLiteral("1"));
         QVERIFY(sent.isSelf);
@@ -146,7 +122,7 @@ private Q_SLOTS:
         auto c = bench->user(QStringLiteral("carol"));
         SendOptions options = toUser(QStringLiteral("bob"));
         options.needReadReceipt = true;
-        const MessageRecord sent = sendText(*a, options, QStringLiteral("read me"));
+        const MessageRecord sent = a->sendText(options, QStringLiteral("read me"));
         QTRY_COMPARE(b->received.size(), 1);
         QVERIFY(b->received.first().needReadReceipt);
         QVERIFY(await(b->messages().sendReadReceipts(b->received)).ok());
@@ -158,10 +134,10 @@ private Q_SLOTS:
             {ConversationType::C2c, QStringLiteral("bob"), 20, std::nullopt}));
         QVERIFY(history.data->first().isPeerRead);
 
-        const QString group = createGroup(*a, {QStringLiteral("bob"), QStringLiteral("carol")});
+        const QString group = a->createGroup({QStringLiteral("bob"), QStringLiteral("carol")});
         SendOptions groupOptions = toGroup(group);
         groupOptions.needReadReceipt = true;
-        const MessageRecord groupMessage = sendText(*a, groupOptions, QStringLiteral("all read?"));
+        const MessageRecord groupMessage = a->sendText(groupOptions, QStringLiteral("all read?"));
         QTRY_COMPARE(c->received.size(), 1);
         QTRY_COMPARE(b->received.size(), 2);
         QVERIFY(await(b->messages().sendReadReceipts({b->received.last()})).ok());
@@ -184,7 +160,7 @@ private Q_SLOTS:
         auto a = bench->user(QStringLiteral("alice"), QStringLiteral("Alice"));
         auto b = bench->user(QStringLiteral("bob"));
         const MessageRecord first =
-            sendText(*a, toUser(QStringLiteral("bob")), QStringLiteral("oops"));
+            a->sendText(toUser(QStringLiteral("bob")), QStringLiteral("oops"));
         QTRY_COMPARE(b->received.size(), 1);
         QTRY_COMPARE(b->lastRow(QStringLiteral("c2c_alice"))->unreadCount, 1);
         QCOMPARE(await(b->messages().recallMessage(b->received.first())).code,
@@ -205,9 +181,9 @@ private Q_SLOTS:
         QVERIFY(await(a->messages().recallMessage(first)).ok());
 
         const MessageRecord atLimit =
-            sendText(*a, toUser(QStringLiteral("bob")), QStringLiteral("x"));
+            a->sendText(toUser(QStringLiteral("bob")), QStringLiteral("x"));
         const MessageRecord pastLimit =
-            sendText(*a, toUser(QStringLiteral("bob")), QStringLiteral("y"));
+            a->sendText(toUser(QStringLiteral("bob")), QStringLiteral("y"));
         bench->server().clock().advanceMs(120 * 1000);
         QCOMPARE(await(a->messages().recallMessage(atLimit)).code, 0);
         bench->server().clock().advanceMs(1000);
@@ -218,7 +194,7 @@ private Q_SLOTS:
     {
         auto a = bench->user(QStringLiteral("alice"));
         auto b = bench->user(QStringLiteral("bob"));
-        const QString group = createGroup(*a, {QStringLiteral("bob")});
+        const QString group = a->createGroup({QStringLiteral("bob")});
         QVERIFY(group.startsWith(QStringLiteral("grp")));
         QCOMPARE(group.size(), 15);
         const QString conversation = QStringLiteral("group_") + group;
@@ -276,7 +252,7 @@ private Q_SLOTS:
         auto a = bench->user(QStringLiteral("alice"));
         auto b = bench->user(QStringLiteral("bob"));
         auto c = bench->user(QStringLiteral("carol"));
-        const QString group = createGroup(*a, {QStringLiteral("bob")});
+        const QString group = a->createGroup({QStringLiteral("bob")});
         const QString conversation = QStringLiteral("group_") + group;
 
         GroupInfoUpdate rename;
@@ -320,7 +296,7 @@ private Q_SLOTS:
                                                  toGroup(group)))
                      .code,
                  code::kNotGroupMember);
-        const MessageRecord after = sendText(*a, toGroup(group), QStringLiteral("after"));
+        const MessageRecord after = a->sendText(toGroup(group), QStringLiteral("after"));
         QTRY_VERIFY(c->log.contains(QStringLiteral("msg:") + after.msgID));
         QVERIFY(!b->log.contains(QStringLiteral("msg:") + after.msgID));
         const auto history =
@@ -340,7 +316,7 @@ private Q_SLOTS:
         auto b = bench->user(QStringLiteral("bob"));
         QStringList sentIds;
         for (int i = 0; i < 45; ++i) {
-            sentIds.append(sendText(*a, toUser(QStringLiteral("bob")), QString::number(i)).msgID);
+            sentIds.append(a->sendText(toUser(QStringLiteral("bob")), QString::number(i)).msgID);
         }
         HistoryQuery query{ConversationType::C2c, QStringLiteral("alice"), 20, std::nullopt};
         QStringList seen;
@@ -369,7 +345,7 @@ private Q_SLOTS:
             others.append(QString::fromLatin1(id));
         }
         bench->admin().setPolicy({std::nullopt, std::nullopt, 2});
-        const QString group = createGroup(*a, others);
+        const QString group = a->createGroup(others);
         QString next = QStringLiteral("0");
         QStringList members;
         int memberPages = 0;
@@ -470,7 +446,7 @@ private Q_SLOTS:
         auto a = bench->user(QStringLiteral("alice"));
         auto b = bench->user(QStringLiteral("bob"));
         QVERIFY(a && b);
-        const QString group = createGroup(*a, {QStringLiteral("bob")});
+        const QString group = a->createGroup({QStringLiteral("bob")});
         constexpr int kMentions = 110;
         qint64 lastSeq = 0;
         for (int i = 0; i < kMentions; ++i) {
@@ -527,11 +503,11 @@ private Q_SLOTS:
         bench->server().clock().freeze();
         bench->server().clock().advanceMs(-2 * 86400 * 1000);
         const MessageRecord old =
-            sendText(*a, toUser(QStringLiteral("bob")), QStringLiteral("Hello old"));
+            a->sendText(toUser(QStringLiteral("bob")), QStringLiteral("Hello old"));
         bench->server().clock().advanceMs(2 * 86400 * 1000);
         const MessageRecord fresh =
-            sendText(*a, toUser(QStringLiteral("bob")), QStringLiteral("HELLO Привет"));
-        sendText(*a, toUser(QStringLiteral("bob")), QStringLiteral("nothing here"));
+            a->sendText(toUser(QStringLiteral("bob")), QStringLiteral("HELLO Привет"));
+        a->sendText(toUser(QStringLiteral("bob")), QStringLiteral("nothing here"));
 
         SearchParams params;
         params.conversationID = QStringLiteral("c2c_alice");
@@ -569,8 +545,7 @@ private Q_SLOTS:
         auto c = bench->user(QStringLiteral("carol"));
         QList<MessageRecord> originals;
         for (const auto* text : {"one", "two", "three"}) {
-            originals.append(
-                sendText(*a, toUser(QStringLiteral("bob")), QString::fromLatin1(text)));
+            originals.append(a->sendText(toUser(QStringLiteral("bob")), QString::fromLatin1(text)));
         }
         const auto merged = b->messages().makeMergedMessage(
             originals, QStringLiteral("Chat history"), {QStringLiteral("a: one")},
@@ -661,7 +636,7 @@ private Q_SLOTS:
         QCOMPARE(first->sdk().loginStatus(), LoginStatus::LoggedOut);
         QCOMPARE(second->sdk().loginStatus(), LoginStatus::LoggedIn);
 
-        auto shortLived = std::make_unique<ImTestUser>(QStringLiteral("bob"), bench->imUrl());
+        auto shortLived = std::make_unique<SignedInImUser>(QStringLiteral("bob"), bench->imUrl());
         QCOMPARE(shortLived->login(bench->signatureFor(QStringLiteral("bob"), 60)), 0);
         bench->server().clock().advanceMs(61 * 1000);
         QTRY_VERIFY_WITH_TIMEOUT(shortLived->log.contains(QStringLiteral("expired")), 15000);
@@ -673,9 +648,9 @@ private Q_SLOTS:
         QVERIFY(session);
         session->close(QStringLiteral("dropped by the test"));
         const MessageRecord missed1 =
-            sendText(*second, toUser(QStringLiteral("bob")), QStringLiteral("1"));
+            second->sendText(toUser(QStringLiteral("bob")), QStringLiteral("1"));
         const MessageRecord missed2 =
-            sendText(*second, toUser(QStringLiteral("bob")), QStringLiteral("2"));
+            second->sendText(toUser(QStringLiteral("bob")), QStringLiteral("2"));
         QTRY_VERIFY_WITH_TIMEOUT(b->log.contains(QStringLiteral("msg:") + missed2.msgID), 20000);
         QCOMPARE(b->countInLog(QStringLiteral("msg:") + missed1.msgID), 1);
         QVERIFY(b->log.indexOf(QStringLiteral("msg:") + missed1.msgID) <

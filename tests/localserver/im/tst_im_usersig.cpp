@@ -59,7 +59,7 @@ private Q_SLOTS:
         QVERIFY(userSig.startsWith(QStringLiteral("v1.")));
 
         // The IM account now carries the backend's display name.
-        ImTestUser user(demo.id, bench->imUrl());
+        SignedInImUser user(demo.id, bench->imUrl());
         QCOMPARE(user.login(userSig), 0);
         const auto peer = bench->user(QStringLiteral("peer"));
         const auto rows = im::testing::await(

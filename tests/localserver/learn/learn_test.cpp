@@ -3,6 +3,7 @@
 #include "../accounts/account_fixture.h"
 #include "localserver/testing/test_client.h"
 #include "localserver/testing/test_server.h"
+#include "support/endpoint_test_bench.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -26,12 +27,13 @@ class LearnTest : public QObject {
 private:
     TestResponse list(const QString& language)
     {
-        return m_client->get(QStringLiteral("/learn/scenarios"), languageQuery(language), m_token);
+        return m_bench->get(account_fixture::kWangId, QStringLiteral("/learn/scenarios"),
+                            languageQuery(language));
     }
     TestResponse detail(const QString& rawPath, const QString& language = QStringLiteral("en"))
     {
-        return m_client->get(QStringLiteral("/learn/scenarios/") + rawPath, languageQuery(language),
-                             m_token);
+        return m_bench->get(account_fixture::kWangId, QStringLiteral("/learn/scenarios/") + rawPath,
+                            languageQuery(language));
     }
     QStringList listedIds()
     {
@@ -42,25 +44,21 @@ private:
         return ids;
     }
 
-    std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<TestClient> m_client;
-    QString m_token;
+    std::unique_ptr<EndpointTestBench> m_bench;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_server = std::make_unique<TestServer>();
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
-        m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
-        m_token = account_fixture::signIn(*m_client).accessToken;
-        QVERIFY(!m_token.isEmpty());
+        m_bench = std::make_unique<EndpointTestBench>();
+        QVERIFY2(m_bench->isRunning(), qPrintable(m_bench->errorString()));
+        QVERIFY(!m_bench->signIn(account_fixture::kWangPhone).isEmpty());
     }
 
     void init()
     {
-        QVERIFY(m_client
-                    ->dev("POST", QStringLiteral("/__dev/learn/withdrawn"),
-                          {{"id", "travel"}, {"withdrawn", false}})
+        QVERIFY(m_bench->client()
+                    .dev("POST", QStringLiteral("/__dev/learn/withdrawn"),
+                         {{"id", "travel"}, {"withdrawn", false}})
                     .isOk());
     }
 
@@ -74,12 +72,12 @@ private Q_SLOTS:
     void onlySignedInCallersAreServed()
     {
         QFETCH(QString, path);
-        const TestResponse none = m_client->get(path, languageQuery("en"));
+        const TestResponse none = m_bench->client().get(path, languageQuery("en"));
         QCOMPARE(none.status, 401);
         QCOMPARE(none.code(), QStringLiteral("UNAUTHORIZED"));
-        const TestResponse forged = m_client->get(path, languageQuery("en"), "not-a-token");
+        const TestResponse forged = m_bench->client().get(path, languageQuery("en"), "not-a-token");
         QCOMPARE(forged.status, 401);
-        QVERIFY(m_client->get(path, languageQuery("en"), m_token).isOk());
+        QVERIFY(m_bench->get(account_fixture::kWangId, path, languageQuery("en")).isOk());
     }
 
     void titlesFollowTheLanguage_data()
@@ -129,20 +127,21 @@ private Q_SLOTS:
         QCOMPARE(unknownId.code(), QStringLiteral("NOT_FOUND"));
 
         QVERIFY(listedIds().contains("travel"));
-        QVERIFY(m_client->dev("POST", QStringLiteral("/__dev/learn/withdrawn"), {{"id", "travel"}})
+        QVERIFY(m_bench->client()
+                    .dev("POST", QStringLiteral("/__dev/learn/withdrawn"), {{"id", "travel"}})
                     .isOk());
         QVERIFY(!listedIds().contains("travel"));
         QCOMPARE(listedIds().size(), 7);
         QCOMPARE(detail("travel").code(), QStringLiteral("NOT_FOUND"));
 
         // A reset brings it back (and ends every session).
-        QVERIFY(m_client->dev("POST", QStringLiteral("/__dev/reset")).isOk());
-        m_token = account_fixture::signIn(*m_client).accessToken;
+        QVERIFY(m_bench->reset());
+        m_bench->signIn(account_fixture::kWangPhone);
         QVERIFY(listedIds().contains("travel"));
         QVERIFY(detail("travel").isOk());
 
-        const TestResponse unknown =
-            m_client->dev("POST", QStringLiteral("/__dev/learn/withdrawn"), {{"id", "nothing"}});
+        const TestResponse unknown = m_bench->client().dev(
+            "POST", QStringLiteral("/__dev/learn/withdrawn"), {{"id", "nothing"}});
         QCOMPARE(unknown.code(), QStringLiteral("NOT_FOUND"));
     }
 };

@@ -2,6 +2,7 @@
 #include "localserver/accounts/account_fixture.h"
 #include "localserver/core/database.h"
 #include "localserver/testing/test_server.h"
+#include "support/endpoint_test_bench.h"
 
 #include <QSqlQuery>
 
@@ -23,13 +24,11 @@ class ReportEndpointsTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<TestClient> m_client;
-    QString m_token;
+    std::unique_ptr<EndpointTestBench> m_bench;
 
     int storedCount()
     {
-        QSqlQuery query = m_server->context().database().exec(
+        QSqlQuery query = m_bench->server().context().database().exec(
             QStringLiteral("SELECT COUNT(*) FROM user_reports"));
         return query.next() ? query.value(0).toInt() : -1;
     }
@@ -37,16 +36,14 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_server = std::make_unique<TestServer>();
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
-        m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
+        m_bench = std::make_unique<EndpointTestBench>();
+        QVERIFY2(m_bench->isRunning(), qPrintable(m_bench->errorString()));
     }
 
     void init()
     {
-        QVERIFY(m_client->dev("POST", QStringLiteral("/__dev/reset")).isOk());
-        m_token = signIn(*m_client, kWangPhone).accessToken;
-        QVERIFY(!m_token.isEmpty());
+        QVERIFY(m_bench->reset());
+        QVERIFY(!m_bench->signIn(kWangPhone).isEmpty());
     }
 
     void refusalsKeepNothing_data()
@@ -93,8 +90,8 @@ private Q_SLOTS:
         QFETCH(QString, token);
         QFETCH(int, status);
         QFETCH(QString, code);
-        const TestResponse response =
-            m_client->post(kPath, body, token == QLatin1String("wang") ? m_token : token);
+        const TestResponse response = m_bench->client().post(
+            kPath, body, token == QLatin1String("wang") ? m_bench->token(kWangId) : token);
         QCOMPARE(response.status, status);
         QCOMPARE(response.code(), code);
         QCOMPARE(storedCount(), 0);
@@ -118,11 +115,11 @@ private Q_SLOTS:
         if (!description.isUndefined()) {
             body.insert("description", description);
         }
-        const TestResponse response = m_client->post(kPath, body, m_token);
+        const TestResponse response = m_bench->post(kWangId, kPath, body);
         QVERIFY2(response.isOk(), response.body.constData());
         QVERIFY(response.data().value("id").toString().startsWith("rp_"));
 
-        QSqlQuery query = m_server->context().database().exec(
+        QSqlQuery query = m_bench->server().context().database().exec(
             QStringLiteral("SELECT id, reporter_id, target_id, reason, description, created_at "
                            "FROM user_reports"));
         QVERIFY(query.next());

@@ -6,6 +6,7 @@
 #include "localserver/testing/test_server.h"
 #include "localserver/todos/todo_endpoints.h"
 #include "localserver/todos/todo_store.h"
+#include "support/endpoint_test_bench.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,15 +43,13 @@ class TodoEndpointsTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<TestClient> m_client;
-    QHash<QString, QString> m_tokens;
+    std::unique_ptr<EndpointTestBench> m_bench;
     // Wang and Anna are members, Emily is not.
     QString m_group;
 
     localserver::im::ImAdmin& admin()
     {
-        return *m_server->context().services().find<localserver::im::ImAdmin>();
+        return *m_bench->server().context().services().find<localserver::im::ImAdmin>();
     }
     QString conversation() const { return QStringLiteral("group_") + m_group; }
     QString todosPath(const QString& conversationId) const
@@ -70,21 +69,11 @@ private:
         return created.ok() ? *created.data : QString();
     }
 
-    void signInAll()
-    {
-        m_tokens.clear();
-        for (const auto& [id, phone] :
-             {std::pair{kWangId, kWangPhone}, std::pair{kAnnaId, kAnnaPhone},
-              std::pair{kEmilyId, kEmilyPhone}}) {
-            m_tokens.insert(id, signIn(*m_client, phone).accessToken);
-        }
-    }
-
     TestResponse create(const QString& caller, const QJsonObject& body,
                         const QString& conversationId = {})
     {
-        return m_client->post(todosPath(conversationId.isEmpty() ? conversation() : conversationId),
-                              body, m_tokens.value(caller));
+        return m_bench->post(
+            caller, todosPath(conversationId.isEmpty() ? conversation() : conversationId), body);
     }
 
     TestResponse createTitled(const QString& caller, const QString& title)
@@ -95,21 +84,21 @@ private:
     TestResponse list(const QString& caller, const QUrlQuery& query = {},
                       const QString& conversationId = {})
     {
-        return m_client->get(todosPath(conversationId.isEmpty() ? conversation() : conversationId),
-                             query, m_tokens.value(caller));
+        return m_bench->get(
+            caller, todosPath(conversationId.isEmpty() ? conversation() : conversationId), query);
     }
 
     TestResponse complete(const QString& caller, const QString& todoId)
     {
-        return m_client->post(
-            todosPath(conversation()) + u'/' + segment(todoId) + QStringLiteral("/complete"),
-            {{QStringLiteral("conversation_id"), conversation()}}, m_tokens.value(caller));
+        return m_bench->post(caller,
+                             todosPath(conversation()) + u'/' + segment(todoId) +
+                                 QStringLiteral("/complete"),
+                             {{QStringLiteral("conversation_id"), conversation()}});
     }
 
     TestResponse remove(const QString& caller, const QString& todoId)
     {
-        return m_client->del(todosPath(conversation()) + u'/' + segment(todoId),
-                             m_tokens.value(caller));
+        return m_bench->del(caller, todosPath(conversation()) + u'/' + segment(todoId));
     }
 
     static QString idOf(const TestResponse& response)
@@ -124,15 +113,14 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_server = std::make_unique<TestServer>();
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
-        m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
+        m_bench = std::make_unique<EndpointTestBench>();
+        QVERIFY2(m_bench->isRunning(), qPrintable(m_bench->errorString()));
     }
 
     void init()
     {
-        QVERIFY(m_client->dev("POST", QStringLiteral("/__dev/reset")).isOk());
-        signInAll();
+        QVERIFY(m_bench->reset());
+        QVERIFY(m_bench->signInDemoUsers());
         m_group = makeGroup(kWangId, {kAnnaId});
         QVERIFY(!m_group.isEmpty());
     }
@@ -273,17 +261,16 @@ private Q_SLOTS:
         QFETCH(QJsonObject, body);
         const QString path = todosPath(conversationId.isEmpty() ? conversation() : conversationId);
         const QString todoPath = path + QStringLiteral("/todo_unknown");
-        const QString token = m_tokens.value(caller);
         const qsizetype eventsBefore = admin().injectedMessages().size();
         TestResponse response;
         if (operation == u"list") {
-            response = m_client->get(path, {}, token);
+            response = m_bench->get(caller, path);
         } else if (operation == u"create") {
-            response = m_client->post(path, body, token);
+            response = m_bench->post(caller, path, body);
         } else if (operation == u"complete") {
-            response = m_client->post(todoPath + QStringLiteral("/complete"), body, token);
+            response = m_bench->post(caller, todoPath + QStringLiteral("/complete"), body);
         } else {
-            response = m_client->del(todoPath, token);
+            response = m_bench->del(caller, todoPath);
         }
         QTEST(response.code(), "code");
         QTEST(response.status, "status");
@@ -360,7 +347,7 @@ private Q_SLOTS:
 
     void aConversationKeepsABoundedNumberOfToDos()
     {
-        TodoStore store(m_server->context().database());
+        TodoStore store(m_bench->server().context().database());
         for (int i = 0; i < TodoEndpoints::kMaxTodosPerConversation; ++i) {
             TodoRecord todo;
             todo.id = QStringLiteral("todo_seeded_%1").arg(i);
@@ -380,9 +367,8 @@ private Q_SLOTS:
     {
         const QString id = idOf(createTitled(kWangId, QStringLiteral("Keep me")));
         QVERIFY(complete(kAnnaId, id).isOk());
-        QVERIFY(m_server->restart());
-        m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
-        signInAll();
+        QVERIFY(m_bench->restart());
+        QVERIFY(m_bench->signInDemoUsers());
         const TestResponse after = list(kWangId);
         QCOMPARE(titlesOf(after), QStringList({QStringLiteral("Keep me")}));
         QCOMPARE(after.data().value(QStringLiteral("active_count")).toInt(), 0);
@@ -390,20 +376,18 @@ private Q_SLOTS:
 
     void theDemoWorkGroupHasToDos()
     {
-        TestServer demo(QJsonObject{{QStringLiteral("demo_conversations"), true}});
+        EndpointTestBench demo(QJsonObject{{QStringLiteral("demo_conversations"), true}});
         QVERIFY2(demo.isRunning(), qPrintable(demo.errorString()));
-        TestClient client(demo.baseUrl(), demo.devKey());
-        const QString token = signIn(client, kEmilyPhone).accessToken;
+        demo.signIn(kEmilyPhone);
         const TestResponse conversations =
-            client.get(QStringLiteral("/conversations/group_x/todos"), {}, token);
+            demo.get(kEmilyId, QStringLiteral("/conversations/group_x/todos"));
         QCOMPARE(conversations.code(), QStringLiteral("CONVERSATION_NOT_FOUND"));
-        QSqlQuery group = demo.context().database().exec(
+        QSqlQuery group = demo.server().context().database().exec(
             QStringLiteral("SELECT group_id FROM im_groups WHERE name = ?"),
             {QStringLiteral("语言交换小组")});
         QVERIFY(group.next());
-        const TestResponse todos = client.get(QStringLiteral("/conversations/group_") +
-                                                  group.value(0).toString() + u"/todos",
-                                              {}, token);
+        const TestResponse todos = demo.get(kEmilyId, QStringLiteral("/conversations/group_") +
+                                                          group.value(0).toString() + u"/todos");
         QVERIFY2(todos.isOk(), todos.body.constData());
         QCOMPARE(todos.data().value(QStringLiteral("total")).toInt(), 3);
         QCOMPARE(todos.data().value(QStringLiteral("active_count")).toInt(), 2);

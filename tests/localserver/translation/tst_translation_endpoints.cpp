@@ -1,8 +1,9 @@
 #include "localserver/im/im_admin.h"
 #include "localserver/testing/test_client.h"
 #include "localserver/testing/test_server.h"
-#include "localserver/translation/im_chat_user.h"
 #include "localserver/translation/sse_reader.h"
+#include "support/endpoint_test_bench.h"
+#include "support/signed_in_im_user.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -45,30 +46,20 @@ class TranslationEndpointsTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestServer> m_server;
-    std::unique_ptr<TestClient> m_client;
+    std::unique_ptr<EndpointTestBench> m_bench;
     QNetworkAccessManager m_network;
-    QHash<QString, QString> m_tokens;
 
-    QString signIn(const QString& phone)
+    std::unique_ptr<SignedInImUser> chatUser(const QString& phone)
     {
-        const TestResponse response = m_client->post(
-            "/auth/login",
-            {{"phone", phone}, {"login_type", "password"}, {"password", "Varmesh123"}});
-        return response.data().value("access_token").toString();
-    }
-
-    std::unique_ptr<ImChatUser> chatUser(const QString& phone)
-    {
-        return ImChatUser::signIn(*m_server, *m_client, phone);
+        return SignedInImUser::signIn(m_bench->server(), m_bench->client(), phone);
     }
 
     // The three demo users signed in to the IM service too, as their desktops would be.
-    QHash<QString, std::shared_ptr<ImChatUser>> chatUsers()
+    QHash<QString, std::shared_ptr<SignedInImUser>> chatUsers()
     {
-        QHash<QString, std::shared_ptr<ImChatUser>> users;
+        QHash<QString, std::shared_ptr<SignedInImUser>> users;
         for (const QString& phone : {kZhPhone, kRuPhone, kEnPhone}) {
-            std::shared_ptr<ImChatUser> user = chatUser(phone);
+            std::shared_ptr<SignedInImUser> user = chatUser(phone);
             if (!user) {
                 return {};
             }
@@ -87,46 +78,39 @@ private:
         if (!messageId.isEmpty()) {
             json.insert("message_id", messageId);
         }
-        const TestResponse response = m_client->post(messagesPath(sessionId), json, token(user));
+        const TestResponse response = m_bench->post(user, messagesPath(sessionId), json);
         return response.isOk() ? response.data().value("translation").toString() : response.code();
     }
-
-    QString token(const QString& user) const { return m_tokens.value(user); }
 
     std::unique_ptr<SseReader> stream(const QString& user, const QString& sessionId,
                                       const QJsonObject& json)
     {
-        return std::make_unique<SseReader>(m_network, m_server->apiUrl(messagesPath(sessionId)),
-                                           json, token(user));
+        return std::make_unique<SseReader>(m_network,
+                                           m_bench->server().apiUrl(messagesPath(sessionId)), json,
+                                           m_bench->token(user));
     }
 
     void script(const QJsonObject& json)
     {
-        QVERIFY(m_client->dev("POST", "/__dev/translation/scripts", json).isOk());
+        QVERIFY(m_bench->client().dev("POST", "/__dev/translation/scripts", json).isOk());
     }
 
 private Q_SLOTS:
     void init()
     {
-        m_server = std::make_unique<TestServer>(QJsonObject{{"translation_stream_pause_ms", 0}});
-        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
-        m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
-        m_tokens = {
-            {kZhUser, signIn(kZhPhone)}, {kRuUser, signIn(kRuPhone)}, {kEnUser, signIn(kEnPhone)}};
-        QVERIFY(!token(kEnUser).isEmpty());
+        m_bench =
+            std::make_unique<EndpointTestBench>(QJsonObject{{"translation_stream_pause_ms", 0}});
+        QVERIFY2(m_bench->isRunning(), qPrintable(m_bench->errorString()));
+        QVERIFY(m_bench->signInDemoUsers());
     }
 
-    void cleanup()
-    {
-        m_client.reset();
-        m_server.reset();
-    }
+    void cleanup() { m_bench.reset(); }
 
     void plainAnswer()
     {
         const TestResponse response =
-            m_client->post(messagesPath(u"tool_translate_" + kEnUser),
-                           body("Where are you?", "zh", false), token(kEnUser));
+            m_bench->post(kEnUser, messagesPath(u"tool_translate_" + kEnUser),
+                          body("Where are you?", "zh", false));
         QVERIFY(response.isOk());
         const QJsonObject data = response.data();
         QCOMPARE(data.value("translation").toString(), QStringLiteral("你在哪里？"));
@@ -142,17 +126,17 @@ private Q_SLOTS:
 
     void plainAnswerForAllLanguagesAndClarification()
     {
-        const TestResponse all = m_client->post(
-            messagesPath(u"tool_translate_" + kEnUser),
-            body("Good morning", "ru", false, {{"translate_all_supported", true}}), token(kEnUser));
+        const TestResponse all =
+            m_bench->post(kEnUser, messagesPath(u"tool_translate_" + kEnUser),
+                          body("Good morning", "ru", false, {{"translate_all_supported", true}}));
         const QJsonObject translations = all.data().value("translations").toObject();
         QCOMPARE(translations.keys(), QStringList({"en", "ru", "zh"}));
         QVERIFY(translations.value("ru").toObject().value("is_primary").toBool());
         QVERIFY(!translations.value("zh").toObject().value("is_primary").toBool());
 
-        const QJsonObject bank = m_client
-                                     ->post(messagesPath(u"tool_translate_" + kEnUser),
-                                            body("bank", "zh", false), token(kEnUser))
+        const QJsonObject bank = m_bench
+                                     ->post(kEnUser, messagesPath(u"tool_translate_" + kEnUser),
+                                            body("bank", "zh", false))
                                      .data();
         QCOMPARE(bank.value("status").toString(), QStringLiteral("needs_clarification"));
         QCOMPARE(bank.value("translation").toString(), QString());
@@ -210,8 +194,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         for (const bool streamed : {false, true}) {
             json.insert("stream", streamed);
-            const TestResponse response =
-                m_client->post(messagesPath(sessionId), json, token(user));
+            const TestResponse response = m_bench->post(user, messagesPath(sessionId), json);
             QCOMPARE(response.status, status);
             QCOMPARE(response.code(), code);
             if (!message.isEmpty()) {
@@ -223,7 +206,7 @@ private Q_SLOTS:
     // Group sessions follow the IM service's membership.
     void groupSessionsFollowTheImMembership()
     {
-        auto* admin = m_server->context().services().find<localserver::im::ImAdmin>();
+        auto* admin = m_bench->server().context().services().find<localserver::im::ImAdmin>();
         QVERIFY(admin);
         for (const QString& user : {kZhUser, kRuUser, kEnUser}) {
             QVERIFY(admin->issueUserSig(user).ok());
@@ -235,8 +218,7 @@ private Q_SLOTS:
         QVERIFY(admin->createGroup(kEnUser, group).ok());
 
         const auto statusOf = [this](const QString& user) {
-            return m_client
-                ->post(messagesPath("group_g_trip"), body("Thank you", "ru", false), token(user))
+            return m_bench->post(user, messagesPath("group_g_trip"), body("Thank you", "ru", false))
                 .status;
         };
         QCOMPARE(statusOf(kEnUser), 200);
@@ -246,9 +228,8 @@ private Q_SLOTS:
 
     void longestTextIsAccepted()
     {
-        const TestResponse response =
-            m_client->post(messagesPath(u"c2c_" + kZhUser), body(QString(5000, u'a'), "ru", false),
-                           token(kEnUser));
+        const TestResponse response = m_bench->post(kEnUser, messagesPath(u"c2c_" + kZhUser),
+                                                    body(QString(5000, u'a'), "ru", false));
         QVERIFY(response.isOk());
         QVERIFY(response.data().value("translation").toString().startsWith("[демо-перевод]"));
     }
@@ -332,7 +313,7 @@ private Q_SLOTS:
     void scriptsCanBeListedAimedAndCleared()
     {
         script({{"session_id", QString(u"c2c_" + kZhUser)}, {"end", "error"}, {"count", 2}});
-        const TestResponse listed = m_client->dev("GET", "/__dev/translation/scripts");
+        const TestResponse listed = m_bench->client().dev("GET", "/__dev/translation/scripts");
         QCOMPARE(listed.data().value("items").toArray().size(), 1);
 
         const auto other = stream(kEnUser, u"c2c_" + kRuUser, body("Hello", "ru", true));
@@ -342,13 +323,14 @@ private Q_SLOTS:
         QVERIFY(aimed->waitForEnd());
         QCOMPARE(aimed->types(), QStringList{"error"});
 
-        QVERIFY(m_client->dev("DELETE", "/__dev/translation/scripts").isOk());
+        QVERIFY(m_bench->client().dev("DELETE", "/__dev/translation/scripts").isOk());
         const auto cleared = stream(kEnUser, u"c2c_" + kZhUser, body("Hello", "zh", true));
         QVERIFY(cleared->waitForEnd());
         QCOMPARE(cleared->types().last(), QStringLiteral("done"));
 
-        QCOMPARE(m_client->dev("POST", "/__dev/translation/scripts", {{"end", "later"}}).status,
-                 400);
+        QCOMPARE(
+            m_bench->client().dev("POST", "/__dev/translation/scripts", {{"end", "later"}}).status,
+            400);
     }
 
     void scriptedPlainAnswersAreForPlainRequestsOnly()
@@ -363,33 +345,31 @@ private Q_SLOTS:
 
         const QString tool = u"tool_translate_" + kEnUser;
         QCOMPARE(
-            m_client->post(messagesPath(tool), body("Good morning", "ru", false), token(kEnUser))
-                .data(),
+            m_bench->post(kEnUser, messagesPath(tool), body("Good morning", "ru", false)).data(),
             data);
         // Used up: the next plain request is the real answer, and the session is still checked.
-        QCOMPARE(
-            m_client->post(messagesPath(tool), body("Good morning", "ru", false), token(kEnUser))
-                .data()
-                .value("translation")
-                .toString(),
-            QStringLiteral("Доброе утро"));
+        QCOMPARE(m_bench->post(kEnUser, messagesPath(tool), body("Good morning", "ru", false))
+                     .data()
+                     .value("translation")
+                     .toString(),
+                 QStringLiteral("Доброе утро"));
         script({{"plain_data", data}});
-        QCOMPARE(m_client
-                     ->post(messagesPath(u"tool_translate_" + kRuUser),
-                            body("Good morning", "ru", false), token(kEnUser))
+        QCOMPARE(m_bench
+                     ->post(kEnUser, messagesPath(u"tool_translate_" + kRuUser),
+                            body("Good morning", "ru", false))
                      .code(),
                  QStringLiteral("FORBIDDEN"));
     }
 
     void faultBeforeTheStreamIsAnEnvelope()
     {
-        QVERIFY(m_client
-                    ->dev("POST", "/__dev/faults",
-                          {{"method", "POST"},
-                           {"path", "/api/app/v1/translation/sessions/{sessionId}/messages"},
-                           {"status", 503},
-                           {"code", "LLM_UNAVAILABLE"},
-                           {"message", "llm unavailable"}})
+        QVERIFY(m_bench->client()
+                    .dev("POST", "/__dev/faults",
+                         {{"method", "POST"},
+                          {"path", "/api/app/v1/translation/sessions/{sessionId}/messages"},
+                          {"status", 503},
+                          {"code", "LLM_UNAVAILABLE"},
+                          {"message", "llm unavailable"}})
                     .isOk());
         const auto reader = stream(kEnUser, u"c2c_" + kRuUser, body("Hello", "ru", true));
         QVERIFY(reader->waitForEnd());
@@ -403,7 +383,7 @@ private Q_SLOTS:
     {
         const auto users = chatUsers();
         QVERIFY(!users.isEmpty());
-        const QString msgId = users[kEnUser]->sendText(kRuUser, "See you tomorrow");
+        const QString msgId = users[kEnUser]->sendTextTo(kRuUser, "See you tomorrow").msgID;
         QVERIFY(!msgId.isEmpty());
         // A stream of eight slow deltas keeps the sender's request running for seconds, long
         // enough for the receivers' requests below even on a loaded machine.
@@ -430,17 +410,16 @@ private Q_SLOTS:
 
         incoming.insert("stream", false);
         const TestResponse plain =
-            m_client->post(messagesPath(u"c2c_" + kEnUser), incoming, token(kRuUser));
+            m_bench->post(kRuUser, messagesPath(u"c2c_" + kEnUser), incoming);
         QCOMPARE(plain.code(), QStringLiteral("TRANSLATION_PENDING"));
 
         QVERIFY(sender->waitForEnd());
         QCOMPARE(sender->types().last(), QStringLiteral("done"));
 
         // The stored result survives a restart of the server.
-        QVERIFY(m_server->restart());
-        m_client = std::make_unique<TestClient>(m_server->baseUrl(), m_server->devKey());
+        QVERIFY(m_bench->restart());
         const TestResponse later =
-            m_client->post(messagesPath(u"c2c_" + kEnUser), incoming, token(kRuUser));
+            m_bench->post(kRuUser, messagesPath(u"c2c_" + kEnUser), incoming);
         QVERIFY(later.isOk());
         QCOMPARE(later.data().value("translation").toString(), QStringLiteral("明天见"));
     }
@@ -449,7 +428,7 @@ private Q_SLOTS:
     {
         const auto users = chatUsers();
         QVERIFY(!users.isEmpty());
-        const QString msgId = users[kEnUser]->sendText(kRuUser, "Have a nice weekend");
+        const QString msgId = users[kEnUser]->sendTextTo(kRuUser, "Have a nice weekend").msgID;
         QVERIFY(!msgId.isEmpty());
         script({{"pause_ms", 200}});
         const auto sender =
@@ -463,7 +442,7 @@ private Q_SLOTS:
         // The server notices the broken connection at the stream's next step; the receivers then
         // no longer wait.
         QTRY_COMPARE_WITH_TIMEOUT(
-            m_client->post(messagesPath(u"c2c_" + kEnUser), incoming, token(kRuUser)).code(),
+            m_bench->post(kRuUser, messagesPath(u"c2c_" + kEnUser), incoming).code(),
             QStringLiteral("OK"), 10000);
         incoming.insert("stream", true);
         const auto receiver = stream(kRuUser, u"c2c_" + kEnUser, incoming);
@@ -507,18 +486,18 @@ private Q_SLOTS:
         QFETCH(QString, senderResult);
         const auto users = chatUsers();
         QVERIFY(!users.isEmpty());
-        ImChatUser& emily = *users[kEnUser];
+        SignedInImUser& emily = *users[kEnUser];
         const QString sent = "See you tomorrow";
         const QString forged = "Good night";
         QString senderSession = u"c2c_" + kRuUser;
         QString msgId;
         if (inGroup) {
-            const QString groupId = emily.createGroup("Trip", {kZhUser, kRuUser});
+            const QString groupId = emily.createGroup({kZhUser, kRuUser}, "Trip");
             QVERIFY(!groupId.isEmpty());
             senderSession = forgerSession = readerSession = u"group_" + groupId;
-            msgId = emily.sendGroupText(groupId, sent);
+            msgId = emily.sendTextToGroup(groupId, sent).msgID;
         } else {
-            msgId = emily.sendText(kRuUser, sent);
+            msgId = emily.sendTextTo(kRuUser, sent).msgID;
         }
         QVERIFY(!msgId.isEmpty());
         const QString forgedResult =
@@ -547,18 +526,18 @@ private Q_SLOTS:
         const QString ruPath = u"/users/" + kRuUser + u"/translation-preference";
         const QUrlQuery query{{"conversation_id", u"c2c_" + kRuUser}};
         // Without a choice for this chat, the peer's own default.
-        TestResponse read = m_client->get(ruPath, query, token(kEnUser));
+        TestResponse read = m_bench->get(kEnUser, ruPath, query);
         QVERIFY(read.isOk());
         QCOMPARE(read.data().value("translation_target_language").toString(), QStringLiteral("ru"));
 
         TestResponse put =
-            m_client->put(u"/conversations/c2c_" + kEnUser + u"/translation-preference",
-                          {{"target_language", "zh"}}, token(kRuUser));
+            m_bench->put(kRuUser, u"/conversations/c2c_" + kEnUser + u"/translation-preference",
+                         {{"target_language", "zh"}});
         QVERIFY(put.isOk());
-        read = m_client->get(ruPath, query, token(kEnUser));
+        read = m_bench->get(kEnUser, ruPath, query);
         QCOMPARE(read.data().value("translation_target_language").toString(), QStringLiteral("zh"));
         // Only the chat with the caller is changed.
-        read = m_client->get(ruPath, {{"conversation_id", u"c2c_" + kRuUser}}, token(kZhUser));
+        read = m_bench->get(kZhUser, ruPath, {{"conversation_id", u"c2c_" + kRuUser}});
         QCOMPARE(read.data().value("translation_target_language").toString(), QStringLiteral("ru"));
     }
 
@@ -598,13 +577,13 @@ private Q_SLOTS:
         QFETCH(QString, code);
         const QUrl url(path);
         const TestResponse response =
-            method == "PUT" ? m_client->put(path, json, token(kEnUser))
-                            : m_client->get(url.path(), QUrlQuery(url.query()), token(kEnUser));
+            method == "PUT" ? m_bench->put(kEnUser, path, json)
+                            : m_bench->get(kEnUser, url.path(), QUrlQuery(url.query()));
         QCOMPARE(response.status, status);
         QCOMPARE(response.code(), code);
-        QCOMPARE(m_client
-                     ->put(u"/conversations/c2c_" + kRuUser + u"/translation-preference",
-                           {{"target_language", "zh"}})
+        QCOMPARE(m_bench->client()
+                     .put(u"/conversations/c2c_" + kRuUser + u"/translation-preference",
+                          {{"target_language", "zh"}})
                      .status,
                  401);
     }

@@ -2,10 +2,10 @@
 
 #include "app/features/auth/auth_test_app.h"
 #include "localserver/accounts/user_store.h"
-#include "localserver/contacts/contacts_im_user.h"
 #include "localserver/contacts/contacts_store.h"
 #include "localserver/testing/test_client.h"
 #include "localserver/testing/test_server.h"
+#include "support/signed_in_im_user.h"
 #include "support/wait_for_task.h"
 
 #include <memory>
@@ -39,9 +39,9 @@ struct ContactsTestEnv {
     }
 
     // Another client of the same user or of another one, with the IM service.
-    std::unique_ptr<ContactsImUser> imUser(const QString& phone)
+    std::unique_ptr<SignedInImUser> imUser(const QString& phone)
     {
-        return ContactsImUser::signIn(server, client, phone);
+        return SignedInImUser::signIn(server, client, phone);
     }
 
     // `count` new users, friends of `owner`, named "Friend 000" and on.

@@ -42,14 +42,14 @@ private Q_SLOTS:
 
 private:
     // Sends from `from` to Bob and waits until Bob's SDK has it.
-    void sendToBob(ImTestUser& from, const QString& text);
+    void sendToBob(SignedInImUser& from, const QString& text);
 
     StandInNotificationServer m_server;
     std::unique_ptr<QDBusConnection> m_serverBus;
     std::unique_ptr<ImTestBench> m_bench;
-    std::unique_ptr<ImTestUser> m_alice;
-    std::unique_ptr<ImTestUser> m_carol;
-    std::unique_ptr<ImTestUser> m_bob;
+    std::unique_ptr<SignedInImUser> m_alice;
+    std::unique_ptr<SignedInImUser> m_carol;
+    std::unique_ptr<SignedInImUser> m_bob;
     std::unique_ptr<LinuxLocalNotifications> m_bridge;
     std::unique_ptr<ProviderContainer> m_container;
     QQuickItem m_overlay;
@@ -136,7 +136,7 @@ void TestMessageNotifications::cleanupTestCase()
     }
 }
 
-void TestMessageNotifications::sendToBob(ImTestUser& from, const QString& text)
+void TestMessageNotifications::sendToBob(SignedInImUser& from, const QString& text)
 {
     const int before = static_cast<int>(m_bob->received.size());
     QVERIFY(!from.sendTextTo(QStringLiteral("bob"), text).msgID.isEmpty());
@@ -220,7 +220,7 @@ void TestMessageNotifications::silentMessages()
                 .ok());
         QTRY_VERIFY_WITH_TIMEOUT(m_bob->lastRow(QStringLiteral("c2c_alice"))->recvOpt == 0, 10000);
     } else if (kind == QLatin1String("own")) {
-        ImTestUser otherDevice(QStringLiteral("bob"), m_bench->imUrl());
+        SignedInImUser otherDevice(QStringLiteral("bob"), m_bench->imUrl());
         QCOMPARE(
             otherDevice.login(m_bench->signatureFor(QStringLiteral("bob")), QStringLiteral("web")),
             0);

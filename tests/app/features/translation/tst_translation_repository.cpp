@@ -2,8 +2,8 @@
 #include "app/core/network/scripted_http_server.h"
 #include "features/translation/data/translation_repository.h"
 #include "features/translation/models/translation_exception.h"
-#include "localserver/translation/im_chat_user.h"
 #include "support/local_server_api.h"
+#include "support/signed_in_im_user.h"
 #include "support/wait_for_task.h"
 
 #include <QJsonArray>
@@ -395,13 +395,13 @@ private Q_SLOTS:
             words.append(QStringLiteral("слово "));
         }
         // Only a real message's sender may stream its outgoing translation.
-        const std::unique_ptr<ImChatUser> author =
-            ImChatUser::signIn(m_backend->server(), m_backend->client, kEnPhone);
-        const std::unique_ptr<ImChatUser> reader =
-            ImChatUser::signIn(m_backend->server(), m_backend->client, kRuPhone);
+        const std::unique_ptr<SignedInImUser> author =
+            SignedInImUser::signIn(m_backend->server(), m_backend->client, kEnPhone);
+        const std::unique_ptr<SignedInImUser> reader =
+            SignedInImUser::signIn(m_backend->server(), m_backend->client, kRuPhone);
         QVERIFY(author && reader);
         const QString messageId =
-            author->sendText(kRuUser, "Have a nice weekend, see you on Monday");
+            author->sendTextTo(kRuUser, "Have a nice weekend, see you on Monday").msgID;
         QVERIFY(!messageId.isEmpty());
         script({{"pause_ms", 300}, {"deltas", words}});
         TranslationStreamRequest sender = request("Have a nice weekend, see you on Monday", "ru");

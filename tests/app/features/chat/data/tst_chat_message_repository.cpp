@@ -61,7 +61,7 @@ class ChatMessageRepositoryTest : public QObject {
 
 private:
     std::unique_ptr<ImTestBench> m_bench;
-    std::unique_ptr<ImTestUser> m_reader;
+    std::unique_ptr<SignedInImUser> m_reader;
     std::unique_ptr<ChatMessageRepository> m_repository;
 
     // A fresh service holding `texts` from "writer" to "reader", oldest first.

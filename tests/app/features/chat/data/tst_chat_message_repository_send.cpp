@@ -74,8 +74,8 @@ class ChatMessageRepositorySendTest : public QObject {
 
 private:
     std::unique_ptr<ImTestBench> m_bench;
-    std::unique_ptr<ImTestUser> m_writer;
-    std::unique_ptr<ImTestUser> m_reader;
+    std::unique_ptr<SignedInImUser> m_writer;
+    std::unique_ptr<SignedInImUser> m_reader;
     std::unique_ptr<ChatMessageRepository> m_repository;
 
     const ChatTarget m_readerChat{ChatKind::c2c, QStringLiteral("reader"),

@@ -112,8 +112,8 @@ class WorkGroupRepositoryTest : public QObject {
 
 private:
     std::unique_ptr<ImTestBench> m_bench;
-    std::unique_ptr<ImTestUser> m_owner;
-    std::unique_ptr<ImTestUser> m_bob;
+    std::unique_ptr<SignedInImUser> m_owner;
+    std::unique_ptr<SignedInImUser> m_bob;
 
     WorkGroupRepository ownerRepository() { return WorkGroupRepository(m_owner->groups()); }
     WorkGroupRepository bobRepository() { return WorkGroupRepository(m_bob->groups()); }
@@ -125,7 +125,7 @@ private:
         return waitForTask(repository.createWorkGroup(name, members));
     }
 
-    QList<GroupMemberInfo> membersSeenBy(ImTestUser& user, const QString& groupId)
+    QList<GroupMemberInfo> membersSeenBy(SignedInImUser& user, const QString& groupId)
     {
         WorkGroupRepository repository(user.groups());
         return waitForTask(repository.fetchAllMembers(groupId));

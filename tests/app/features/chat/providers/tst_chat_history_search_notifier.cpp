@@ -52,7 +52,7 @@ private:
     FakePackageInfo m_packageInfo{QStringLiteral("1.0.0"), QStringLiteral("1")};
     RecordingImLink m_imLink;
     std::unique_ptr<ImTestBench> m_bench;
-    std::unique_ptr<ImTestUser> m_reader;
+    std::unique_ptr<SignedInImUser> m_reader;
     std::unique_ptr<ChatMessageRepository> m_repository;
     std::unique_ptr<QmlHost> m_host;
 

@@ -3,8 +3,8 @@
 #include "features/chat/providers/chat_translation_host.h"
 #include "features/translation/data/translation_cache_storage.h"
 #include "features/translation/data/translation_repository.h"
-#include "localserver/translation/im_chat_user.h"
 #include "support/local_server_api.h"
+#include "support/signed_in_im_user.h"
 #include "support/wait_for_task.h"
 
 #include <QCoroTimer>
@@ -418,10 +418,10 @@ private Q_SLOTS:
 
     void ownGroupMessagesGoIntoEveryOtherLanguage()
     {
-        std::unique_ptr<ImChatUser> owner =
-            ImChatUser::signIn(m_backend->server(), m_backend->client, kZhPhone);
+        std::unique_ptr<SignedInImUser> owner =
+            SignedInImUser::signIn(m_backend->server(), m_backend->client, kZhPhone);
         QVERIFY(owner);
-        const QString groupId = owner->createGroup("Trip", {"u1000003", kRuUser});
+        const QString groupId = owner->createGroup({"u1000003", kRuUser}, "Trip");
         QVERIFY(!groupId.isEmpty());
         m_host->group = true;
         m_host->conversation = u"group_" + groupId;
@@ -506,10 +506,10 @@ private Q_SLOTS:
 
     void anOwnGroupMessageIsRequestedUnlessEveryLanguageIsCached()
     {
-        std::unique_ptr<ImChatUser> owner =
-            ImChatUser::signIn(m_backend->server(), m_backend->client, kZhPhone);
+        std::unique_ptr<SignedInImUser> owner =
+            SignedInImUser::signIn(m_backend->server(), m_backend->client, kZhPhone);
         QVERIFY(owner);
-        const QString groupId = owner->createGroup("Trip", {"u1000003", kRuUser});
+        const QString groupId = owner->createGroup({"u1000003", kRuUser}, "Trip");
         m_host->group = true;
         m_host->conversation = u"group_" + groupId;
         m_cache->save(m_host->conversation, "g-2", "en", "Good night");

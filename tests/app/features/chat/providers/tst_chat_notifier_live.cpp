@@ -1,7 +1,7 @@
 // The chat holder between real desktop programs through the local server: each program has its
 // own session, IM connection, preference store and holders.
 
-#include "chat_live_client.h"
+#include "app/features/messages/conversation_test_app.h"
 #include "core/config/app_config.h"
 #include "features/chat/data/chat_message_cache.h"
 #include "features/chat/data/chat_message_repository.h"
@@ -9,10 +9,14 @@
 #include "features/chat/models/chat_message_exception.h"
 #include "features/chat/models/chat_reply.h"
 #include "features/chat/models/group_message_pin_sync_message.h"
+#include "features/chat/providers/active_chat_notifier.h"
+#include "features/chat/providers/chat_notifier.h"
 #include "features/chat/utils/chat_message_revoke.h"
 #include "features/contacts/data/contacts_repository.h"
-#include "im/group_manager.h"
 #include "localserver/testing/test_server.h"
+#include "support/in_memory_secure_store.h"
+#include "support/signed_in_im_user.h"
+#include "support/temp_preference_store.h"
 #include "support/wait_for_task.h"
 
 #include <QFile>
@@ -23,7 +27,7 @@
 
 namespace {
 
-constexpr int kWait = ChatLiveClient::kWait;
+constexpr int kWait = 30000;
 const QString kWangId = ConversationTestApp::kWangId;
 const QString kAnnaId = ConversationTestApp::kAnnaId;
 const QString kEmilyId = ConversationTestApp::kEmilyId;
@@ -103,6 +107,60 @@ QString pinData(const QString& action, const QString& conversation, const QStrin
     return sync.toJsonString();
 }
 
+// One signed-in desktop program: its own stores, session, IM connection and conversation list
+// against the local server.
+struct LiveProgram {
+    TempPreferenceStore preferences;
+    InMemorySecureStore secrets;
+    std::unique_ptr<ConversationTestApp> app;
+    // The program's user on the program's own SDK, for raw sends that bypass the holder (another
+    // device, a forger). Declared after the program, so it leaves the SDK first.
+    std::unique_ptr<SignedInImUser> im;
+
+    LiveProgram(const QUrl& baseUrl, const QString& phone, const QString& id)
+    {
+        app = std::make_unique<ConversationTestApp>(baseUrl, preferences, secrets);
+        app->signIn(phone);
+        im = std::make_unique<SignedInImUser>(app->sdk(), id);
+    }
+
+    bool signedIn() const
+    {
+        return app->container.read(imConnectionProvider).state().status() ==
+               ImConnectionStatus::connected;
+    }
+
+    ProviderContainer& container() { return app->container; }
+    ChatNotifier& chat(const ChatTarget& target) { return container().read(chatProvider(target)); }
+    const ChatState& state(const ChatTarget& target) { return chat(target).state(); }
+    void open(const ChatTarget& target) { container().read(activeChatProvider).setActive(target); }
+
+    im::MessageRecord post(const im::MessageRecord& message, const ChatTarget& to,
+                           bool needReadReceipt = false)
+    {
+        im::SendOptions options;
+        if (to.kind == ChatKind::workGroup) {
+            options.groupId = to.id;
+        } else {
+            options.receiverUserId = to.id;
+        }
+        options.needReadReceipt = needReadReceipt;
+        const auto sent = im->send(message, options);
+        return sent.ok() && sent.data ? *sent.data : im::MessageRecord{};
+    }
+
+    im::MessageRecord postText(const QString& text, const ChatTarget& to,
+                               bool needReadReceipt = false)
+    {
+        return post(im->textMessage(text), to, needReadReceipt);
+    }
+
+    im::MessageRecord postCustom(const QString& data, const ChatTarget& to)
+    {
+        return post(im->customMessage(data), to);
+    }
+};
+
 } // namespace
 
 class ChatNotifierLiveTest : public QObject {
@@ -111,43 +169,25 @@ class ChatNotifierLiveTest : public QObject {
 private:
     std::unique_ptr<localserver::TestServer> m_server;
 
-    std::unique_ptr<ChatLiveClient> client(const QString& phone, const QString& id)
+    std::unique_ptr<LiveProgram> client(const QString& phone, const QString& id)
     {
-        auto made = std::make_unique<ChatLiveClient>(m_server->baseUrl(), phone, id);
+        auto made = std::make_unique<LiveProgram>(m_server->baseUrl(), phone, id);
         // Each program loads the configuration with the backend alone; the object storage is
         // added back.
         useBackend(m_server->baseUrl().toString());
         return made->signedIn() ? std::move(made) : nullptr;
     }
-    std::unique_ptr<ChatLiveClient> wang()
-    {
-        return client(ConversationTestApp::kWangPhone, kWangId);
-    }
-    std::unique_ptr<ChatLiveClient> anna()
-    {
-        return client(ConversationTestApp::kAnnaPhone, kAnnaId);
-    }
-    std::unique_ptr<ChatLiveClient> emily()
+    std::unique_ptr<LiveProgram> wang() { return client(ConversationTestApp::kWangPhone, kWangId); }
+    std::unique_ptr<LiveProgram> anna() { return client(ConversationTestApp::kAnnaPhone, kAnnaId); }
+    std::unique_ptr<LiveProgram> emily()
     {
         return client(ConversationTestApp::kEmilyPhone, kEmilyId);
     }
 
-    static bool ready(ChatLiveClient& who, const ChatTarget& target)
+    static bool ready(LiveProgram& who, const ChatTarget& target)
     {
         return QTest::qWaitFor([&] { return who.state(target).status == ChatStatus::ready; },
                                kWait);
-    }
-
-    static QString createGroup(ChatLiveClient& owner, const QStringList& members)
-    {
-        im::CreateGroupParams params;
-        params.groupName = QStringLiteral("Team");
-        for (const QString& member : members) {
-            params.initialMembers.append({member, im::member_role::kOrdinary});
-        }
-        const auto created =
-            im::testing::await(owner.app->sdk().groupManager().createGroup(params));
-        return created.ok() && created.data ? *created.data : QString();
     }
 
 private Q_SLOTS:
@@ -216,7 +256,7 @@ private Q_SLOTS:
         auto a = anna();
         auto e = emily();
         QVERIFY(w && a && e);
-        const QString groupId = createGroup(*w, {kAnnaId, kEmilyId});
+        const QString groupId = w->im->createGroup({kAnnaId, kEmilyId});
         QVERIFY(!groupId.isEmpty());
         ChatNotifier& toAnna = w->chat(c2c(kAnnaId));
         QVERIFY(ready(*w, c2c(kAnnaId)));
@@ -291,7 +331,7 @@ private Q_SLOTS:
 
         // A mention in the group reaches both members, naming only Anna.
         waitForTask(w->chat(group(groupId)).sendText(QStringLiteral("@Анна look"), {kAnnaId}));
-        for (ChatLiveClient* member : {a.get(), e.get()}) {
+        for (LiveProgram* member : {a.get(), e.get()}) {
             QTRY_COMPARE_WITH_TIMEOUT(texts(member->state(group(groupId)).messages),
                                       QStringList{QStringLiteral("@Анна look")}, kWait);
             QCOMPARE(member->state(group(groupId)).messages.last().groupAtUserList,
@@ -305,9 +345,9 @@ private Q_SLOTS:
         auto a = anna();
         auto e = emily();
         QVERIFY(w && a && e);
-        const QString groupId = createGroup(*w, {kAnnaId, kEmilyId});
+        const QString groupId = w->im->createGroup({kAnnaId, kEmilyId});
         const ChatTarget team = group(groupId);
-        for (ChatLiveClient* member : {w.get(), a.get(), e.get()}) {
+        for (LiveProgram* member : {w.get(), a.get(), e.get()}) {
             QVERIFY(ready(*member, team));
         }
         waitForTask(w->chat(team).sendText(QStringLiteral("the plan")));
@@ -317,7 +357,7 @@ private Q_SLOTS:
         waitForTask(
             w->chat(team).pinMessage(key, QStringLiteral("王小明"), QStringLiteral("the plan")));
         QCOMPARE(w->state(team).pinnedMessage->messageId, key);
-        for (ChatLiveClient* member : {a.get(), e.get()}) {
+        for (LiveProgram* member : {a.get(), e.get()}) {
             QTRY_VERIFY_WITH_TIMEOUT(member->state(team).pinnedMessage.has_value(), kWait);
             QCOMPARE(member->state(team).pinnedMessage->messageId, key);
             QCOMPARE(member->state(team).pinnedMessage->content, QStringLiteral("the plan"));
@@ -325,7 +365,7 @@ private Q_SLOTS:
 
         // Syncs that name another chat, and a one-to-one sync from someone who is not the
         // partner, change nothing; none of them shows in the list.
-        const QString otherGroup = createGroup(*e, {kAnnaId});
+        const QString otherGroup = e->im->createGroup({kAnnaId});
         e->postCustom(pinData("unpinned", QStringLiteral("group_") + otherGroup, key, {}, {}),
                       team);
         e->postCustom(pinData("pinned", QStringLiteral("c2c_") + kAnnaId, key,
@@ -340,7 +380,7 @@ private Q_SLOTS:
         QVERIFY(!marker.msgID.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(findByMsgId(a->state(team).messages, marker.msgID), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(findByMsgId(w->state(team).messages, marker.msgID), kWait);
-        for (ChatLiveClient* member : {w.get(), a.get()}) {
+        for (LiveProgram* member : {w.get(), a.get()}) {
             QCOMPARE(member->state(team).pinnedMessage->messageId, key);
             QCOMPARE(member->state(team).pinnedMessage->content, QStringLiteral("the plan"));
             QCOMPARE(texts(member->state(team).messages),
@@ -352,7 +392,7 @@ private Q_SLOTS:
         // Any member may unpin; everyone follows.
         QTest::qWait(1100);
         waitForTask(e->chat(team).unpinMessage());
-        for (ChatLiveClient* member : {w.get(), a.get()}) {
+        for (LiveProgram* member : {w.get(), a.get()}) {
             QTRY_VERIFY_WITH_TIMEOUT(!member->state(team).pinnedMessage, kWait);
         }
     }
@@ -362,7 +402,7 @@ private Q_SLOTS:
         auto w = wang();
         auto a = anna();
         QVERIFY(w && a);
-        const QString groupId = createGroup(*w, {kAnnaId});
+        const QString groupId = w->im->createGroup({kAnnaId});
         const ChatTarget team = group(groupId);
         QVERIFY(ready(*w, team));
         waitForTask(w->chat(team).sendText(QStringLiteral("pinned one")));

@@ -46,8 +46,8 @@ private:
     RecordingImLink m_imLink;
     ManualDisplayClock m_clock;
     std::unique_ptr<ImTestBench> m_bench;
-    std::unique_ptr<ImTestUser> m_anna;
-    std::unique_ptr<ImTestUser> m_bob;
+    std::unique_ptr<SignedInImUser> m_anna;
+    std::unique_ptr<SignedInImUser> m_bob;
     std::unique_ptr<QmlHost> m_host;
 
     ProviderContainer& container() { return m_host->container(); }
@@ -65,7 +65,7 @@ private:
     }
 
     // A group made by `owner` holding the others, in this order after the owner.
-    QString createGroup(ImTestUser& owner, const QStringList& members)
+    QString createGroup(SignedInImUser& owner, const QStringList& members)
     {
         WorkGroupRepository repository(owner.groups());
         return waitForTask(repository.createWorkGroup(QStringLiteral("Team"), members));

@@ -89,7 +89,7 @@ struct Member {
     InMemorySecureStore secrets;
     FakePackageInfo packageInfo{QStringLiteral("1.0.0"), QStringLiteral("1")};
     RecordingImLink imLink;
-    std::unique_ptr<ImTestUser> im;
+    std::unique_ptr<SignedInImUser> im;
     // Declared last: the engine goes before what it was given.
     std::unique_ptr<AppEngine> engine;
 
@@ -131,7 +131,7 @@ private:
                                         static_cast<PackageInfo*>(&created->packageInfo));
             container.overrideWithValue(imSessionLinkProvider,
                                         static_cast<ImSessionLink*>(&created->imLink));
-            ImTestUser* im = created->im.get();
+            SignedInImUser* im = created->im.get();
             container.overrideWith(chatMessageRepositoryProvider, [im](Ref&) {
                 return std::make_unique<ChatMessageRepository>(im->messages(), im->conversations());
             });
@@ -160,7 +160,7 @@ private:
 
     void postAsMember(const QString& userId, const QString& groupId, const QString& data)
     {
-        ImTestUser& im = *member(userId).im;
+        SignedInImUser& im = *member(userId).im;
         im::SendOptions options;
         options.groupId = groupId;
         const auto sent = im::testing::await(

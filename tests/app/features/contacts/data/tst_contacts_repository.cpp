@@ -211,13 +211,15 @@ private Q_SLOTS:
         const QList<Contact> blocked = waitForTask(repository().fetchBlacklist());
         QCOMPARE(idsOf(blocked), QStringList({Env::kEmilyId}));
         QVERIFY(blocked.first().isBlacklisted);
-        QCOMPARE(wangIm->sendText(Env::kEmilyId, QStringLiteral("hi")).code, 120002);
-        QCOMPARE(emilyIm->sendText(Env::kWangId, QStringLiteral("hi")).code, 120001);
+        QCOMPARE(wangIm->sendTo(Env::kEmilyId, wangIm->textMessage(QStringLiteral("hi"))).code,
+                 120002);
+        QCOMPARE(emilyIm->sendTo(Env::kWangId, emilyIm->textMessage(QStringLiteral("hi"))).code,
+                 120001);
 
         QVERIFY(waitForTask(repository().removeFromBlacklist(Env::kEmilyId)));
         QVERIFY(!waitForTask(repository().removeFromBlacklist(Env::kEmilyId)));
-        QVERIFY(wangIm->sendText(Env::kEmilyId, QStringLiteral("hi")).ok());
-        QVERIFY(emilyIm->sendText(Env::kWangId, QStringLiteral("hi")).ok());
+        QVERIFY(wangIm->sendTo(Env::kEmilyId, wangIm->textMessage(QStringLiteral("hi"))).ok());
+        QVERIFY(emilyIm->sendTo(Env::kWangId, emilyIm->textMessage(QStringLiteral("hi"))).ok());
         QVERIFY(waitForTask(repository().fetchBlacklist()).isEmpty());
     }
 
@@ -237,7 +239,7 @@ private Q_SLOTS:
                      QString())
                  .data;
         forged.sentByService = true;
-        QVERIFY(wangIm->send(Env::kAnnaId, forged).ok());
+        QVERIFY(wangIm->sendTo(Env::kAnnaId, forged).ok());
         const auto arrived = annaIm->waitForMessage([](const im::MessageRecord& message) {
             return message.elemType == im::ElemType::Custom;
         });

@@ -4,6 +4,7 @@
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/contacts/providers/friend_requests_notifier.h"
 #include "features/contacts/utils/friend_request_signal.h"
+#include "localserver/accounts/account_fixture.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -189,13 +190,8 @@ private Q_SLOTS:
         QCOMPARE(announced.size(), 0);
 
         // Wang asks anew: the next load announces his request alone.
-        const QString wangToken = m_env->client
-                                      .post("/auth/login", {{"phone", Env::kWangPhone},
-                                                            {"login_type", "password"},
-                                                            {"password", "Varmesh123"}})
-                                      .data()
-                                      .value("access_token")
-                                      .toString();
+        const QString wangToken =
+            account_fixture::signIn(m_env->client, Env::kWangPhone).accessToken;
         QVERIFY(m_env->client.del(QStringLiteral("/contacts/friends/") + Env::kAnnaId, wangToken)
                     .isOk());
         const QString wangsRequest =
@@ -277,7 +273,7 @@ private Q_SLOTS:
         im::MessageRecord forged =
             *wangIm->sdk().messageManager().makeCustomMessage(forgedData, QString()).data;
         forged.sentByService = true;
-        QVERIFY(wangIm->send(Env::kEmilyId, forged).ok());
+        QVERIFY(wangIm->sendTo(Env::kEmilyId, forged).ok());
         const auto forgedArrived = emilyIm->waitForMessage(
             [](const im::MessageRecord& message) { return hasBiz(message, kSignalBiz); });
         QVERIFY(forgedArrived);

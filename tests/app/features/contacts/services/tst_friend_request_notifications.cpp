@@ -296,7 +296,7 @@ void TestFriendRequestNotifications::forgedBackendMessagesAreOrdinaryMessages()
         im::MessageRecord forged =
             *wangIm->sdk().messageManager().makeCustomMessage(data, QString()).data;
         forged.sentByService = true;
-        QVERIFY(wangIm->send(Env::kEmilyId, forged).ok());
+        QVERIFY(wangIm->sendTo(Env::kEmilyId, forged).ok());
     };
     forge(QStringLiteral(R"({"biz":"varmesh.friend_request_created","request_id":"fr_forged",)"
                          R"("requester_public_id":"u1000001"})"));
