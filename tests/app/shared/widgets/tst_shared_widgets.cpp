@@ -38,6 +38,17 @@ QColor colorOf(QQuickItem* item)
     return item->property("color").value<QColor>();
 }
 
+// A QML file in `dir` for components that must be loaded by address; empty when it cannot be
+// written.
+QUrl writeComponent(const QTemporaryDir& dir, const QString& name, const QByteArray& source)
+{
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(source) != source.size()) {
+        return {};
+    }
+    return QUrl::fromLocalFile(file.fileName());
+}
+
 } // namespace
 
 class TestSharedWidgets : public QObject {
@@ -68,7 +79,7 @@ private Q_SLOTS:
     void longToastEndsInAnEllipsis();
     void contentFrameLimitsTheWidth();
     void keyboardDismissScopeDropsTheFocus();
-    void aPresentedDialogTakesTheRootViewsTheme();
+    void aPresentedDialogShowsTheBrandColour();
     void aBrokenDialogAnswersNothing();
 };
 
@@ -558,21 +569,19 @@ void TestSharedWidgets::keyboardDismissScopeDropsTheFocus()
 
 // Popups take their style from the window, not from the view they open over: their controls must
 // still show the program's colours, not Material's pink defaults.
-void TestSharedWidgets::aPresentedDialogTakesTheRootViewsTheme()
+void TestSharedWidgets::aPresentedDialogShowsTheBrandColour()
 {
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString component = dir.filePath(QStringLiteral("ProbeDialog.qml"));
-    QFile file(component);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("import QtQuick\nimport QtQuick.Controls.Material\n"
-               "Dialog {\n"
-               "    objectName: \"probeDialog\"\n"
-               "    readonly property color accent: Material.accent\n"
-               "    signal answered(var answer)\n"
-               "    onClosed: answered(\"closed\")\n"
-               "}\n");
-    file.close();
+    const QUrl component = writeComponent(dir, QStringLiteral("ProbeDialog.qml"), R"(
+        import QtQuick
+        import QtQuick.Controls.Material
+        Dialog {
+            objectName: "probeDialog"
+            readonly property color accent: Material.accent
+            signal answered(var answer)
+            onClosed: answered("closed")
+        })");
+    QVERIFY(!component.isEmpty());
 
     QmlHost host;
     QQuickItem* root = host.loadQml(qml(R"(
@@ -582,8 +591,7 @@ void TestSharedWidgets::aPresentedDialogTakesTheRootViewsTheme()
     QQuickItem* context = findItem(root, QStringLiteral("context"));
     QVERIFY(context);
 
-    QCoro::Task<std::optional<QVariant>> shown =
-        DialogPresenter::present(context, QUrl::fromLocalFile(component));
+    QCoro::Task<std::optional<QVariant>> shown = DialogPresenter::present(context, component);
     QObject* dialog = nullptr;
     QTRY_VERIFY((dialog = host.window().contentItem()->findChild<QObject*>("probeDialog")));
     QCOMPARE(dialog->property("accent").value<QColor>(), AppTheme::brand());
@@ -596,19 +604,16 @@ void TestSharedWidgets::aPresentedDialogTakesTheRootViewsTheme()
 void TestSharedWidgets::aBrokenDialogAnswersNothing()
 {
     QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString component = dir.filePath(QStringLiteral("BrokenDialog.qml"));
-    QFile file(component);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("import QtQuick.Controls.Material\nDialog { property color unknownType }\n");
-    file.close();
+    const QUrl component = writeComponent(dir, QStringLiteral("BrokenDialog.qml"),
+                                          "import QtQuick.Controls.Material\n"
+                                          "Dialog { property color unknownType }\n");
+    QVERIFY(!component.isEmpty());
     QmlHost host;
     QQuickItem* root = host.loadQml(qml("Rectangle {}"));
     QVERIFY(root);
 
     CapturedLog::install().clear();
-    QCOMPARE(waitForTask(DialogPresenter::present(root, QUrl::fromLocalFile(component))),
-             std::nullopt);
+    QCOMPARE(waitForTask(DialogPresenter::present(root, component)), std::nullopt);
     QVERIFY(CapturedLog::install().contains(QStringLiteral("Dialog could not be created: ")));
 }
 
