@@ -4,6 +4,7 @@
 #include "core/network/api_limits.h"
 #include "core/network/api_log_masking.h"
 #include "core/network/api_transport_error.h"
+#include "core/network/text_decode_error.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -96,6 +97,10 @@ void ApiEventStream::readAvailable()
     }
     try {
         acceptLines(m_splitter.feed(bytes));
+        if (m_splitter.malformed() && !m_ended) {
+            // The events before the malformed bytes are delivered; the stream ends there.
+            throw TextDecodeError("the event stream is not valid UTF-8");
+        }
     } catch (...) {
         fail(std::current_exception());
     }

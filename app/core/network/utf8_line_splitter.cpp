@@ -48,13 +48,18 @@ Utf8LineSplitter::Utf8LineSplitter()
 
 QStringList Utf8LineSplitter::feed(QByteArrayView bytes)
 {
+    if (m_malformed) {
+        throw TextDecodeError("the event stream is not valid UTF-8");
+    }
     QByteArray pending = m_incompleteTail + bytes.toByteArray();
     const qsizetype tail = incompleteTailLength(pending);
     m_incompleteTail = pending.right(tail);
     pending.chop(tail);
     QString text = m_decoder.decode(pending);
     if (m_decoder.hasError()) {
-        throw TextDecodeError("the event stream is not valid UTF-8");
+        m_malformed = true;
+        m_incompleteTail.clear();
+        text = decodableLines(pending);
     }
     if (m_atStart && !text.isEmpty()) {
         m_atStart = false;
@@ -67,6 +72,9 @@ QStringList Utf8LineSplitter::feed(QByteArrayView bytes)
 
 QStringList Utf8LineSplitter::finish()
 {
+    if (m_malformed) {
+        throw TextDecodeError("the event stream is not valid UTF-8");
+    }
     if (!m_incompleteTail.isEmpty()) {
         m_incompleteTail.clear();
         throw TextDecodeError("the event stream ended inside a UTF-8 character");
@@ -76,6 +84,25 @@ QStringList Utf8LineSplitter::finish()
         lines.append(std::exchange(m_partialLine, QString()));
     }
     return lines;
+}
+
+QString Utf8LineSplitter::decodableLines(QByteArrayView bytes)
+{
+    // A line feed is one byte that never occurs inside a UTF-8 character, so the lines can be
+    // decoded one by one.
+    QString text;
+    qsizetype start = 0;
+    for (qsizetype end = bytes.indexOf('\n'); end >= 0; end = bytes.indexOf('\n', start)) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                         QStringDecoder::Flag::ConvertInitialBom);
+        const QString line = decoder.decode(bytes.sliced(start, end + 1 - start));
+        if (decoder.hasError()) {
+            break;
+        }
+        text += line;
+        start = end + 1;
+    }
+    return text;
 }
 
 QStringList Utf8LineSplitter::splitLines(const QString& text)

@@ -242,14 +242,26 @@ private Q_SLOTS:
     void malformedUtf8EndsTheStreamWithAnError_data()
     {
         QTest::addColumn<QByteArray>("tail");
-        QTest::newRow("invalid byte") << QByteArray("data: {\"t\":\"\xff\"}\n");
-        QTest::newRow("ends inside a character") << QByteArray("data: {\"t\":\"\xe4\xbd");
+        QTest::addColumn<bool>("oneChunk");
+        const QByteArray invalid("data: {\"t\":\"\xff\"}\n");
+        const QByteArray cut("data: {\"t\":\"\xe4\xbd");
+        QTest::newRow("invalid byte") << invalid << false;
+        QTest::newRow("invalid byte in the event's chunk") << invalid << true;
+        QTest::newRow("ends inside a character") << cut << false;
+        QTest::newRow("ends inside a character in the event's chunk") << cut << true;
     }
 
+    // The event before the malformed bytes arrives however the network cut them.
     void malformedUtf8EndsTheStreamWithAnError()
     {
         QFETCH(QByteArray, tail);
-        streamWith({chunk("data: {\"n\":1}\n", 5), chunk(tail, 5), endOfAnswer(5)});
+        QFETCH(bool, oneChunk);
+        const QByteArray event("data: {\"n\":1}\n");
+        if (oneChunk) {
+            streamWith({chunk(event + tail, 5), endOfAnswer(5)});
+        } else {
+            streamWith({chunk(event, 5), chunk(tail, 5), endOfAnswer(5)});
+        }
         auto stream = open();
         const Drained drained = waitForTask(drain(*stream));
         QCOMPARE(numbersOf(drained.events), QList<int>{1});

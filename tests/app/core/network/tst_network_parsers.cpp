@@ -116,8 +116,10 @@ private Q_SLOTS:
             << QList<QByteArray>{"\xef\xbb", "\xbfx\n"} << QStringList{"x"} << false;
         QTest::newRow("later BOM kept") << QList<QByteArray>{"x\n\xef\xbb\xbfy\n"}
                                         << QStringList{"x", QStringLiteral("\uFEFFy")} << false;
-        QTest::newRow("invalid byte fails its whole chunk")
-            << QList<QByteArray>{"a\n", "b\n\xc3\x28\n"} << QStringList{"a"} << true;
+        QTest::newRow("invalid byte keeps the lines before it")
+            << QList<QByteArray>{"a\n", "b\n\xc3\x28\nc\n"} << QStringList{"a", "b"} << true;
+        QTest::newRow("invalid byte after lines of the same chunk")
+            << QList<QByteArray>{"a\nb\r\nc\xff\n", "d\n"} << QStringList{"a", "b"} << true;
         QTest::newRow("stray continuation")
             << QList<QByteArray>{"\x80\x80\x80\x80"} << QStringList{} << true;
         QTest::newRow("ends inside a character")
