@@ -21,3 +21,7 @@ private:
     QString m_message;
     QByteArray m_what;
 };
+
+// Logs a failure of a message repository operation: the service refusing is expected and logged
+// as a warning, anything else as an error.
+void logChatMessageFailure(const QString& message, const std::exception_ptr& failure);

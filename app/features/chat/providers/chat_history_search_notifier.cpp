@@ -30,22 +30,10 @@ ChatMessageRepository::MessagePredicate withinWindow(ChatHistoryDayWindow window
 {
     return [window](const im::MessageRecord& message) { return window.contains(message); };
 }
+
 constexpr int kFullPage = ChatMessageRepository::kFilteredHits;
 // Text, image, video, file and sound elements: what a day's search shows.
 const QList<int> kDayElementTypes{1, 3, 5, 6, 4};
-
-// A failure of the message repository is expected (the service said no) and logged as a warning;
-// anything else is an error.
-void logFailure(const QString& message, const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ChatMessageException& error) {
-        AppLogger::w(message, error);
-    } catch (...) {
-        AppLogger::e(message, failure);
-    }
-}
 
 } // namespace
 
@@ -163,7 +151,7 @@ QCoro::Task<void> ChatHistorySearchNotifier::runSearchStep(quint64 token, bool f
     } catch (...) {
         failure = std::current_exception();
     }
-    logFailure(QStringLiteral("Search chat history failed"), failure);
+    logChatMessageFailure(QStringLiteral("Search chat history failed"), failure);
     if (!self || !isCurrent(token)) {
         co_return;
     }
@@ -248,8 +236,8 @@ QCoro::Task<void> ChatHistorySearchNotifier::searchByCategory()
         showFirstWalkPage(found);
         co_return;
     } catch (...) {
-        logFailure(QStringLiteral("Search chat history by category failed"),
-                   std::current_exception());
+        logChatMessageFailure(QStringLiteral("Search chat history by category failed"),
+                              std::current_exception());
     }
     if (!self || !isCurrent(token)) {
         co_return;
@@ -297,7 +285,8 @@ QCoro::Task<void> ChatHistorySearchNotifier::searchByDate(QDate date)
                                    .searchCursor = page.cursor}));
         co_return;
     } catch (...) {
-        logFailure(QStringLiteral("Search chat history by date failed"), std::current_exception());
+        logChatMessageFailure(QStringLiteral("Search chat history by date failed"),
+                              std::current_exception());
     }
     if (!self || !isCurrent(token)) {
         co_return;

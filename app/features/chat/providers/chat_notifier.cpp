@@ -29,18 +29,6 @@ namespace {
 
 const QString kRequestFailed = QStringLiteral("errorRequestFailed");
 
-// The service refusing is expected and logged as a warning; anything else is an error.
-void logLoadFailure(const QString& message, const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ChatMessageException& error) {
-        AppLogger::w(message, error);
-    } catch (...) {
-        AppLogger::e(message, failure);
-    }
-}
-
 QCoro::Task<void> runDetached(QCoro::Task<void> task, QString failureLog)
 {
     try {
@@ -310,7 +298,7 @@ QCoro::Task<void> ChatNotifier::loadInitial()
         }
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        logLoadFailure(QStringLiteral("Load chat messages failed"), failure);
+        logChatMessageFailure(QStringLiteral("Load chat messages failed"), failure);
         if (self && !m_disposed) {
             m_loadingInitial = false;
             m_arrivedDuringLoad.clear();
@@ -355,7 +343,7 @@ QCoro::Task<void> ChatNotifier::loadMore()
         refreshPinnedSenderIfNeeded();
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        logLoadFailure(QStringLiteral("Load more chat messages failed"), failure);
+        logChatMessageFailure(QStringLiteral("Load more chat messages failed"), failure);
         if (self && !m_disposed) {
             publish(
                 {.status = ChatStatus::error, .isLoadingMore = false, .errorKey = kRequestFailed});

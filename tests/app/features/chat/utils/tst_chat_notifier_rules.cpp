@@ -1,3 +1,5 @@
+#include "app/core/logger/captured_log.h"
+#include "features/chat/models/chat_message_exception.h"
 #include "features/chat/utils/chat_message_key_index.h"
 #include "features/chat/utils/chat_message_list.h"
 #include "features/chat/utils/chat_message_revoke.h"
@@ -438,6 +440,19 @@ private Q_SLOTS:
         QCOMPARE(chosen->time, 70);
         QCOMPARE(chosen->sync.messageId, QStringLiteral("m3"));
         QVERIFY(!newestPinSyncInPage(page, 71, concerns));
+    }
+
+    // The service refusing is expected and only warned of; any other failure is an error.
+    void failuresAreLoggedByTheirKind()
+    {
+        CapturedLog& log = CapturedLog::install();
+        log.clear();
+        logChatMessageFailure(QStringLiteral("Load refused"),
+                              std::make_exception_ptr(ChatMessageException(6014, "not logged in")));
+        logChatMessageFailure(QStringLiteral("Load broke"),
+                              std::make_exception_ptr(std::runtime_error("bad state")));
+        QVERIFY2(log.contains(QStringLiteral("⚠️ Load refused")), qPrintable(log.text()));
+        QVERIFY2(log.contains(QStringLiteral("⛔ Load broke")), qPrintable(log.text()));
     }
 };
 
