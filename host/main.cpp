@@ -8,8 +8,8 @@
 #include "startup_failure_notice.h"
 
 #include <QApplication>
+#include <QQuickWindow>
 #include <QTimer>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <exception>
 
@@ -37,24 +37,35 @@ void failStartup(const QString& reason)
 
 int main(int argc, char* argv[])
 {
-    // Web pages share the window's graphics context; this must come before the application.
-    QtWebEngineQuick::initialize();
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Varmesh"));
-    QApplication::setApplicationName(QStringLiteral("Varmesh"));
-    QApplication::setApplicationVersion(QStringLiteral(VARMESH_VERSION));
+    // Web pages share the window's graphics context, so the context is shared and on OpenGL from
+    // the start. Qt WebEngine itself is not linked: the web view component loads it through its
+    // QML import when the first page opens, and these plain settings are all it asks of a program
+    // that loads it that way.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QCoreApplication::setOrganizationName(QStringLiteral("Varmesh"));
+    QCoreApplication::setApplicationName(QStringLiteral("Varmesh"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VARMESH_VERSION));
 
+    // A launch that hands over to the running program does so with a core application only: it
+    // exits before the display, fonts and styles are loaded.
     const QString serverName = SingleInstance::defaultServerName();
     SingleInstance instance(serverName, SingleInstance::defaultLockPath(serverName));
-    switch (instance.start()) {
-    case SingleInstance::Start::HandedOver:
+    SingleInstance::Start start = SingleInstance::Start::Running;
+    {
+        QCoreApplication handOver(argc, argv);
+        start = instance.start();
+    }
+    if (start == SingleInstance::Start::HandedOver) {
         return 0;
-    case SingleInstance::Start::NoAnswer:
+    }
+
+    QApplication application(argc, argv);
+    if (start == SingleInstance::Start::NoAnswer) {
         failStartup(QStringLiteral("Another Varmesh is running but does not answer."));
         return QApplication::exec();
-    case SingleInstance::Start::Running:
-        break;
     }
+    instance.answerReopenRequests();
 
     AppDelegate delegate;
     HostApplication host(&delegate);

@@ -53,7 +53,6 @@ SingleInstance::Start SingleInstance::start(std::chrono::milliseconds patience)
         if (m_lock.tryLock(0)) {
             // No other program runs, so a socket file left here belongs to one that died.
             QLocalServer::removeServer(m_serverName);
-            listen();
             return Start::Running;
         }
         if (m_lock.error() != QLockFile::LockFailedError) {
@@ -94,8 +93,12 @@ bool SingleInstance::handOverToRunningInstance(int timeoutMs) const
     return socket.readLine() == kReopenAnswer;
 }
 
-void SingleInstance::listen()
+void SingleInstance::answerReopenRequests()
 {
+    // Without the lock the socket may be another program's.
+    if (m_server || !m_lock.isLocked()) {
+        return;
+    }
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_serverName)) {

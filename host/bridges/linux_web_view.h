@@ -5,8 +5,8 @@
 class PluginRegistrar;
 
 // Web content on Qt WebEngine. The engine is loaded only when the first page creates the view
-// component; the host has prepared it (QtWebEngineQuick::initialize) before the application
-// object.
+// component (its QML import loads the module); the host has shared the graphics context on
+// OpenGL before the application object, which is all the engine needs when loaded that way.
 class LinuxWebView final : public WebView {
 public:
     static inline const QUrl kViewComponent{

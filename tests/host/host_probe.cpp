@@ -6,7 +6,10 @@
 // of the window ("active="), when the host's quit hand-shake got its answer ("answer-after=")
 // and when the host ended its event loop ("quit-after="), both counted from the hand-shake's
 // start. VARMESH_PROBE_LISTEN_DELAY_MS holds back the start of the reopen socket, which widens
-// the moment in which two launches race.
+// the moment in which two launches race. "open-privacy-policy" opens the privacy policy as the
+// consent screen's link would; once the web view has loaded it, the probe says "web-title=" with
+// its title. When the process ends it says "exit application=<0|1> webengine=<0|1>": whether the
+// interface's application object was ever created and whether Qt WebEngine is mapped.
 
 #include "app_engine.h"
 #include "core/platform/desktop_quit_channel.h"
@@ -14,13 +17,17 @@
 #include "core/platform/method_channel.h"
 #include "core/platform/plugin_registry.h"
 #include "core/platform/tray_icon.h"
+#include "features/legal/utils/agreement_navigation.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -117,6 +124,37 @@ QCoro::Task<void> clickTrayQuit(QPointer<AppEngine> engine)
     Q_EMIT tray->menuItemClicked(*quit);
 }
 
+QQuickItem* findWebEngineView(QQuickItem* item)
+{
+    if (!item) {
+        return nullptr;
+    }
+    if (QByteArray(item->metaObject()->className()).startsWith("QQuickWebEngineView")) {
+        return item;
+    }
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findWebEngineView(child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QCoro::Task<void> openPrivacyPolicy(QPointer<AppEngine> engine)
+{
+    AgreementNavigation::openPrivacyPolicy(engine->container());
+    for (int attempt = 0; attempt < 6000 && engine; ++attempt) {
+        QQuickWindow* window = engine->window();
+        QQuickItem* view = window ? findWebEngineView(window->contentItem()) : nullptr;
+        if (view && view->property("loadProgress").toInt() == 100 &&
+            !view->property("loading").toBool() && !view->property("title").toString().isEmpty()) {
+            say("web-title=" + view->property("title").toString().toUtf8());
+            co_return;
+        }
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    }
+}
+
 void listenForCommands(AppEngine& engine)
 {
     auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
@@ -131,6 +169,8 @@ void listenForCommands(AppEngine& engine)
                              }
                          } else if (command.startsWith("tray-quit")) {
                              clickTrayQuit(engine);
+                         } else if (command.startsWith("open-privacy-policy")) {
+                             openPrivacyPolicy(engine);
                          }
                      });
 }
@@ -201,6 +241,20 @@ QCoro::Task<void> whenStarted(QPointer<AppEngine> engine)
     say("ready");
 }
 
+bool applicationCreated = false;
+
+bool mapped(const QByteArray& library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+__attribute__((destructor)) void reportLoaded()
+{
+    say(QByteArrayLiteral("exit application=") + (applicationCreated ? "1" : "0") +
+        " webengine=" + (mapped("libQt6WebEngineCore") ? "1" : "0"));
+}
+
 } // namespace
 
 bool QLocalServer::listen(const QString& name)
@@ -232,6 +286,17 @@ void MethodChannel::invokeMethod(const QString& method, const QCborValue& argume
         };
     }
     realInvoke(this, method, arguments, std::move(onResult));
+}
+
+// QApplication::QApplication(int&, char**, int): notes that the interface's application exists.
+void constructApplication(void* self, int& argc, char** argv,
+                          int flags) __asm__("_ZN12QApplicationC1ERiPPci");
+void constructApplication(void* self, int& argc, char** argv, int flags)
+{
+    using Constructor = void (*)(void*, int&, char**, int);
+    static const auto realConstructor = realFunction<Constructor>("_ZN12QApplicationC1ERiPPci");
+    applicationCreated = true;
+    realConstructor(self, argc, argv, flags);
 }
 
 void runVarmeshApp(AppEngine& engine)

@@ -8,8 +8,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +55,12 @@ public:
     }
 
     QProcess& process() { return m_process; }
+
+    bool maps(const QByteArray& library) const
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(m_process.processId()));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+    }
 
     // Waits for the next probe line starting with `prefix`; gives the rest of the line.
     std::optional<QByteArray> waitForLine(const QByteArray& prefix, int timeoutMs = 60000)
@@ -181,6 +189,7 @@ private Q_SLOTS:
     void closingTheWindowKeepsRunningAndSecondLaunchReopens();
     void twoLaunchesAtTheSameMomentLeaveOneRunning();
     void startUpThatFailsTellsTheUserAndEnds();
+    void webEngineLoadsWithTheFirstWebPage();
 };
 
 void TestHostProcess::hostSetsTheFullSizeAndTheAppTheCompactOne()
@@ -331,6 +340,8 @@ void TestHostProcess::closingTheWindowKeepsRunningAndSecondLaunchReopens()
     QVERIFY(second.process().waitForFinished(60000));
     QCOMPARE(second.process().exitCode(), 0);
     QVERIFY(!second.sawLine("ready"));
+    // It handed over before the interface was loaded.
+    QVERIFY(second.sawLine("exit application=0 webengine=0"));
     QCOMPARE(host.waitForLine("visible="), std::optional<QByteArray>("1"));
     // The window service follows the window that the host brought back.
     QTRY_VERIFY_WITH_TIMEOUT(host.sawLineAfter(beforeReopen, "active=1"), 60000);
@@ -383,6 +394,33 @@ void TestHostProcess::startUpThatFailsTellsTheUserAndEnds()
     QVERIFY2(errors.contains("Varmesh cannot start. Cannot open the preference store"),
              errors.constData());
     QVERIFY(!host.sawLine("ready"));
+}
+
+// Qt WebEngine is a large library: a start that shows no web page leaves it unloaded, and the
+// first page loads it and shows its content.
+void TestHostProcess::webEngineLoadsWithTheFirstWebPage()
+{
+    QTemporaryDir home;
+    QTemporaryDir pages;
+    for (const QString& language :
+         {QStringLiteral("en"), QStringLiteral("zh"), QStringLiteral("ru")}) {
+        QVERIFY(QDir(pages.path()).mkpath(language));
+        QFile page(pages.filePath(language + QStringLiteral("/privacy-policy.html")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>Test policy</title></head><body>Policy</body></html>");
+    }
+    QHash<QString, QString> env{
+        {QStringLiteral("AGREEMENTS_BASE_URL"), QUrl::fromLocalFile(pages.path()).toString()}};
+    if (::getuid() == 0) {
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    }
+    HostProcess host(home, env);
+    QVERIFY(host.waitForLine("ready"));
+    QVERIFY(!host.maps("libQt6WebEngineCore"));
+
+    host.process().write("open-privacy-policy\n");
+    QCOMPARE(host.waitForLine("web-title=", 180000), std::optional<QByteArray>("Test policy"));
+    QVERIFY(host.maps("libQt6WebEngineCore"));
 }
 
 QTEST_GUILESS_MAIN(TestHostProcess)
