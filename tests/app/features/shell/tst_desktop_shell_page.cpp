@@ -84,26 +84,33 @@ private Q_SLOTS:
         QVERIFY(messages);
         QCOMPARE(messages->objectName(), QStringLiteral("messagesPage"));
         QVERIFY(messages->isVisible());
+        // The other branches' pages are created only when first shown.
+        QVERIFY(!findItem(shell, "branchStack1"));
+        QVERIFY(!findItem(shell, "branchStack3"));
 
         clickItem(findItem(shell, "navEntry2"));
-        QTRY_VERIFY(findItem(shell, "branchStack1")->isVisible());
+        QTRY_VERIFY(findItem(shell, "branchStack1") &&
+                    findItem(shell, "branchStack1")->isVisible());
         QVERIFY(!findItem(shell, "branchStack0")->isVisible());
         QQuickItem* learn = topPage(findItem(shell, "branchStack1"));
         QVERIFY(learn);
         QCOMPARE(learn->objectName(), QStringLiteral("learnPage"));
 
         clickItem(findItem(shell, "navEntry3"));
-        QTRY_VERIFY(findItem(shell, "branchStack2")->isVisible());
+        QTRY_VERIFY(findItem(shell, "branchStack2") &&
+                    findItem(shell, "branchStack2")->isVisible());
         QCOMPARE(topPage(findItem(shell, "branchStack2"))->objectName(),
                  QStringLiteral("translatePage"));
 
         clickItem(findItem(shell, "navEntry4"));
-        QTRY_VERIFY(findItem(shell, "branchStack3")->isVisible());
+        QTRY_VERIFY(findItem(shell, "branchStack3") &&
+                    findItem(shell, "branchStack3")->isVisible());
         QCOMPARE(topPage(findItem(shell, "branchStack3"))->objectName(),
                  QStringLiteral("profilePage"));
 
         clickItem(findItem(shell, "navEntry0"));
-        QTRY_VERIFY(findItem(shell, "branchStack0")->isVisible());
+        QTRY_VERIFY(findItem(shell, "branchStack0") &&
+                    findItem(shell, "branchStack0")->isVisible());
         QCOMPARE(topPage(findItem(shell, "branchStack0")), messages);
         QCOMPARE(topPage(findItem(shell, "branchStack1")), learn);
     }

@@ -41,14 +41,28 @@ Rectangle {
             Repeater {
                 model: AppRouter.branchCount
 
-                NavigatorStackView {
-                    required property int index
+                // A branch's pages are created when it is first shown, then kept with their state.
+                Loader {
+                    id: branch
 
-                    objectName: "branchStack" + index
+                    required property int index
+                    readonly property bool shown: !pageState.overrideActive
+                                                  && index === AppRouter.branchIndex
+
                     anchors.fill: parent
-                    navigator: AppRouter.branchNavigator(index)
-                    visible: !pageState.overrideActive && index === AppRouter.branchIndex
-                    onPoppedTo: depth => AppRouter.branchPoppedTo(index, depth)
+                    visible: shown
+                    active: false
+                    onShownChanged: {
+                        if (shown)
+                            active = true
+                    }
+                    Component.onCompleted: active = shown
+
+                    sourceComponent: NavigatorStackView {
+                        objectName: "branchStack" + branch.index
+                        navigator: AppRouter.branchNavigator(branch.index)
+                        onPoppedTo: depth => AppRouter.branchPoppedTo(branch.index, depth)
+                    }
                 }
             }
 
