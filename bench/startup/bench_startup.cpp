@@ -1,0 +1,363 @@
+// Start-up cost of the real program against an empty Qt Quick Material window built with the
+// same Qt (the floor), on the display the bench runs on (Xvfb or a desktop; offscreen works too).
+// Every round starts, each as a process of its own:
+//   - the empty window, to its first frame;
+//   - the program with a new home, to its first frame and its consent screen, and then a second
+//     launch that hands over to it;
+//   - the program with a new home that accepts the consent and signs in as the demo user with
+//     three conversations, until its conversation list is drawn;
+//   - the program with a new home that opens the privacy policy over the consent screen.
+// Resident memory is read from /proc after the screen has settled. Printed, one `name value`
+// line each: medians of the rounds, ratios of the program to the empty window, and whether Qt
+// WebEngine was mapped at each point.
+// Run it from a session with a Secret Service (scripts/with-session-bus) and a display.
+// VARMESH_BENCH_PROGRAM measures another build of the program (e.g. one kept from before a change).
+// Arguments (optional): rounds (default 3), settle time in ms before memory is read (default 2000).
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+const QString kDemoSignIn = QStringLiteral("+8613800138001 Varmesh123");
+
+QString programPath()
+{
+    const QString other = qEnvironmentVariable("VARMESH_BENCH_PROGRAM");
+    return other.isEmpty() ? QStringLiteral(VARMESH_PROGRAM) : other;
+}
+
+// One process of the bench, with the "bench: " lines it writes.
+class Launch {
+public:
+    Launch(const QString& program, const QProcessEnvironment& env)
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        // VARMESH_BENCH_ERRORS names a directory for the launches' error output.
+        const QString errors = qEnvironmentVariable("VARMESH_BENCH_ERRORS");
+        static int launches = 0;
+        m_process.setStandardErrorFile(
+            errors.isEmpty()
+                ? QProcess::nullDevice()
+                : QDir(errors).filePath(QStringLiteral("launch-%1.err").arg(++launches)));
+        m_clock.start();
+        m_process.start(program, {});
+    }
+
+    ~Launch()
+    {
+        if (m_process.state() == QProcess::NotRunning) {
+            return;
+        }
+        // The program signs out when asked to quit, so no token stays in the keyring.
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        if (!m_process.waitForFinished(15000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    // Milliseconds from the start until the line "bench: <prefix>..." came; the rest of the line.
+    std::optional<std::pair<qint64, QByteArray>> waitFor(const QByteArray& prefix,
+                                                         int timeoutMs = 120000)
+    {
+        const QByteArray wanted = "bench: " + prefix;
+        for (;;) {
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine().trimmed();
+                if (line.startsWith(wanted)) {
+                    return std::pair{m_clock.elapsed(), line.mid(wanted.size()).trimmed()};
+                }
+                if (line.startsWith("bench: failed")) {
+                    std::fprintf(stderr, "%s\n", line.constData());
+                    return std::nullopt;
+                }
+            }
+            if (m_clock.elapsed() >= timeoutMs ||
+                (m_process.state() == QProcess::NotRunning && !m_process.canReadLine())) {
+                std::fprintf(stderr, "bench_startup: no \"%s\" from %s (%s)\n", wanted.constData(),
+                             qPrintable(m_process.program()),
+                             m_process.state() == QProcess::NotRunning ? "it ended" : "timed out");
+                return std::nullopt;
+            }
+            m_process.waitForReadyRead(5);
+        }
+    }
+
+    bool waitForExit(int timeoutMs = 60000) { return m_process.waitForFinished(timeoutMs); }
+    qint64 elapsedMs() const { return m_clock.elapsed(); }
+    int exitCode() const { return m_process.exitCode(); }
+
+    // The resident memory of the running process; -1, with the reason on stderr, when it ended.
+    qint64 residentKb()
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        if (m_process.state() == QProcess::NotRunning || !status.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "bench_startup: %s ended (%s, exit code %d)\n",
+                         qPrintable(m_process.program()),
+                         m_process.exitStatus() == QProcess::CrashExit ? "crashed" : "exited",
+                         m_process.exitCode());
+            return -1;
+        }
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:")) {
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+            }
+        }
+        return -1;
+    }
+
+    bool maps(const QByteArray& library) const
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(m_process.processId()));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+    }
+
+private:
+    QProcess m_process;
+    QElapsedTimer m_clock;
+};
+
+// A home of its own for one launch of the program: data, configuration and runtime directories.
+class Home {
+public:
+    explicit Home(const QProcessEnvironment& base)
+        : m_env(base)
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("run")), QFileDevice::ReadOwner |
+                                                                         QFileDevice::WriteOwner |
+                                                                         QFileDevice::ExeOwner);
+        m_env.insert(QStringLiteral("HOME"), m_dir.path());
+        m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+        m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        m_env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
+        m_env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VARMESH_STARTUP_PROBE));
+    }
+
+    QProcessEnvironment env(const QString& key = {}, const QString& value = {}) const
+    {
+        QProcessEnvironment env = m_env;
+        if (!key.isEmpty()) {
+            env.insert(key, value);
+        }
+        return env;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_env;
+};
+
+void settle(int ms)
+{
+    QThread::msleep(ms);
+}
+
+// The local server in a process of its own, with the demo users and their conversations.
+QString startServer(QProcess& server, const QString& dataDir)
+{
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.setStandardErrorFile(QDir(dataDir).filePath(QStringLiteral("server.log")));
+    server.start(QStringLiteral(VARMESH_LOCALSERVER_PATH),
+                 {QStringLiteral("--dev"), QStringLiteral("--port"), QStringLiteral("0"),
+                  QStringLiteral("--data-dir"), dataDir});
+    const QRegularExpression listening(
+        QStringLiteral("^varmesh-localserver listening on (http://\\S+)"));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000 && server.state() != QProcess::NotRunning) {
+        if (!server.canReadLine()) {
+            server.waitForReadyRead(1000);
+            continue;
+        }
+        const QRegularExpressionMatch match =
+            listening.match(QString::fromUtf8(server.readLine()).trimmed());
+        if (match.hasMatch()) {
+            return match.captured(1);
+        }
+    }
+    return {};
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty()) {
+        return -1;
+    }
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
+}
+
+void print(const char* name, double value, int decimals = 0)
+{
+    std::printf("%s %.*f\n", name, decimals, value);
+    std::fflush(stdout);
+}
+
+struct Figures {
+    QList<double> emptyFirstFrameMs, emptyRssKb;
+    QList<double> firstFrameMs, consentMs, consentRssKb;
+    QList<double> secondLaunchMs, secondLaunchPeakKb;
+    QList<double> signedInMs, signedInRssKb;
+    QList<double> webPageRssKb;
+    bool webEngineAtStart = false, webEngineSignedIn = false, webEngineSecondLaunch = false;
+    bool webEngineOnWebPage = true;
+    int failures = 0;
+};
+
+// Keeps a memory figure; one that could not be read is a failure of the round.
+void record(Figures& figures, QList<double>& into, qint64 kb)
+{
+    if (kb < 0) {
+        ++figures.failures;
+    } else {
+        into.append(double(kb));
+    }
+}
+
+void emptyWindow(Figures& figures, const QProcessEnvironment& base, int settleMs)
+{
+    Launch empty(QStringLiteral(VARMESH_EMPTY_WINDOW), base);
+    const auto frame = empty.waitFor("first-frame");
+    if (!frame) {
+        ++figures.failures;
+        return;
+    }
+    figures.emptyFirstFrameMs.append(frame->first);
+    settle(settleMs);
+    record(figures, figures.emptyRssKb, empty.residentKb());
+}
+
+void consentAndSecondLaunch(Figures& figures, const QProcessEnvironment& base, int settleMs)
+{
+    const Home home(base);
+    Launch program(programPath(), home.env());
+    const auto frame = program.waitFor("first-frame");
+    const auto consent = program.waitFor("consent-screen");
+    if (!frame || !consent) {
+        ++figures.failures;
+        return;
+    }
+    figures.firstFrameMs.append(frame->first);
+    figures.consentMs.append(consent->first);
+    settle(settleMs);
+    record(figures, figures.consentRssKb, program.residentKb());
+    figures.webEngineAtStart |= program.maps("libQt6WebEngineCore");
+
+    Launch second(programPath(), home.env());
+    const auto exit = second.waitFor("exit");
+    if (!exit || !second.waitForExit() || second.exitCode() != 0) {
+        std::fprintf(stderr, "bench_startup: the second launch did not hand over\n");
+        ++figures.failures;
+        return;
+    }
+    figures.secondLaunchMs.append(second.elapsedMs());
+    static const QRegularExpression exitLine(QStringLiteral("peak-kb=(\\d+) webengine=(\\d)"));
+    const QRegularExpressionMatch match = exitLine.match(QString::fromLatin1(exit->second));
+    figures.secondLaunchPeakKb.append(match.captured(1).toDouble());
+    figures.webEngineSecondLaunch |= match.captured(2) == u"1";
+}
+
+void signedIn(Figures& figures, const QProcessEnvironment& base, int settleMs)
+{
+    const Home home(base);
+    Launch program(programPath(), home.env(QStringLiteral("VARMESH_BENCH_SIGN_IN"), kDemoSignIn));
+    const auto listed = program.waitFor("signed-in");
+    if (!listed || listed->second.toInt() < 3) {
+        std::fprintf(stderr, "bench_startup: the conversation list did not show three entries\n");
+        ++figures.failures;
+        return;
+    }
+    figures.signedInMs.append(listed->first);
+    settle(settleMs);
+    record(figures, figures.signedInRssKb, program.residentKb());
+    figures.webEngineSignedIn |= program.maps("libQt6WebEngineCore");
+}
+
+void webPage(Figures& figures, const QProcessEnvironment& base, int settleMs)
+{
+    const Home home(base);
+    Launch program(programPath(),
+                   home.env(QStringLiteral("VARMESH_BENCH_OPEN_AGREEMENT"), QStringLiteral("1")));
+    if (!program.waitFor("web-page-shown")) {
+        ++figures.failures;
+        return;
+    }
+    settle(settleMs);
+    record(figures, figures.webPageRssKb, program.residentKb());
+    figures.webEngineOnWebPage &= program.maps("libQt6WebEngineCore");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 3;
+    const int settleMs = argc > 2 ? std::max(0, QByteArray(argv[2]).toInt()) : 2000;
+
+    QTemporaryDir serverData;
+    QProcess server;
+    const QString baseUrl = startServer(server, serverData.path());
+    if (baseUrl.isEmpty()) {
+        std::fprintf(stderr, "bench_startup: the local server did not start\n");
+        return 1;
+    }
+    QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
+    base.insert(QStringLiteral("API_BASE_URL"), baseUrl);
+    base.insert(QStringLiteral("COS_PUBLIC_BASE_URL"), baseUrl + QStringLiteral("/storage"));
+    base.remove(QStringLiteral("LD_PRELOAD"));
+    if (::getuid() == 0) {
+        base.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    }
+
+    Figures figures;
+    for (int round = 0; round < rounds; ++round) {
+        emptyWindow(figures, base, settleMs);
+        consentAndSecondLaunch(figures, base, settleMs);
+        signedIn(figures, base, settleMs);
+        webPage(figures, base, settleMs);
+    }
+
+    const double emptyFrame = median(figures.emptyFirstFrameMs);
+    const double programFrame = median(figures.firstFrameMs);
+    const double emptyRss = median(figures.emptyRssKb);
+    const double consentRss = median(figures.consentRssKb);
+    print("rounds", rounds);
+    print("first_frame_ms_empty", emptyFrame);
+    print("first_frame_ms", programFrame);
+    print("first_frame_ratio", programFrame / emptyFrame, 2);
+    print("consent_screen_ms", median(figures.consentMs));
+    print("rss_empty_kb", emptyRss);
+    print("rss_start_kb", consentRss);
+    print("rss_start_ratio", consentRss / emptyRss, 2);
+    print("webengine_mapped_at_start", figures.webEngineAtStart);
+    print("second_launch_ms", median(figures.secondLaunchMs));
+    print("second_launch_peak_rss_kb", median(figures.secondLaunchPeakKb));
+    print("webengine_mapped_second_launch", figures.webEngineSecondLaunch);
+    print("signed_in_ms", median(figures.signedInMs));
+    print("rss_signed_in_kb", median(figures.signedInRssKb));
+    print("webengine_mapped_signed_in", figures.webEngineSignedIn);
+    print("rss_web_page_kb", median(figures.webPageRssKb));
+    print("webengine_mapped_on_web_page", figures.webEngineOnWebPage);
+    print("failures", figures.failures);
+    ::kill(pid_t(server.processId()), SIGTERM);
+    server.waitForFinished(10000);
+    return figures.failures == 0 ? 0 : 1;
+}
