@@ -11,6 +11,7 @@
 // (optional): rounds (default 5), file size in bytes (default the largest chat file,
 // 20,971,520).
 
+#include "../local_server_process.h"
 #include "core/config/app_config.h"
 #include "core/network/app_api_client.h"
 #include "core/storage/token_storage.h"
@@ -116,30 +117,9 @@ template <class Step> double peakExtraMib(Step step)
     return (statusKib("VmHWM") - before) / 1024.0;
 }
 
-// The local server as its own process, with its data in `dataDir`; its base URL, or empty.
 QString startServer(QProcess& server, const QString& dataDir)
 {
-    server.setProcessChannelMode(QProcess::SeparateChannels);
-    server.setStandardErrorFile(QDir(dataDir).filePath(QStringLiteral("server.log")));
-    server.start(QStringLiteral(VARMESH_LOCALSERVER_PATH),
-                 {QStringLiteral("--dev"), QStringLiteral("--port"), QStringLiteral("0"),
-                  QStringLiteral("--data-dir"), dataDir});
-    const QRegularExpression listening(
-        QStringLiteral("^varmesh-localserver listening on (http://\\S+)"));
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 30000 && server.state() != QProcess::NotRunning) {
-        if (!server.canReadLine()) {
-            server.waitForReadyRead(1000);
-            continue;
-        }
-        const QRegularExpressionMatch match =
-            listening.match(QString::fromUtf8(server.readLine()).trimmed());
-        if (match.hasMatch()) {
-            return match.captured(1);
-        }
-    }
-    return {};
+    return startLocalServer(server, QStringLiteral(VARMESH_LOCALSERVER_PATH), dataDir);
 }
 
 QString signIn(const QString& baseUrl)

@@ -14,6 +14,8 @@
 // VARMESH_BENCH_PROGRAM measures another build of the program (e.g. one kept from before a change).
 // Arguments (optional): rounds (default 3), settle time in ms before memory is read (default 2000).
 
+#include "../local_server_process.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -168,30 +170,9 @@ void settle(int ms)
     QThread::msleep(ms);
 }
 
-// The local server in a process of its own, with the demo users and their conversations.
 QString startServer(QProcess& server, const QString& dataDir)
 {
-    server.setProcessChannelMode(QProcess::SeparateChannels);
-    server.setStandardErrorFile(QDir(dataDir).filePath(QStringLiteral("server.log")));
-    server.start(QStringLiteral(VARMESH_LOCALSERVER_PATH),
-                 {QStringLiteral("--dev"), QStringLiteral("--port"), QStringLiteral("0"),
-                  QStringLiteral("--data-dir"), dataDir});
-    const QRegularExpression listening(
-        QStringLiteral("^varmesh-localserver listening on (http://\\S+)"));
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 30000 && server.state() != QProcess::NotRunning) {
-        if (!server.canReadLine()) {
-            server.waitForReadyRead(1000);
-            continue;
-        }
-        const QRegularExpressionMatch match =
-            listening.match(QString::fromUtf8(server.readLine()).trimmed());
-        if (match.hasMatch()) {
-            return match.captured(1);
-        }
-    }
-    return {};
+    return startLocalServer(server, QStringLiteral(VARMESH_LOCALSERVER_PATH), dataDir);
 }
 
 double median(QList<double> values)

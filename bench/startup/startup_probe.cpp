@@ -16,6 +16,7 @@
 #include "features/legal/utils/agreement_navigation.h"
 #include "features/messages/providers/conversation_list_notifier.h"
 #include "features/privacy/providers/privacy_gate_provider.h"
+#include "web_engine_view_item.h"
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -102,29 +103,12 @@ QCoro::Task<void> signIn(QPointer<AppEngine> engine, QString phone, QString pass
               : QByteArray("failed conversation list"));
 }
 
-// The web view's own item, once Qt WebEngine has been loaded and has created it.
-QQuickItem* findWebEngineView(QQuickItem* item)
-{
-    if (!item) {
-        return nullptr;
-    }
-    if (QByteArray(item->metaObject()->className()).startsWith("QQuickWebEngineView")) {
-        return item;
-    }
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findWebEngineView(child)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 QCoro::Task<void> openAgreement(QPointer<AppEngine> engine)
 {
     AgreementNavigation::openPrivacyPolicy(engine->container());
     QPointer<QQuickWindow> window = engine->window();
     const auto loaded = [window]() {
-        QQuickItem* view = window ? findWebEngineView(window->contentItem()) : nullptr;
+        QQuickItem* view = window ? findWebEngineViewItem(window->contentItem()) : nullptr;
         return view && view->property("loadProgress").toInt() == 100 &&
                !view->property("loading").toBool();
     };

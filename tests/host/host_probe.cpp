@@ -18,6 +18,7 @@
 #include "core/platform/plugin_registry.h"
 #include "core/platform/tray_icon.h"
 #include "features/legal/utils/agreement_navigation.h"
+#include "web_engine_view_item.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -124,28 +125,12 @@ QCoro::Task<void> clickTrayQuit(QPointer<AppEngine> engine)
     Q_EMIT tray->menuItemClicked(*quit);
 }
 
-QQuickItem* findWebEngineView(QQuickItem* item)
-{
-    if (!item) {
-        return nullptr;
-    }
-    if (QByteArray(item->metaObject()->className()).startsWith("QQuickWebEngineView")) {
-        return item;
-    }
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findWebEngineView(child)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 QCoro::Task<void> openPrivacyPolicy(QPointer<AppEngine> engine)
 {
     AgreementNavigation::openPrivacyPolicy(engine->container());
     for (int attempt = 0; attempt < 6000 && engine; ++attempt) {
         QQuickWindow* window = engine->window();
-        QQuickItem* view = window ? findWebEngineView(window->contentItem()) : nullptr;
+        QQuickItem* view = window ? findWebEngineViewItem(window->contentItem()) : nullptr;
         if (view && view->property("loadProgress").toInt() == 100 &&
             !view->property("loading").toBool() && !view->property("title").toString().isEmpty()) {
             say("web-title=" + view->property("title").toString().toUtf8());
