@@ -10,13 +10,14 @@
 
 DesktopShell* DesktopShell::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine)
 {
-    Q_UNUSED(jsEngine);
     AppEngine* appEngine = AppEngine::of(qmlEngine);
     if (!appEngine) {
         AppLogger::e(QStringLiteral("DesktopShell needs an engine that an AppEngine runs"));
         return nullptr;
     }
     auto* shell = new DesktopShell(appEngine->container(), qmlEngine);
+    // Functions handed to the pane for a page's result are called back in this engine.
+    appEngine->container().read(desktopDetailPaneProvider).setJsEngine(jsEngine);
     QQmlEngine::setObjectOwnership(shell, QQmlEngine::CppOwnership);
     return shell;
 }

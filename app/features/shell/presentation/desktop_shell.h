@@ -8,10 +8,10 @@ class ProviderContainer;
 class QJSEngine;
 class QQmlEngine;
 
-// The shell's shared holders for QML: `DesktopShell.detailPane` (show, push, pop, popToRoot,
-// clear, pages, depth) and `DesktopShell.middlePaneOverride` (active, source, properties). They
-// are typed QObject so the module needs no registration of the holders; QML calls their
-// methods and reads their properties all the same.
+// The shell's shared holders for QML: `DesktopShell.detailPane` (show, push, pushForResult,
+// pop with a result, popToRoot, clear, pages, depth) and `DesktopShell.middlePaneOverride` (active,
+// source, properties). They are typed QObject so the module needs no registration of the holders;
+// QML calls their methods and reads their properties all the same.
 class DesktopShell final : public QObject {
     Q_OBJECT
     QML_ELEMENT
