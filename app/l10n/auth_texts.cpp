@@ -57,6 +57,8 @@ constexpr LocalizedText kTexts[] = {
      u"Please enter a 6-digit verification code"},
     {u"authSendCode", u"获取验证码", u"Отправить код", u"Send code"},
     {u"authCountdownSeconds", u"%1秒", u"%1 с", u"%1s"},
+    {u"authWaitSeconds", u"%1 秒", u"%1 с", u"%1 s"},
+    {u"authWaitMinutes", u"%1 分钟", u"%1 мин", u"%1 min"},
     {u"authCodeSent", u"验证码已发送", u"Код подтверждения отправлен", u"Verification code sent"},
     {u"authPhoneFirst", u"请先输入手机号", u"Сначала введите номер телефона",
      u"Please enter phone number first"},

@@ -8,6 +8,8 @@
 #include "localserver/http/api_router.h"
 #include "localserver/http/json_fields.h"
 
+#include <QPointer>
+
 namespace localserver {
 
 namespace {
@@ -57,6 +59,12 @@ QString defaultDisplayName(const QString& language, const QString& phone)
     return QStringLiteral("User ") + tail;
 }
 
+void requireAlive(const QPointer<QObject>& alive)
+{
+    if (!alive)
+        throw ApiError(503, QStringLiteral("INTERNAL_ERROR"), QStringLiteral("shutting down"));
+}
+
 } // namespace
 
 SignInEndpoints::SignInEndpoints(AccountServices& services)
@@ -65,22 +73,23 @@ SignInEndpoints::SignInEndpoints(AccountServices& services)
 
 void SignInEndpoints::registerRoutes(ApiRouter& router)
 {
-    router.api(HttpMethod::Post, QStringLiteral("/auth/login"),
-               [this](const ApiRequest& r) { return login(r); });
-    router.api(HttpMethod::Post, QStringLiteral("/auth/register"),
-               [this](const ApiRequest& r) { return registerUser(r); });
-    router.api(HttpMethod::Post, QStringLiteral("/auth/password/forgot"),
-               [this](const ApiRequest& r) { return forgotPassword(r); });
-    router.api(HttpMethod::Post, QStringLiteral("/auth/password"),
-               [this](const ApiRequest& r) { return changePassword(r); });
+    router.apiAsync(HttpMethod::Post, QStringLiteral("/auth/login"),
+                    [this](const ApiRequest& r) { return login(r); });
+    router.apiAsync(HttpMethod::Post, QStringLiteral("/auth/register"),
+                    [this](const ApiRequest& r) { return registerUser(r); });
+    router.apiAsync(HttpMethod::Post, QStringLiteral("/auth/password/forgot"),
+                    [this](const ApiRequest& r) { return forgotPassword(r); });
+    router.apiAsync(HttpMethod::Post, QStringLiteral("/auth/password"),
+                    [this](const ApiRequest& r) { return changePassword(r); });
     router.api(HttpMethod::Post, QStringLiteral("/auth/phone-code"),
                [this](const ApiRequest& r) { return sendPhoneCode(r); });
     router.api(HttpMethod::Post, QStringLiteral("/auth/refresh"),
                [this](const ApiRequest& r) { return refresh(r); });
 }
 
-ApiResponse SignInEndpoints::login(const ApiRequest& request)
+QCoro::Task<ApiResponse> SignInEndpoints::login(const ApiRequest& request)
 {
+    QPointer<QObject> alive(&m_lifetime);
     const QJsonObject body = request.jsonBody();
     const QString phone = requirePhone(body);
     const QString loginType =
@@ -91,16 +100,24 @@ ApiResponse SignInEndpoints::login(const ApiRequest& request)
             JsonFields::optionalString(body, QStringLiteral("password")).value_or(QString());
         if (password.isEmpty())
             throw ApiError::invalidRequest(QStringLiteral("password is required"));
-        m_services.signInThrottle.check(phone, request.remoteAddress());
+        const QHostAddress address = request.remoteAddress();
+        SignInThrottle::Attempt attempt = m_services.signInThrottle.begin(phone, address);
         user = m_services.users.findByPhone(phone);
         if (!user)
             userNotFound();
-        if (!m_services.hasher.verify(password, user->passwordHash)) {
-            m_services.signInThrottle.recordFailure(phone, request.remoteAddress());
+        QCoro::Task<bool> check = m_services.hasher.verifyAsync(password, user->passwordHash);
+        const bool right = co_await std::move(check);
+        requireAlive(alive);
+        if (!right) {
+            m_services.signInThrottle.recordFailure(phone, address);
             throw ApiError(400, QStringLiteral("INVALID_CREDENTIAL"),
                            QStringLiteral("wrong password"));
         }
-        m_services.signInThrottle.recordSuccess(phone, request.remoteAddress());
+        m_services.signInThrottle.recordSuccess(phone, address);
+        // The account as it is now, after the wait.
+        user = m_services.users.findById(user->id);
+        if (!user)
+            userNotFound();
     } else if (loginType == QLatin1String("sms_code")) {
         const QString code = requireCode(body);
         user = m_services.users.findByPhone(phone);
@@ -116,26 +133,35 @@ ApiResponse SignInEndpoints::login(const ApiRequest& request)
     const IssuedTokens tokens =
         m_services.sessions.startSession(user->id, request.commonParams().deviceId);
     qCInfo(lcServer) << "signed in" << user->id << "by" << loginType;
-    return ApiResponse::ok(m_services.sessionAnswer(*user, tokens));
+    co_return ApiResponse::ok(m_services.sessionAnswer(*user, tokens));
 }
 
-ApiResponse SignInEndpoints::registerUser(const ApiRequest& request)
+QCoro::Task<ApiResponse> SignInEndpoints::registerUser(const ApiRequest& request)
 {
+    QPointer<QObject> alive(&m_lifetime);
     const QJsonObject body = request.jsonBody();
     const QString phone = requirePhone(body);
     const QString password = requireNewPassword(body, QStringLiteral("password"));
     const QString code = requireCode(body);
     if (!JsonFields::optionalBool(body, QStringLiteral("agree_terms")).value_or(false))
         throw ApiError::invalidRequest(QStringLiteral("the terms must be agreed to"));
-    if (m_services.users.findByPhone(phone))
-        throw ApiError::conflict(QStringLiteral("PHONE_ALREADY_EXISTS"),
-                                 QStringLiteral("phone number already registered"));
+    const auto phoneTaken = [this, &phone] {
+        if (m_services.users.findByPhone(phone))
+            throw ApiError::conflict(QStringLiteral("PHONE_ALREADY_EXISTS"),
+                                     QStringLiteral("phone number already registered"));
+    };
+    phoneTaken();
     m_services.codes.consume(phone, QStringLiteral("register"), code);
+    QCoro::Task<QString> hashing = m_services.hasher.hashAsync(password);
+    const QString passwordHash = co_await std::move(hashing);
+    requireAlive(alive);
+    // Another registration of the phone may have finished while this one hashed.
+    phoneTaken();
 
     const QString language = AccountRules::normalizeLanguage(request.commonParams().language);
     UserRecord user;
     user.phone = phone;
-    user.passwordHash = m_services.hasher.hash(password);
+    user.passwordHash = passwordHash;
     user.displayName = defaultDisplayName(language, phone);
     user.locale = language;
     user.translationTargetLanguage = language;
@@ -145,48 +171,68 @@ ApiResponse SignInEndpoints::registerUser(const ApiRequest& request)
         m_services.sessions.startSession(user.id, request.commonParams().deviceId);
     transaction.commit();
     qCInfo(lcServer) << "registered" << user.id;
-    return ApiResponse::ok(m_services.sessionAnswer(user, tokens));
+    co_return ApiResponse::ok(m_services.sessionAnswer(user, tokens));
 }
 
-ApiResponse SignInEndpoints::forgotPassword(const ApiRequest& request)
+QCoro::Task<ApiResponse> SignInEndpoints::forgotPassword(const ApiRequest& request)
 {
+    QPointer<QObject> alive(&m_lifetime);
     const QJsonObject body = request.jsonBody();
     const QString phone = requirePhone(body);
     const QString code = requireCode(body);
     const QString password = requireNewPassword(body, QStringLiteral("new_password"));
-    const std::optional<UserRecord> user = m_services.users.findByPhone(phone);
+    std::optional<UserRecord> user = m_services.users.findByPhone(phone);
     if (!user)
         userNotFound();
     m_services.codes.consume(phone, QStringLiteral("forgot_password"), code);
+    QCoro::Task<QString> hashing = m_services.hasher.hashAsync(password);
+    const QString passwordHash = co_await std::move(hashing);
+    requireAlive(alive);
+    user = m_services.users.findById(user->id);
+    if (!user)
+        userNotFound();
     Transaction transaction(m_services.context.database());
-    m_services.users.setPasswordHash(user->id, m_services.hasher.hash(password));
+    m_services.users.setPasswordHash(user->id, passwordHash);
     // Every signed-in device of the user is signed out at its next refresh.
     m_services.sessions.revokeUserSessions(user->id);
     transaction.commit();
     qCInfo(lcServer) << "password reset for" << user->id;
-    return ApiResponse::ok();
+    co_return ApiResponse::ok();
 }
 
-ApiResponse SignInEndpoints::changePassword(const ApiRequest& request)
+QCoro::Task<ApiResponse> SignInEndpoints::changePassword(const ApiRequest& request)
 {
+    QPointer<QObject> alive(&m_lifetime);
     const std::optional<QByteArray> token = request.bearerToken();
-    const std::optional<SessionStore::Caller> caller =
-        token ? m_services.sessions.callerForAccessToken(*token) : std::nullopt;
-    if (!caller)
-        throw ApiError::unauthorized(QStringLiteral("invalid or expired access token"));
+    const auto caller = [this, &token] {
+        const std::optional<SessionStore::Caller> found =
+            token ? m_services.sessions.callerForAccessToken(*token) : std::nullopt;
+        if (!found)
+            throw ApiError::unauthorized(QStringLiteral("invalid or expired access token"));
+        return *found;
+    };
+    const QString userId = caller().userId;
     const QString password = requireNewPassword(request.jsonBody(), QStringLiteral("new_password"));
-    const std::optional<UserRecord> user = m_services.users.findById(caller->userId);
+    std::optional<UserRecord> user = m_services.users.findById(userId);
     if (!user)
         throw ApiError::unauthorized();
-    if (m_services.hasher.verify(password, user->passwordHash))
+    QCoro::Task<bool> sameCheck = m_services.hasher.verifyAsync(password, user->passwordHash);
+    const bool same = co_await std::move(sameCheck);
+    requireAlive(alive);
+    if (same)
         throw ApiError(400, QStringLiteral("INVALID_CREDENTIAL"),
                        QStringLiteral("the new password equals the current one"));
+    QCoro::Task<QString> hashing = m_services.hasher.hashAsync(password);
+    const QString passwordHash = co_await std::move(hashing);
+    requireAlive(alive);
+    // The session may have ended while the password was hashed.
+    const SessionStore::Caller current = caller();
     Transaction transaction(m_services.context.database());
-    m_services.users.setPasswordHash(user->id, m_services.hasher.hash(password));
-    m_services.sessions.revokeUserSessions(user->id, caller->sessionId);
+    m_services.users.setPasswordHash(current.userId, passwordHash);
+    m_services.sessions.revokeUserSessions(current.userId, current.sessionId);
     transaction.commit();
-    qCInfo(lcServer) << "password changed for" << user->id;
-    return ApiResponse::ok();
+    qCInfo(lcServer) << "password changed for" << current.userId;
+    co_return ApiResponse::ok();
 }
 
 ApiResponse SignInEndpoints::sendPhoneCode(const ApiRequest& request)

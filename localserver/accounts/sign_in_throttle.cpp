@@ -18,15 +18,38 @@ SignInThrottle::SignInThrottle(ServerContext& context)
                  1000)
 {}
 
-void SignInThrottle::check(const QString& account, const QHostAddress& address)
+SignInThrottle::Attempt::~Attempt()
 {
-    const qint64 untilMs = std::max(refusedUntilMs(accountKey(account, address), m_maxPerAccount),
-                                    refusedUntilMs(addressKey(address), m_maxPerAddress));
-    if (untilMs == 0)
+    const std::shared_ptr<QHash<QString, int>> pending = m_pending.lock();
+    if (!pending)
         return;
-    const qint64 seconds = (untilMs - m_context.clock().nowMs() + 999) / 1000;
-    throw ApiError(429, QStringLiteral("LOGIN_TOO_FREQUENT"),
-                   QStringLiteral("too many wrong passwords, try again in %1 s").arg(seconds));
+    for (const QString& key : std::as_const(m_keys)) {
+        const auto it = pending->find(key);
+        if (it != pending->end() && --it.value() <= 0)
+            pending->erase(it);
+    }
+}
+
+SignInThrottle::Attempt SignInThrottle::begin(const QString& account, const QHostAddress& address)
+{
+    const QString perAccount = accountKey(account, address);
+    const QString perAddress = addressKey(address);
+    const qint64 untilMs = std::max(refusedUntilMs(perAccount, m_maxPerAccount),
+                                    refusedUntilMs(perAddress, m_maxPerAddress));
+    if (untilMs != 0) {
+        const qint64 seconds =
+            std::max<qint64>(1, (untilMs - m_context.clock().nowMs() + 999) / 1000);
+        // The wait also travels as a number, for a client that says when to try again.
+        throw ApiError(429, QStringLiteral("LOGIN_TOO_FREQUENT"),
+                       QStringLiteral("too many wrong passwords, try again in %1 s").arg(seconds))
+            .withRetryAfter(seconds);
+    }
+    Attempt attempt;
+    attempt.m_pending = m_pending;
+    attempt.m_keys = {perAccount, perAddress};
+    ++(*m_pending)[perAccount];
+    ++(*m_pending)[perAddress];
+    return attempt;
 }
 
 void SignInThrottle::recordFailure(const QString& account, const QHostAddress& address)
@@ -67,13 +90,19 @@ void SignInThrottle::dropOld(QList<qint64>& times) const
 
 qint64 SignInThrottle::refusedUntilMs(const QString& key, qint64 limit)
 {
+    const qint64 pending = m_pending->value(key);
     const auto it = m_failures.find(key);
-    if (it == m_failures.end())
-        return 0;
-    dropOld(it.value());
-    if (it.value().size() < limit)
-        return 0;
-    return it.value().at(it.value().size() - limit) + m_windowMs;
+    qsizetype failures = 0;
+    if (it != m_failures.end()) {
+        dropOld(it.value());
+        failures = it.value().size();
+    }
+    if (failures >= limit)
+        return it.value().at(failures - limit) + m_windowMs;
+    // The checks under way would reach the limit if they failed: they decide within a second.
+    if (failures + pending >= limit)
+        return m_context.clock().nowMs() + 1000;
+    return 0;
 }
 
 void SignInThrottle::record(const QString& key, qint64 limit)

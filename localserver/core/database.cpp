@@ -41,6 +41,7 @@ void Database::open()
 
 void Database::close()
 {
+    m_controls.clear();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     {
@@ -98,13 +99,27 @@ QString savepointName(std::size_t level)
 
 } // namespace
 
+void Database::control(const QString& sql)
+{
+    auto it = m_controls.find(sql);
+    if (it == m_controls.end()) {
+        QSqlQuery query(connection());
+        if (!query.prepare(sql))
+            fail(QStringLiteral("cannot prepare \"") + sql + QLatin1Char('"'), query.lastError());
+        it = m_controls.insert(sql, query);
+    }
+    if (!it->exec())
+        fail(QStringLiteral("cannot run \"") + sql + QLatin1Char('"'), it->lastError());
+    it->finish();
+}
+
 void Database::begin()
 {
     if (m_levels.empty()) {
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        control(QStringLiteral("BEGIN IMMEDIATE"));
         ++m_transactionSerial;
     } else {
-        exec(QStringLiteral("SAVEPOINT ") + savepointName(m_levels.size()));
+        control(QStringLiteral("SAVEPOINT ") + savepointName(m_levels.size()));
     }
     m_levels.emplace_back();
 }
@@ -115,7 +130,7 @@ void Database::commit()
         throw DatabaseError("commit without a transaction");
     if (m_levels.size() > 1) {
         try {
-            exec(QStringLiteral("RELEASE ") + savepointName(m_levels.size() - 1));
+            control(QStringLiteral("RELEASE ") + savepointName(m_levels.size() - 1));
         } catch (...) {
             rollback();
             throw;
@@ -140,7 +155,7 @@ void Database::commit()
     std::vector<EndHook> hooks = std::move(m_levels.back());
     m_levels.pop_back();
     try {
-        exec(QStringLiteral("COMMIT"));
+        control(QStringLiteral("COMMIT"));
     } catch (...) {
         // A COMMIT that failed may leave the transaction open; nothing of it may stay.
         QSqlQuery query(connection());

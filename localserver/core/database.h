@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -65,6 +66,9 @@ public:
 
 private:
     QSqlDatabase connection() const;
+    // Runs a transaction statement (BEGIN, SAVEPOINT, RELEASE, COMMIT), each prepared once:
+    // every IM operation opens and releases savepoints.
+    void control(const QString& sql);
     static void runHooks(std::vector<EndHook> hooks, bool committed);
 
     QString m_filePath;
@@ -72,6 +76,7 @@ private:
     // The hooks of each open level, the outermost first.
     std::vector<std::vector<EndHook>> m_levels;
     std::vector<std::function<void()>> m_beforeCommit;
+    QHash<QString, QSqlQuery> m_controls;
     quint64 m_transactionSerial = 0;
     quint64 m_rollbackSerial = 0;
 };

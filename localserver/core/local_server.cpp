@@ -66,9 +66,10 @@ bool LocalServer::start(QString* error)
             seedAll();
 
         m_dispatcher = new RequestDispatcher(context, m_router, this);
-        m_listener = new HttpListener(*m_dispatcher, this);
-        context.webSockets().attach(m_listener);
-        m_port = m_listener->listen(QHostAddress::LocalHost, context.settings().port());
+        m_listener = new HttpListener(*m_dispatcher, context.webSockets(),
+                                      HttpListener::limitsFrom(context.settings()), this);
+        if (m_listener->listen(QHostAddress::LocalHost, context.settings().port()))
+            m_port = m_listener->serverPort();
         if (m_port == 0) {
             *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(context.settings().port());
             return false;

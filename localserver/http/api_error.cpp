@@ -1,5 +1,7 @@
 #include "localserver/http/api_error.h"
 
+#include <QJsonObject>
+
 namespace localserver {
 
 ApiError::ApiError(int status, QString code, QString message)
@@ -11,7 +13,20 @@ ApiError::ApiError(int status, QString code, QString message)
 
 ApiResponse ApiError::toResponse() const
 {
-    return ApiResponse::error(m_status, m_code, m_message);
+    if (m_retryAfterSeconds < 0)
+        return ApiResponse::error(m_status, m_code, m_message);
+    ApiResponse response = ApiResponse::error(
+        m_status, m_code, m_message,
+        QJsonObject{{QStringLiteral("retry_after_seconds"), m_retryAfterSeconds}});
+    response.headers.append({"Retry-After", QByteArray::number(m_retryAfterSeconds)});
+    return response;
+}
+
+ApiError ApiError::withRetryAfter(qint64 seconds) const
+{
+    ApiError copy = *this;
+    copy.m_retryAfterSeconds = seconds;
+    return copy;
 }
 
 ApiError ApiError::invalidRequest(const QString& message)

@@ -18,6 +18,9 @@ public:
     QString code() const { return m_code; }
     QString message() const { return m_message; }
     ApiResponse toResponse() const;
+    // The same failure telling the client when to try again: a Retry-After header and
+    // "retry_after_seconds" in the envelope's data.
+    ApiError withRetryAfter(qint64 seconds) const;
 
     static ApiError invalidRequest(const QString& message);
     static ApiError unauthorized(const QString& message = QStringLiteral("unauthorized"));
@@ -30,6 +33,7 @@ private:
     int m_status;
     QString m_code;
     QString m_message;
+    qint64 m_retryAfterSeconds = -1;
 };
 
 } // namespace localserver

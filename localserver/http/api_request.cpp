@@ -27,19 +27,35 @@ bool isUsableRequestId(const QByteArray& id)
     return std::all_of(id.begin(), id.end(), [](char c) { return c > 0x20 && c < 0x7f; });
 }
 
+HttpMethod methodNamed(const QByteArray& name)
+{
+    static const QHash<QByteArray, HttpMethod> methods{
+        {"GET", HttpMethod::Get},         {"POST", HttpMethod::Post},
+        {"PUT", HttpMethod::Put},         {"PATCH", HttpMethod::Patch},
+        {"DELETE", HttpMethod::Delete},   {"HEAD", HttpMethod::Head},
+        {"OPTIONS", HttpMethod::Options}, {"CONNECT", HttpMethod::Connect},
+        {"TRACE", HttpMethod::Trace},
+    };
+    return methods.value(name, HttpMethod::Unknown);
+}
+
 } // namespace
 
-ApiRequest ApiRequest::fromHttp(const QHttpServerRequest& request)
+ApiRequest ApiRequest::fromHead(const HttpRequestParser::Head& head,
+                                const QHostAddress& remoteAddress)
 {
     ApiRequest copy;
-    copy.m_method = request.method();
-    const QUrl url = request.url();
+    copy.m_method = methodNamed(head.method);
+    const QUrl url = QUrl::fromEncoded(head.target, QUrl::TolerantMode);
     copy.m_encodedPath = url.path(QUrl::FullyEncoded);
     copy.m_query = QUrlQuery(url);
-    for (const auto& [name, value] : request.headers())
-        copy.m_headers.insert(name.toLower(), value);
-    copy.m_body = request.body();
-    copy.m_remoteAddress = request.remoteAddress();
+    for (const auto& [name, value] : head.headers) {
+        // The first of repeated headers counts, as a reader of one value expects.
+        if (!copy.m_headers.contains(name))
+            copy.m_headers.insert(name, value);
+    }
+    copy.m_remoteAddress = remoteAddress;
+    copy.m_closesConnection = !head.keepAlive;
     copy.assignRequestId();
     return copy;
 }
@@ -58,6 +74,12 @@ ApiRequest ApiRequest::make(HttpMethod method, const QString& encodedPath, const
     copy.m_remoteAddress = QHostAddress::LocalHost;
     copy.assignRequestId();
     return copy;
+}
+
+void ApiRequest::setBody(QByteArray body)
+{
+    m_body = std::move(body);
+    m_json.reset();
 }
 
 void ApiRequest::assignRequestId()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "localserver/http/common_params.h"
+#include "localserver/http/http_request_parser.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -16,12 +17,14 @@ namespace localserver {
 
 using HttpMethod = QHttpServerRequest::Method;
 
-// A request as a handler sees it: a copy taken when the request arrived, so it stays valid while
-// an asynchronous handler runs (Qt reuses its own request object for the connection's next one).
+// A request as a handler sees it: its own copy of what arrived, so it stays valid while an
+// asynchronous handler runs and the connection reads its next request.
 class ApiRequest {
 public:
     ApiRequest() = default;
-    static ApiRequest fromHttp(const QHttpServerRequest& request);
+    // The request as its head names it, before its body has been read (setBody adds it).
+    static ApiRequest fromHead(const HttpRequestParser::Head& head,
+                               const QHostAddress& remoteAddress);
     // For tests and in-process callers.
     static ApiRequest make(HttpMethod method, const QString& encodedPath,
                            const QByteArray& body = {},
@@ -36,6 +39,7 @@ public:
     QString queryValue(const QString& key) const;
     bool hasQueryValue(const QString& key) const { return m_query.hasQueryItem(key); }
     QByteArray body() const { return m_body; }
+    void setBody(QByteArray body);
     QHostAddress remoteAddress() const { return m_remoteAddress; }
     bool isFromLoopback() const;
 
@@ -49,6 +53,11 @@ public:
     QString routePattern() const { return m_routePattern; }
     QString pathArg(const QString& name) const { return m_pathArgs.value(name); }
     void setRoute(const QString& pattern, const QHash<QString, QString>& args);
+
+    // Whether the connection ends once this request is answered (the client asked for it, or
+    // what it sent cannot be followed by another request).
+    bool closesConnection() const { return m_closesConnection; }
+    void setClosesConnection(bool closes) { m_closesConnection = closes; }
 
     bool declaresJsonBody() const;
     // The body as a JSON object; an empty body is {}. Throws ApiError INVALID_REQUEST (400) when
@@ -72,6 +81,7 @@ private:
     QByteArray m_requestId;
     QString m_routePattern;
     QHash<QString, QString> m_pathArgs;
+    bool m_closesConnection = false;
     mutable std::optional<QJsonObject> m_json;
 };
 

@@ -40,7 +40,18 @@ void ApiRouter::insert(HttpMethod method, const QString& pattern, AnyHandler han
         if (route.method == method && route.pattern.text() == pattern)
             throw std::logic_error("route registered twice: " + pattern.toStdString());
     }
-    m_routes.append(Route{method, RoutePattern(pattern), std::move(handler)});
+    m_routes.append(Route{method, RoutePattern(pattern), std::move(handler), {}});
+}
+
+void ApiRouter::limitBody(HttpMethod method, const QString& pattern, BodyLimit limit)
+{
+    for (Route& route : m_routes) {
+        if (route.method == method && route.pattern.text() == pattern) {
+            route.bodyLimit = std::move(limit);
+            return;
+        }
+    }
+    throw std::logic_error("no route to limit: " + pattern.toStdString());
 }
 
 ApiRouter::Match ApiRouter::match(HttpMethod method, const QString& encodedPath) const

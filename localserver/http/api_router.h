@@ -23,6 +23,11 @@ class StreamResponder;
 // A handler throws ApiError to answer a failure; anything else it throws is answered as 500
 // INTERNAL_ERROR. The ApiRequest passed by reference lives until the handler's task has finished.
 //
+// Bodies are bounded before they are read: a request may carry at most kDefaultMaxBodyBytes unless
+// its route says otherwise with limitBody, which sees the request's head (path, query, headers)
+// and may also refuse it by throwing ApiError, so that an upload nobody may make is refused before
+// its body arrives.
+//
 // Paths under "/__dev/" form the development surface: the dispatcher answers them only in
 // development mode, from loopback, with the right X-Dev-Key header, and never injects faults there.
 class ApiRouter {
@@ -34,11 +39,23 @@ public:
     using AsyncHandler = std::function<QCoro::Task<ApiResponse>(const ApiRequest&)>;
     using StreamHandler = std::function<QCoro::Task<>(const ApiRequest&, StreamResponder&)>;
     using AnyHandler = std::variant<Handler, AsyncHandler, StreamHandler>;
+    // The largest body a request may carry, from its head alone (its body is not read yet).
+    using BodyLimit = std::function<qint64(const ApiRequest& head)>;
+
+    // Far above any JSON body of the API (translation texts, to-do titles...), far below what
+    // would strain the server.
+    static constexpr qint64 kDefaultMaxBodyBytes = 1024 * 1024;
 
     struct Route {
         HttpMethod method;
         RoutePattern pattern;
         AnyHandler handler;
+        BodyLimit bodyLimit;
+
+        qint64 maxBodyBytes(const ApiRequest& head) const
+        {
+            return bodyLimit ? bodyLimit(head) : kDefaultMaxBodyBytes;
+        }
     };
 
     struct Match {
@@ -58,6 +75,9 @@ public:
     void api(HttpMethod method, const QString& path, Handler handler);
     void apiAsync(HttpMethod method, const QString& path, AsyncHandler handler);
     void apiStream(HttpMethod method, const QString& path, StreamHandler handler);
+
+    // Gives the route added for `method` and `pattern` its own body limit.
+    void limitBody(HttpMethod method, const QString& pattern, BodyLimit limit);
 
     Match match(HttpMethod method, const QString& encodedPath) const;
     static bool isDevPath(const QString& pattern);

@@ -6,6 +6,7 @@
 #include "localserver/core/server_log.h"
 #include "localserver/http/api_error.h"
 #include "localserver/http/api_router.h"
+#include "localserver/http/http_connection.h"
 #include "localserver/http/http_writer.h"
 #include "localserver/http/stream_responder.h"
 
@@ -28,11 +29,6 @@ QByteArray methodNames(const QList<HttpMethod>& methods)
     return names.join(", ");
 }
 
-bool wantsClose(const ApiRequest& request)
-{
-    return request.header("connection").trimmed().toLower() == "close";
-}
-
 ApiResponse internalError()
 {
     return ApiError::internal().toResponse();
@@ -47,16 +43,50 @@ RequestDispatcher::RequestDispatcher(ServerContext& context, const ApiRouter& ro
     , m_router(router)
 {}
 
-void RequestDispatcher::dispatch(ApiRequest request, QTcpSocket* socket)
+RequestDispatcher::Admission RequestDispatcher::admit(const ApiRequest& head) const
 {
-    // Runs synchronously up to its first co_await; only delayed or asynchronous answers outlive
-    // this call, and they hold the socket through a QPointer.
-    run(std::move(request), QPointer<QTcpSocket>(socket));
+    const ApiRouter::Match match = m_router.match(head.method(), head.encodedPath());
+    if (match.kind != ApiRouter::Match::Kind::Found)
+        return {};
+    if (ApiRouter::isDevPath(match.route->pattern.text()) &&
+        (!m_context.devMode() || guardDevSurface(head)))
+        return {};
+    try {
+        return {match.route->maxBodyBytes(head), std::nullopt};
+    } catch (const ApiError& error) {
+        return {-1, error.toResponse()};
+    }
 }
 
-QCoro::Task<> RequestDispatcher::run(ApiRequest request, QPointer<QTcpSocket> socket)
+void RequestDispatcher::dispatch(ApiRequest request, HttpConnection* connection)
+{
+    // Runs synchronously up to its first co_await; only delayed or asynchronous answers outlive
+    // this call, and they hold the connection through a QPointer.
+    run(std::move(request), QPointer<HttpConnection>(connection));
+}
+
+void RequestDispatcher::refuse(const ApiRequest& request, HttpConnection* connection,
+                               const ApiResponse& response)
+{
+    ApiRequest closing = request;
+    closing.setClosesConnection(true);
+    send(closing, connection ? connection->socket() : nullptr, response,
+         QDateTime::currentMSecsSinceEpoch());
+}
+
+QCoro::Task<> RequestDispatcher::run(ApiRequest request, QPointer<HttpConnection> connection)
 {
     QPointer self(this);
+    // Whatever way the handling ends, the connection learns that its exchange is over.
+    const struct Finish {
+        QPointer<HttpConnection> connection;
+        ~Finish()
+        {
+            if (connection)
+                connection->answerFinished();
+        }
+    } finish{connection};
+    QPointer<QTcpSocket> socket = connection ? connection->socket() : nullptr;
     const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
     const ApiRouter::Match match = m_router.match(request.method(), request.encodedPath());
 
@@ -203,7 +233,7 @@ void RequestDispatcher::send(const ApiRequest& request, QTcpSocket* socket,
                 startedMs);
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
-    HttpWriter::writeResponse(*socket, response, request.requestId(), wantsClose(request));
+    HttpWriter::writeResponse(*socket, response, request.requestId(), request.closesConnection());
 }
 
 void RequestDispatcher::logExchange(const ApiRequest& request, int status,

@@ -11,6 +11,7 @@
 namespace localserver {
 
 class ApiRouter;
+class HttpConnection;
 class ServerContext;
 
 // The one handler of every HTTP request. It routes, guards the development surface, plays injected
@@ -22,12 +23,27 @@ class RequestDispatcher : public QObject {
     Q_OBJECT
 
 public:
+    // What may be read of a request once its head has arrived.
+    struct Admission {
+        // The body is read up to this many bytes; below zero it is not read at all, because the
+        // answer does not depend on it (an unknown path, a refused development call).
+        qint64 maxBodyBytes = -1;
+        // An answer given before the body is read (the route refused the head).
+        std::optional<ApiResponse> refusal;
+    };
+
     RequestDispatcher(ServerContext& context, const ApiRouter& router, QObject* parent = nullptr);
 
-    void dispatch(ApiRequest request, QTcpSocket* socket);
+    Admission admit(const ApiRequest& head) const;
+    // Runs the request and answers it on the connection, then tells the connection its exchange
+    // is over (HttpConnection::answerFinished).
+    void dispatch(ApiRequest request, HttpConnection* connection);
+    // Answers a request that will not run (refused at its head, or its body too large) and ends
+    // its connection: the rest of what the client sends is never read.
+    void refuse(const ApiRequest& request, HttpConnection* connection, const ApiResponse& response);
 
 private:
-    QCoro::Task<> run(ApiRequest request, QPointer<QTcpSocket> socket);
+    QCoro::Task<> run(ApiRequest request, QPointer<HttpConnection> connection);
     std::optional<ApiResponse> guardDevSurface(const ApiRequest& request) const;
     void send(const ApiRequest& request, QTcpSocket* socket, const ApiResponse& response,
               qint64 startedMs);

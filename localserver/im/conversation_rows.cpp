@@ -98,9 +98,9 @@ void ConversationRows::sendUnsent()
         if (!row) {
             continue;
         }
-        const QJsonObject live{{QStringLiteral("conversations"),
-                                QJsonArray{m_renderer.conversationJson(*row, change.lastMessage)}},
-                               {QStringLiteral("version"), row->version}};
+        const QByteArray live = "{\"conversations\":[" +
+                                m_renderer.conversationText(*row, change.lastMessage) +
+                                "],\"version\":" + QByteArray::number(row->version) + '}';
         for (const quint64 ticket : change.tickets) {
             m_core.hub().fill(ticket, live);
         }

@@ -1,11 +1,11 @@
 #include "localserver/im/conversation_store.h"
 
+#include "localserver/core/database.h"
 #include "localserver/im/im_sql.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlQuery>
 
 namespace localserver::im {
 
@@ -17,6 +17,9 @@ const QString kColumns = QStringLiteral(
 
 QString atInfoText(const QList<::im::GroupAtInfo>& infos)
 {
+    if (infos.isEmpty()) {
+        return QStringLiteral("[]");
+    }
     QJsonArray array;
     for (const auto& info : infos) {
         array.append(QJsonArray{info.seq, static_cast<int>(info.atType)});
@@ -27,6 +30,9 @@ QString atInfoText(const QList<::im::GroupAtInfo>& infos)
 QList<::im::GroupAtInfo> atInfoFrom(const QByteArray& text)
 {
     QList<::im::GroupAtInfo> infos;
+    if (text == "[]") {
+        return infos;
+    }
     for (const auto& item : QJsonDocument::fromJson(text).array()) {
         const QJsonArray pair = item.toArray();
         const int type = pair.at(1).toInt();
@@ -37,7 +43,7 @@ QList<::im::GroupAtInfo> atInfoFrom(const QByteArray& text)
     return infos;
 }
 
-ConversationRow readRow(QSqlQuery& query)
+ConversationRow readRow(const ImSql::Row& query)
 {
     ConversationRow row;
     row.owner = query.value(0).toString();
@@ -65,17 +71,51 @@ ConversationStore::ConversationStore(ImSql& sql)
     , m_receiveOptions(sql.database())
 {}
 
+std::optional<ConversationRow>* ConversationStore::keptRow(const RowKey& key)
+{
+    const Database& database = m_sql.database();
+    if (!database.inTransaction() || database.transactionSerial() != m_rowsTransaction ||
+        database.rollbackSerial() != m_rowsRollbacks) {
+        m_rows.clear();
+        return nullptr;
+    }
+    const auto it = m_rows.find(key);
+    return it == m_rows.end() ? nullptr : &it.value();
+}
+
+void ConversationStore::keepRow(const RowKey& key, const std::optional<ConversationRow>& row)
+{
+    const Database& database = m_sql.database();
+    if (!database.inTransaction()) {
+        return;
+    }
+    if (database.transactionSerial() != m_rowsTransaction ||
+        database.rollbackSerial() != m_rowsRollbacks) {
+        m_rows.clear();
+        m_rowsTransaction = database.transactionSerial();
+        m_rowsRollbacks = database.rollbackSerial();
+    }
+    m_rows.insert(key, row);
+}
+
 std::optional<ConversationRow> ConversationStore::row(const QString& owner, const QString& convId)
 {
+    const RowKey key{owner, convId};
+    if (const std::optional<ConversationRow>* kept = keptRow(key)) {
+        return *kept;
+    }
+    static const QString sql = QStringLiteral("SELECT ") + kColumns +
+                               QStringLiteral(" FROM im_conversations WHERE owner = ? AND "
+                                              "conv_id = ?");
     std::optional<ConversationRow> found;
-    m_sql.each(QStringLiteral("SELECT ") + kColumns +
-                   QStringLiteral(" FROM im_conversations WHERE owner = ? AND conv_id = ?"),
-               {owner, convId}, [&](QSqlQuery& query) { found = readRow(query); });
+    m_sql.each(sql, {owner, convId}, [&](const ImSql::Row& query) { found = readRow(query); });
+    keepRow(key, found);
     return found;
 }
 
 void ConversationStore::insert(const ConversationRow& row)
 {
+    keepRow({row.owner, row.convId}, row);
     m_sql.write(QStringLiteral("INSERT INTO im_conversations (") + kColumns +
                     QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {row.owner, row.convId, static_cast<int>(row.type), row.target, row.streamId,
@@ -86,6 +126,7 @@ void ConversationStore::insert(const ConversationRow& row)
 
 void ConversationStore::update(const ConversationRow& row)
 {
+    keepRow({row.owner, row.convId}, row);
     m_sql.write(QStringLiteral("UPDATE im_conversations SET unread = ?, pinned = ?, read_seq = ?, "
                                "read_time = ?, at_info = ?, last_msg_id = ?, active_time = ?, "
                                "version = ? WHERE owner = ? AND conv_id = ?"),
@@ -95,6 +136,7 @@ void ConversationStore::update(const ConversationRow& row)
 
 bool ConversationStore::remove(const QString& owner, const QString& convId)
 {
+    keepRow({owner, convId}, std::nullopt);
     return m_sql.write(
                QStringLiteral("DELETE FROM im_conversations WHERE owner = ? AND conv_id = ?"),
                {owner, convId}) > 0;
@@ -105,7 +147,7 @@ QList<ConversationRow> ConversationStore::page(const QString& owner,
                                                int count)
 {
     QList<ConversationRow> rows;
-    const auto read = [&](QSqlQuery& query) { rows.append(readRow(query)); };
+    const auto read = [&](const ImSql::Row& query) { rows.append(readRow(query)); };
     const QString order =
         QStringLiteral(" ORDER BY pinned DESC, active_time DESC, conv_id LIMIT ?");
     if (!after) {
@@ -133,7 +175,8 @@ QList<ConversationRow> ConversationStore::changedSince(const QString& owner, qin
     m_sql.each(QStringLiteral("SELECT ") + kColumns +
                    QStringLiteral(" FROM im_conversations WHERE owner = ? AND version > ? ORDER "
                                   "BY version LIMIT ?"),
-               {owner, version, limit}, [&](QSqlQuery& query) { rows.append(readRow(query)); });
+               {owner, version, limit},
+               [&](const ImSql::Row& query) { rows.append(readRow(query)); });
     return rows;
 }
 
@@ -144,7 +187,7 @@ QList<ConversationRow> ConversationStore::rowsWithTarget(::im::ConversationType 
     m_sql.each(QStringLiteral("SELECT ") + kColumns +
                    QStringLiteral(" FROM im_conversations WHERE conv_type = ? AND target = ?"),
                {static_cast<int>(type), target},
-               [&](QSqlQuery& query) { rows.append(readRow(query)); });
+               [&](const ImSql::Row& query) { rows.append(readRow(query)); });
     return rows;
 }
 

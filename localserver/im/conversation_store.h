@@ -4,6 +4,7 @@
 #include "localserver/im/im_rows.h"
 #include "localserver/im/transaction_cache.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -37,9 +38,20 @@ public:
                           int option);
 
 private:
+    using RowKey = std::pair<QString, QString>;
+    // Rows are kept once read or written inside a transaction: sending a message reads each
+    // member's row, writes it, and reads it again for the event. Every write passes here, so the
+    // kept rows are what is stored; they go when the transaction ends or any part of it rolls
+    // back.
+    std::optional<ConversationRow>* keptRow(const RowKey& key);
+    void keepRow(const RowKey& key, const std::optional<ConversationRow>& row);
+
     ImSql& m_sql;
     // By owner, then kind and target.
     TransactionCache<std::pair<QString, QString>, int> m_receiveOptions;
+    QHash<RowKey, std::optional<ConversationRow>> m_rows;
+    quint64 m_rowsTransaction = 0;
+    quint64 m_rowsRollbacks = 0;
 };
 
 } // namespace localserver::im

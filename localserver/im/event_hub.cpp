@@ -68,10 +68,22 @@ void EventHub::store(const QString& userId, const QString& event, const QJsonObj
                      const ImSession* exclude, const std::optional<QJsonObject>& stored)
 {
     const qint64 seq = m_users.nextInboxSeq(userId);
-    const QByteArray liveJson = compact(live);
+    const bool connected = m_sessions.contains(userId);
+    const QByteArray liveJson = connected || !stored ? compact(live) : QByteArray();
     m_inbox.append(userId, seq, m_now, event, stored ? compact(*stored) : liveJson);
-    if (m_sessions.contains(userId)) {
+    if (connected) {
         m_pending.append({userId, frame(event, seq, liveJson), exclude, 0, {}, 0});
+    }
+}
+
+void EventHub::store(const QString& userId, const QString& event,
+                     const std::function<QByteArray()>& liveJson, const ImSession* exclude,
+                     const QByteArray& storedJson)
+{
+    const qint64 seq = m_users.nextInboxSeq(userId);
+    m_inbox.append(userId, seq, m_now, event, storedJson);
+    if (m_sessions.contains(userId)) {
+        m_pending.append({userId, frame(event, seq, liveJson()), exclude, 0, {}, 0});
     }
 }
 
@@ -90,6 +102,11 @@ quint64 EventHub::reserve(const QString& userId, const QString& event, const QJs
 
 void EventHub::fill(quint64 ticket, const QJsonObject& live)
 {
+    fill(ticket, compact(live));
+}
+
+void EventHub::fill(quint64 ticket, const QByteArray& liveJson)
+{
     const qsizetype index = m_reserved.value(ticket, -1);
     // A rolled-back part cut the list below the reservation; a later one may have taken its
     // place.
@@ -97,7 +114,7 @@ void EventHub::fill(quint64 ticket, const QJsonObject& live)
         return;
     }
     Pending& pending = m_pending[index];
-    pending.frame = frame(pending.event, pending.seq, compact(live));
+    pending.frame = frame(pending.event, pending.seq, liveJson);
 }
 
 void EventHub::live(const QString& userId, const QString& event, const QJsonObject& data,

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace localserver::im {
 
 class ImSession;
@@ -28,12 +31,19 @@ public:
     void store(const QString& userId, const QString& event, const QJsonObject& live,
                const ImSession* exclude = nullptr,
                const std::optional<QJsonObject>& stored = std::nullopt);
+    // The same with the live data made only when a session of the user is connected, already as
+    // JSON text, and the stored form given.
+    void store(const QString& userId, const QString& event,
+               const std::function<QByteArray()>& liveJson, const ImSession* exclude,
+               const QByteArray& storedJson);
+    bool isConnected(const QString& userId) const { return m_sessions.contains(userId); }
     // An event stored now, in its place among the user's events, whose live data is given later
     // with `fill` (the state as it stands when the transaction ends). Answers the ticket to
     // fill, 0 when no session of the user is connected.
     quint64 reserve(const QString& userId, const QString& event, const QJsonObject& stored);
     // Gives a reserved event its live data; a ticket whose part was rolled back is ignored.
     void fill(quint64 ticket, const QJsonObject& live);
+    void fill(quint64 ticket, const QByteArray& liveJson);
     // An event for the sessions connected now, never replayed.
     void live(const QString& userId, const QString& event, const QJsonObject& data,
               const ImSession* exclude = nullptr);

@@ -2,8 +2,6 @@
 
 #include "localserver/im/im_sql.h"
 
-#include <QSqlQuery>
-
 namespace localserver::im {
 
 namespace {
@@ -14,7 +12,7 @@ const QString kGroupColumns = QStringLiteral(
 const QString kMemberColumns = QStringLiteral(
     "group_id, user_id, role, name_card, join_seq, join_time, join_order, removal_seq");
 
-MemberRow readMember(QSqlQuery& query)
+MemberRow readMember(const ImSql::Row& query)
 {
     MemberRow member;
     member.groupId = query.value(0).toString();
@@ -51,7 +49,7 @@ std::optional<GroupRow> GroupStore::group(const QString& groupId)
     std::optional<GroupRow> found;
     m_sql.each(QStringLiteral("SELECT ") + kGroupColumns +
                    QStringLiteral(" FROM im_groups WHERE group_id = ?"),
-               {groupId}, [&](QSqlQuery& query) {
+               {groupId}, [&](const ImSql::Row& query) {
                    GroupRow group;
                    group.groupId = query.value(0).toString();
                    group.groupType = query.value(1).toString();
@@ -93,7 +91,7 @@ std::optional<MemberRow> GroupStore::member(const QString& groupId, const QStrin
     std::optional<MemberRow> found;
     m_sql.each(QStringLiteral("SELECT ") + kMemberColumns +
                    QStringLiteral(" FROM im_group_members WHERE group_id = ? AND user_id = ?"),
-               {groupId, userId}, [&](QSqlQuery& query) { found = readMember(query); });
+               {groupId, userId}, [&](const ImSql::Row& query) { found = readMember(query); });
     return found;
 }
 
@@ -103,7 +101,7 @@ QList<MemberRow> GroupStore::currentMembers(const QString& groupId)
     m_sql.each(QStringLiteral("SELECT ") + kMemberColumns +
                    QStringLiteral(" FROM im_group_members WHERE group_id = ? AND removal_seq IS "
                                   "NULL ORDER BY role = 400 DESC, join_order"),
-               {groupId}, [&](QSqlQuery& query) { members.append(readMember(query)); });
+               {groupId}, [&](const ImSql::Row& query) { members.append(readMember(query)); });
     return members;
 }
 
@@ -112,7 +110,7 @@ QList<MemberRow> GroupStore::allMembers(const QString& groupId)
     QList<MemberRow> members;
     m_sql.each(QStringLiteral("SELECT ") + kMemberColumns +
                    QStringLiteral(" FROM im_group_members WHERE group_id = ?"),
-               {groupId}, [&](QSqlQuery& query) { members.append(readMember(query)); });
+               {groupId}, [&](const ImSql::Row& query) { members.append(readMember(query)); });
     return members;
 }
 
@@ -157,7 +155,7 @@ QList<MemberRow> GroupStore::membershipsOf(const QString& userId)
     QList<MemberRow> members;
     m_sql.each(QStringLiteral("SELECT ") + kMemberColumns +
                    QStringLiteral(" FROM im_group_members WHERE user_id = ?"),
-               {userId}, [&](QSqlQuery& query) { members.append(readMember(query)); });
+               {userId}, [&](const ImSql::Row& query) { members.append(readMember(query)); });
     return members;
 }
 

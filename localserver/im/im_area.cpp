@@ -48,6 +48,12 @@ QString ImArea::webSocketPath() const
     return QString::fromLatin1(kImWebSocketPath);
 }
 
+quint64 ImArea::maxIncomingMessageBytes() const
+{
+    // Frames a little above the limit are still read, to answer them with a code.
+    return quint64(m_service->core().settings().maxFrameBytes) * 4;
+}
+
 void ImArea::acceptConnection(std::unique_ptr<QWebSocket> socket)
 {
     m_service->accept(std::move(socket));

@@ -30,6 +30,7 @@ public:
     void resetState() override;
 
     QString webSocketPath() const override;
+    quint64 maxIncomingMessageBytes() const override;
     void acceptConnection(std::unique_ptr<QWebSocket> socket) override;
 
     ImService& service() { return *m_service; }

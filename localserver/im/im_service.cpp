@@ -14,6 +14,8 @@ namespace {
 constexpr int kTickMs = 1000;
 constexpr int kSilentHeartbeats = 3;
 constexpr qint64 kPruneEveryTicks = 600;
+// A connection that has not logged in by then is closed: it holds a socket and names nobody.
+constexpr qint64 kLoginWindowMs = 30'000;
 const QString kSecretKey = QStringLiteral("signature_secret");
 
 } // namespace
@@ -150,6 +152,8 @@ void ImService::tick()
         if (session->silentMs() > kSilentHeartbeats * heartbeatMs) {
             m_core.hub().detach(session);
             session->close(QStringLiteral("silent for too long"));
+        } else if (!session->isAuthenticated() && session->ageMs() > kLoginWindowMs) {
+            session->close(QStringLiteral("no login"));
         } else if (pingNow) {
             session->ping();
         }

@@ -2,6 +2,7 @@
 
 #include "im/frame_limits.h"
 #include "im/im_codes.h"
+#include "localserver/core/server_context.h"
 #include "localserver/core/server_log.h"
 #include "localserver/im/event_hub.h"
 #include "localserver/im/im_service.h"
@@ -25,8 +26,7 @@ ImSession::ImSession(ImService& service, std::unique_ptr<QWebSocket> socket, qin
     , m_maxFrameBytes(maxFrameBytes)
 {
     m_lastHeard.start();
-    // Larger frames are cut by the socket; those up to this size get an answer with a code.
-    m_socket->setMaxAllowedIncomingMessageSize(quint64(maxFrameBytes) * 4);
+    m_opened.start();
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &ImSession::onText);
     connect(m_socket.get(), &QWebSocket::binaryMessageReceived, this, [this](const QByteArray&) {
         m_lastHeard.restart();
@@ -56,11 +56,13 @@ void ImSession::authenticate(const QString& userId, const QString& platform,
     m_userId = userId;
     m_platform = platform;
     m_signatureExpiresAt = signatureExpiresAt;
+    m_service.core().context().webSockets().hold(m_socket.get());
 }
 
 void ImSession::authenticateAdmin()
 {
     m_admin = true;
+    m_service.core().context().webSockets().hold(m_socket.get());
 }
 
 void ImSession::sendFrame(const QByteArray& frame)

@@ -42,6 +42,7 @@ public:
     bool isClosing() const { return m_closing; }
 
     qint64 silentMs() const { return m_lastHeard.elapsed(); }
+    qint64 ageMs() const { return m_opened.elapsed(); }
     void ping();
 
 Q_SIGNALS:
@@ -65,6 +66,7 @@ private:
     bool m_closing = false;
     bool m_finishedAnnounced = false;
     QElapsedTimer m_lastHeard;
+    QElapsedTimer m_opened;
 };
 
 } // namespace localserver::im

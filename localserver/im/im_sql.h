@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QHash>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
-#include <memory>
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace localserver {
 class Database;
@@ -18,6 +17,11 @@ namespace localserver::im {
 // The IM service's statements, prepared once and reused on the server's own connection (so they
 // share its transactions). Every value is bound, never pasted into the text. Failures throw
 // DatabaseError like the server's Database.
+//
+// The statements run on SQLite's own interface, on the connection Qt's driver opened: sending one
+// message runs dozens of them, and binding and reading values through QSqlQuery took about a
+// third of the service's time. Values bind and read as Qt's driver binds and reads them (a null
+// text binds as NULL, integers as 64 bits, byte arrays as blobs).
 class ImSql {
 public:
     explicit ImSql(Database& database);
@@ -27,30 +31,44 @@ public:
 
     Database& database() { return m_database; }
 
-    // Runs a cached statement. The returned query is valid until the same statement runs again:
-    // read it fully before running anything that may reuse it.
-    QSqlQuery& run(const QString& sql, const QVariantList& values = {});
+    // One result row, valid inside the callback of `each` only.
+    class Row {
+    public:
+        // A NULL column reads as a valid null value, as from Qt's driver.
+        QVariant value(int column) const;
+
+    private:
+        friend class ImSql;
+        explicit Row(sqlite3_stmt* statement)
+            : m_statement(statement)
+        {}
+        sqlite3_stmt* m_statement;
+    };
+
+    // The number of rows the statement changed.
     int write(const QString& sql, const QVariantList& values = {});
     // The first column of the first row, or an invalid value when there is no row.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
 
-    // Calls `row` for each result row, then releases the statement.
-    template <typename Row> void each(const QString& sql, const QVariantList& values, Row row)
+    // Calls `row` for each result row, then releases the statement. A statement is not run again
+    // from inside its own callback.
+    template <typename Callback>
+    void each(const QString& sql, const QVariantList& values, Callback row)
     {
-        QSqlQuery& query = run(sql, values);
-        while (query.next()) {
-            row(query);
+        Running running(*this, prepared(sql), sql, values, false);
+        while (running.next()) {
+            row(Row(running.statement()));
         }
-        query.finish();
     }
 
     // The same for statements whose text varies: prepared for this one run only.
     QVariant scalarOnce(const QString& sql, const QVariantList& values);
-    template <typename Row> void eachOnce(const QString& sql, const QVariantList& values, Row row)
+    template <typename Callback>
+    void eachOnce(const QString& sql, const QVariantList& values, Callback row)
     {
-        QSqlQuery query = runOnce(sql, values);
-        while (query.next()) {
-            row(query);
+        Running running(*this, prepare(sql), sql, values, true);
+        while (running.next()) {
+            row(Row(running.statement()));
         }
     }
 
@@ -61,12 +79,33 @@ public:
     static QVariant text(const QString& value);
 
 private:
-    QSqlDatabase connection();
-    QSqlQuery runOnce(const QString& sql, const QVariantList& values);
+    // A statement bound and stepping; reset (or finalized when `once`) when it goes, also when a
+    // callback throws.
+    class Running {
+    public:
+        Running(ImSql& sql, sqlite3_stmt* statement, const QString& text,
+                const QVariantList& values, bool once);
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+        bool next();
+        sqlite3_stmt* statement() const { return m_statement; }
+
+    private:
+        ImSql& m_sql;
+        sqlite3_stmt* m_statement;
+        const QString& m_text;
+        bool m_once;
+    };
+
+    sqlite3* connection();
+    sqlite3_stmt* prepare(const QString& sql);
+    sqlite3_stmt* prepared(const QString& sql);
+    [[noreturn]] void fail(const QString& sql);
 
     Database& m_database;
-    QString m_connectionName;
-    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+    sqlite3* m_connection = nullptr;
+    QHash<QString, sqlite3_stmt*> m_statements;
 };
 
 } // namespace localserver::im

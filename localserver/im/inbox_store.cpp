@@ -2,8 +2,6 @@
 
 #include "localserver/im/im_sql.h"
 
-#include <QSqlQuery>
-
 namespace localserver::im {
 
 InboxStore::InboxStore(ImSql& sql)
@@ -23,7 +21,7 @@ QList<InboxStore::Entry> InboxStore::after(const QString& userId, qint64 seq, in
     QList<Entry> entries;
     m_sql.each(QStringLiteral("SELECT seq, event, data FROM im_inbox WHERE user_id = ? AND seq > "
                               "? ORDER BY seq LIMIT ?"),
-               {userId, seq, limit}, [&](QSqlQuery& row) {
+               {userId, seq, limit}, [&](const ImSql::Row& row) {
                    entries.append({row.value(0).toLongLong(), row.value(1).toString(),
                                    row.value(2).toByteArray()});
                });

@@ -51,10 +51,10 @@ QString MessageDelivery::newMessageId()
 {
     quint32 words[3];
     QRandomGenerator::system()->fillRange(words);
-    return QStringLiteral("m%1%2%3")
-        .arg(words[0], 8, 16, QLatin1Char('0'))
-        .arg(words[1], 8, 16, QLatin1Char('0'))
-        .arg(words[2], 8, 16, QLatin1Char('0'));
+    return QLatin1Char('m') +
+           QString::fromLatin1(
+               QByteArray::fromRawData(reinterpret_cast<const char*>(words), sizeof(words))
+                   .toHex());
 }
 
 ::im::MessageRecord MessageDelivery::canonical(const Request& request, const QString& msgID,
@@ -190,12 +190,16 @@ StoredMessage MessageDelivery::deliverStored(const Request& request)
             m_rows.publish(row, created, stored);
         }
     }
+    const QByteArray storedForm = compact(QJsonObject{{QStringLiteral("msgID"), msgID}});
     for (const auto& user : users) {
         m_core.hub().store(
             user, QStringLiteral("newMessage"),
-            {{QStringLiteral("message"),
-              m_renderer.messageJson(stored, m_renderer.viewerOf(user, request.sender))}},
-            request.origin, QJsonObject{{QStringLiteral("msgID"), msgID}});
+            [&]() -> QByteArray {
+                return "{\"message\":" +
+                       m_renderer.messageText(stored, m_renderer.viewerOf(user, request.sender)) +
+                       '}';
+            },
+            request.origin, storedForm);
     }
     return stored;
 }

@@ -2,8 +2,6 @@
 
 #include "localserver/im/im_sql.h"
 
-#include <QSqlQuery>
-
 namespace localserver::im {
 
 namespace {
@@ -16,7 +14,7 @@ const QString kColumns = QStringLiteral(
 constexpr int kStreamC2c = 1;
 constexpr int kStreamGroup = 2;
 
-StoredMessage readRow(QSqlQuery& row)
+StoredMessage readRow(const ImSql::Row& row)
 {
     StoredMessage message;
     message.msgID = row.value(0).toString();
@@ -87,7 +85,7 @@ QList<qint64> MessageStore::c2cStreamsOf(const QString& userId)
     m_sql.each(QStringLiteral("SELECT stream_id FROM im_streams WHERE kind = ? AND (user_a = ? OR "
                               "user_b = ?)"),
                {kStreamC2c, userId, userId},
-               [&](QSqlQuery& row) { streams.append(row.value(0).toLongLong()); });
+               [&](const ImSql::Row& row) { streams.append(row.value(0).toLongLong()); });
     return streams;
 }
 
@@ -151,7 +149,7 @@ std::optional<StoredMessage> MessageStore::byMsgId(const QString& msgID)
     std::optional<StoredMessage> found;
     m_sql.each(QStringLiteral("SELECT ") + kColumns +
                    QStringLiteral(" FROM im_messages WHERE msg_id = ?"),
-               {msgID}, [&](QSqlQuery& row) { found = readRow(row); });
+               {msgID}, [&](const ImSql::Row& row) { found = readRow(row); });
     return found;
 }
 
@@ -161,7 +159,7 @@ std::optional<StoredMessage> MessageStore::bySenderClientId(const QString& sende
     std::optional<StoredMessage> found;
     m_sql.each(QStringLiteral("SELECT ") + kColumns +
                    QStringLiteral(" FROM im_messages WHERE sender = ? AND client_id = ?"),
-               {sender, clientId}, [&](QSqlQuery& row) { found = readRow(row); });
+               {sender, clientId}, [&](const ImSql::Row& row) { found = readRow(row); });
     return found;
 }
 
@@ -183,7 +181,7 @@ QList<StoredMessage> MessageStore::olderThan(const HistoryRange& range,
     sql += QStringLiteral(" ORDER BY seq DESC LIMIT ?");
     values << count;
     QList<StoredMessage> found;
-    m_sql.each(sql, values, [&](QSqlQuery& row) { found.append(readRow(row)); });
+    m_sql.each(sql, values, [&](const ImSql::Row& row) { found.append(readRow(row)); });
     return found;
 }
 
@@ -195,7 +193,7 @@ QList<StoredMessage> MessageStore::newerThan(const HistoryRange& range, qint64 a
                   QStringLiteral(" AND seq > ? ORDER BY seq LIMIT ?");
     values << anchorSeq << count;
     QList<StoredMessage> found;
-    m_sql.each(sql, values, [&](QSqlQuery& row) { found.append(readRow(row)); });
+    m_sql.each(sql, values, [&](const ImSql::Row& row) { found.append(readRow(row)); });
     return found;
 }
 
@@ -246,7 +244,7 @@ std::optional<QList<QByteArray>> MessageStore::merged(const QString& ref)
 {
     QList<QByteArray> records;
     m_sql.each(QStringLiteral("SELECT record_json FROM im_merged WHERE ref = ? ORDER BY idx"),
-               {ref}, [&](QSqlQuery& row) { records.append(row.value(0).toByteArray()); });
+               {ref}, [&](const ImSql::Row& row) { records.append(row.value(0).toByteArray()); });
     if (records.isEmpty()) {
         return std::nullopt;
     }
@@ -312,7 +310,7 @@ QList<StoredMessage> MessageStore::search(const SearchQuery& query, int* total)
     m_sql.eachOnce(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM im_messages") +
                        where +
                        QStringLiteral(" ORDER BY server_time DESC, seq DESC LIMIT ? OFFSET ?"),
-                   pageValues, [&](QSqlQuery& row) { found.append(readRow(row)); });
+                   pageValues, [&](const ImSql::Row& row) { found.append(readRow(row)); });
     return found;
 }
 

@@ -17,7 +17,46 @@ RecordRenderer::RecordRenderer(ImCore& core)
     : m_core(core)
     , m_decoded(kDecodedKept)
     , m_neutralJson(kDecodedKept)
+    , m_texts(kDecodedKept * 4)
 {}
+
+QByteArray RecordRenderer::messageText(const StoredMessage& stored, const Viewer& viewer)
+{
+    const bool self = stored.sender == viewer.userId;
+    const bool read = !self && viewer.readSeq >= stored.seq;
+    const bool peerRead = self && stored.isPeerRead;
+    const QString key = stored.msgID + QLatin1Char('#') + QString::number(stored.status) +
+                        QLatin1Char(self ? 's' : 'o') + QLatin1Char(read ? 'r' : 'u') +
+                        QLatin1Char(peerRead ? 'p' : 'n') + viewer.remarks.value(stored.sender);
+    if (const QByteArray* cached = m_texts.object(key)) {
+        return *cached;
+    }
+    const QByteArray text =
+        QJsonDocument(messageJson(stored, viewer)).toJson(QJsonDocument::Compact);
+    m_texts.insert(key, new QByteArray(text));
+    return text;
+}
+
+QByteArray RecordRenderer::conversationText(const ConversationRow& row,
+                                            const std::optional<StoredMessage>& lastMessage)
+{
+    ConversationRow withoutLast = row;
+    withoutLast.lastMsgId.clear();
+    QByteArray text = QJsonDocument(::im::conversationToJson(conversation(withoutLast)))
+                          .toJson(QJsonDocument::Compact);
+    std::optional<StoredMessage> last = lastMessage;
+    if ((!last || last->msgID != row.lastMsgId) && !row.lastMsgId.isEmpty()) {
+        last = m_core.messages().byMsgId(row.lastMsgId);
+    }
+    if (last && !row.lastMsgId.isEmpty()) {
+        // The row's own members are written above; its last message joins them as text, written
+        // once for all the viewers who see it alike.
+        text.chop(1);
+        text += ",\"conv_last_msg\":" +
+                messageText(*last, viewerOf(row.owner, last->sender, row.readSeq)) + '}';
+    }
+    return text;
+}
 
 QJsonObject RecordRenderer::messageJson(const StoredMessage& stored, const Viewer& viewer)
 {

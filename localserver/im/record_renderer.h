@@ -42,6 +42,12 @@ public:
     QJsonObject messageJson(const StoredMessage& stored, const Viewer& viewer);
     QJsonObject conversationJson(const ConversationRow& row,
                                  const std::optional<StoredMessage>& lastMessage = {});
+    // The same as compact JSON text, the form events carry. The viewers of one message differ
+    // in a few fields only (own or not, read, the remark), so a message's text is written once
+    // for each such difference and reused for every viewer that shares it.
+    QByteArray messageText(const StoredMessage& stored, const Viewer& viewer);
+    QByteArray conversationText(const ConversationRow& row,
+                                const std::optional<StoredMessage>& lastMessage = {});
 
     // The virtual record of a conversation without a row.
     ::im::ConversationRecord emptyConversation(const QString& owner, ::im::ConversationType type,
@@ -58,6 +64,7 @@ private:
     ImCore& m_core;
     QCache<QString, ::im::MessageRecord> m_decoded;
     QCache<QString, QJsonObject> m_neutralJson;
+    QCache<QString, QByteArray> m_texts;
 };
 
 } // namespace localserver::im

@@ -2,8 +2,6 @@
 
 #include "localserver/im/im_sql.h"
 
-#include <QSqlQuery>
-
 namespace localserver::im {
 
 UserStore::UserStore(ImSql& sql)
@@ -26,7 +24,7 @@ std::optional<::im::UserProfile> UserStore::profile(const QString& userId)
     std::optional<::im::UserProfile> found;
     m_sql.each(
         QStringLiteral("SELECT nick_name, face_url FROM im_users WHERE user_id = ?"), {userId},
-        [&](QSqlQuery& row) {
+        [&](const ImSql::Row& row) {
             found = ::im::UserProfile{userId, row.value(0).toString(), row.value(1).toString()};
         });
     return m_profiles.keep(userId, found);
@@ -71,9 +69,10 @@ std::optional<QString> UserStore::remark(const QString& owner, const QString& fr
 QHash<QString, QString> UserStore::remarks(const QString& owner)
 {
     QHash<QString, QString> remarks;
-    m_sql.each(
-        QStringLiteral("SELECT friend, remark FROM im_friendships WHERE owner = ?"), {owner},
-        [&](QSqlQuery& row) { remarks.insert(row.value(0).toString(), row.value(1).toString()); });
+    m_sql.each(QStringLiteral("SELECT friend, remark FROM im_friendships WHERE owner = ?"), {owner},
+               [&](const ImSql::Row& row) {
+                   remarks.insert(row.value(0).toString(), row.value(1).toString());
+               });
     return remarks;
 }
 
@@ -97,7 +96,7 @@ QList<std::pair<QString, QString>> UserStore::friendOwners(const QString& friend
 {
     QList<std::pair<QString, QString>> owners;
     m_sql.each(QStringLiteral("SELECT owner, remark FROM im_friendships WHERE friend = ?"),
-               {friendId}, [&](QSqlQuery& row) {
+               {friendId}, [&](const ImSql::Row& row) {
                    owners.append({row.value(0).toString(), row.value(1).toString()});
                });
     return owners;
@@ -129,7 +128,7 @@ UserStore::Counters& UserStore::countersOf(const QString& userId)
     if (it == m_counters.end()) {
         Counters counters;
         m_sql.each(QStringLiteral("SELECT inbox_seq, conv_version FROM im_users WHERE user_id = ?"),
-                   {userId}, [&](QSqlQuery& row) {
+                   {userId}, [&](const ImSql::Row& row) {
                        counters.inboxSeq = row.value(0).toLongLong();
                        counters.conversationVersion = row.value(1).toLongLong();
                    });

@@ -12,6 +12,8 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+
 namespace localserver {
 
 namespace {
@@ -35,6 +37,11 @@ ApiError accessDenied(const QString& message)
     return ApiError(403, QStringLiteral("AccessDenied"), message);
 }
 
+ApiError badDigest(const QString& message)
+{
+    return ApiError(400, QStringLiteral("BadDigest"), message);
+}
+
 } // namespace
 
 ObjectEndpoints::ObjectEndpoints(ServerClock& clock, const UrlSigner& signer,
@@ -47,29 +54,43 @@ ObjectEndpoints::ObjectEndpoints(ServerClock& clock, const UrlSigner& signer,
     , m_objects(objects)
 {}
 
-ApiResponse ObjectEndpoints::put(const ApiRequest& request)
+ObjectEndpoints::Upload ObjectEndpoints::authorizeUpload(const ApiRequest& request)
 {
     const QString key = objectKeyOf(request);
-    const QByteArray& body = request.body();
-    const bool signedWithCredentials = TemporaryCredentials::isSignedUpload(request);
-    const bool allowed = signedWithCredentials
-                             ? m_credentials.verifyUpload(request, key, body)
+    const bool allowed = TemporaryCredentials::isSignedUpload(request)
+                             ? m_credentials.verifyUpload(request, key)
                              : m_signer.verify("PUT", key, request.query(), m_clock.nowMs() / 1000);
     if (!allowed)
         throw accessDenied(QStringLiteral("the signature is missing, wrong or expired"));
-
-    const std::optional<FileRecord> record = m_files.newestForKey(key);
+    std::optional<FileRecord> record = m_files.newestForKey(key);
     if (!record)
         throw accessDenied(QStringLiteral("no upload ticket names this object"));
-    if (body.size() > storage_limits::kMaxFileBytes || body.size() != record->sizeBytes)
-        throw ApiError(400, QStringLiteral("BadDigest"),
-                       QStringLiteral("the body's size differs from the ticket's"));
-    const QString checksum =
-        QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
-    if (checksum != record->checksum)
-        throw ApiError(400, QStringLiteral("BadDigest"),
-                       QStringLiteral("the body's SHA-256 differs from the ticket's"));
-    if (!m_objects.put(key, body, record->contentType, checksum))
+    return {key, std::move(*record)};
+}
+
+qint64 ObjectEndpoints::maxPutBody(const ApiRequest& head)
+{
+    const Upload upload = authorizeUpload(head);
+    const QByteArray declared = head.header("content-length");
+    if (!declared.isEmpty() && declared.toLongLong() != upload.record.sizeBytes)
+        throw badDigest(QStringLiteral("the body's size differs from the ticket's"));
+    return std::min(upload.record.sizeBytes, storage_limits::kMaxFileBytes);
+}
+
+ApiResponse ObjectEndpoints::put(const ApiRequest& request)
+{
+    const Upload upload = authorizeUpload(request);
+    const QByteArray& body = request.body();
+    if (body.size() > storage_limits::kMaxFileBytes || body.size() != upload.record.sizeBytes)
+        throw badDigest(QStringLiteral("the body's size differs from the ticket's"));
+    const QByteArray sha256 = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+    if (TemporaryCredentials::isSignedUpload(request) &&
+        sha256 != TemporaryCredentials::uploadSha256(request))
+        throw accessDenied(QStringLiteral("the body's SHA-256 differs from the signed one"));
+    const QString checksum = QString::fromLatin1(sha256);
+    if (checksum != upload.record.checksum)
+        throw badDigest(QStringLiteral("the body's SHA-256 differs from the ticket's"));
+    if (!m_objects.put(upload.key, body, upload.record.contentType, checksum))
         throw ApiError(409, QStringLiteral("FileAlreadyExists"),
                        QStringLiteral("FileAlreadyExists: the object is already stored"));
     return ApiResponse::ok();

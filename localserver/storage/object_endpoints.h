@@ -1,6 +1,7 @@
 #pragma once
 
 #include "localserver/http/api_response.h"
+#include "localserver/storage/file_record.h"
 
 #include <QString>
 
@@ -24,10 +25,21 @@ public:
     ObjectEndpoints(ServerClock& clock, const UrlSigner& signer, TemporaryCredentials& credentials,
                     FileRecordStore& files, ObjectStore& objects);
 
+    // The body a PUT may carry, decided from its head: exactly the size its ticket announced.
+    // Throws the PUT's refusal (no key, no valid signature, no ticket, another size) before any
+    // of the body is read.
+    qint64 maxPutBody(const ApiRequest& head);
     ApiResponse put(const ApiRequest& request);
     ApiResponse get(const ApiRequest& request);
 
 private:
+    struct Upload {
+        QString key;
+        FileRecord record;
+    };
+    // The object and ticket an upload names, once its signature holds.
+    Upload authorizeUpload(const ApiRequest& request);
+
     ServerClock& m_clock;
     const UrlSigner& m_signer;
     TemporaryCredentials& m_credentials;

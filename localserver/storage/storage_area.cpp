@@ -102,6 +102,10 @@ void StorageArea::registerRoutes(ApiRouter& router)
     const QString objects = QString::fromLatin1(ObjectEndpoints::kPathPattern);
     router.add(HttpMethod::Put, objects,
                [this](const ApiRequest& request) { return m_objectEndpoints->put(request); });
+    // An upload is refused, or bounded to its ticket's size, before its body is read.
+    router.limitBody(HttpMethod::Put, objects, [this](const ApiRequest& head) {
+        return m_objectEndpoints->maxPutBody(head);
+    });
     router.add(HttpMethod::Get, objects,
                [this](const ApiRequest& request) { return m_objectEndpoints->get(request); });
 

@@ -63,8 +63,12 @@ bool TemporaryCredentials::isSignedUpload(const ApiRequest& request)
     return request.header("authorization").startsWith(kScheme);
 }
 
-bool TemporaryCredentials::verifyUpload(const ApiRequest& request, const QString& objectKey,
-                                        const QByteArray& body)
+QByteArray TemporaryCredentials::uploadSha256(const ApiRequest& request)
+{
+    return request.header("x-storage-content-sha256");
+}
+
+bool TemporaryCredentials::verifyUpload(const ApiRequest& request, const QString& objectKey)
 {
     if (!isSignedUpload(request))
         return false;
@@ -86,9 +90,7 @@ bool TemporaryCredentials::verifyUpload(const ApiRequest& request, const QString
             SecretTokens::sha256Hex(request.header("x-storage-security-token")).toLatin1(),
             row.value(1).toString().toLatin1()))
         return false;
-    const QByteArray contentSha = request.header("x-storage-content-sha256");
-    if (contentSha != QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex())
-        return false;
+    const QByteArray contentSha = uploadSha256(request);
     const QByteArray text = "PUT\n" + m_bucket.toUtf8() + '\n' + objectKey.toUtf8() + '\n' +
                             QByteArray::number(expires) + '\n' + contentSha;
     const QByteArray expected =

@@ -28,8 +28,10 @@ public:
     QString region() const { return m_region; }
     // The "cos" block for `objectKey`, valid `ttlSeconds` from now.
     QJsonObject issue(const QString& objectKey, qint64 ttlSeconds);
-    // Whether the request is an upload of `objectKey` with `body`, signed with live credentials.
-    bool verifyUpload(const ApiRequest& request, const QString& objectKey, const QByteArray& body);
+    // Whether the request is an upload of `objectKey` signed with live credentials, judged from
+    // its head; its body must then have the SHA-256 it names (uploadSha256).
+    bool verifyUpload(const ApiRequest& request, const QString& objectKey);
+    static QByteArray uploadSha256(const ApiRequest& request);
     static bool isSignedUpload(const ApiRequest& request);
 
 private:

@@ -1,5 +1,6 @@
 #include "localserver/translation/translation_area.h"
 
+#include "im/message_json.h"
 #include "localserver/accounts/user_store.h"
 #include "localserver/core/database.h"
 #include "localserver/core/server_context.h"
@@ -11,6 +12,8 @@
 #include "localserver/translation/stand_in_translator.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlQuery>
 
 namespace localserver {
 
@@ -61,23 +64,41 @@ void TranslationArea::start()
                       {groupId, userId})
                 .next();
         };
-        // Messages are the IM service's too: one-to-one ones name their receiver, group ones
-        // their group.
-        m_directory.sentMessage = [this](const QString& userId, const QString& messageId,
-                                         const QString& conversationId) {
+        // Messages are the IM service's too: one-to-one ones name both sides, group ones their
+        // group.
+        m_directory.findMessage =
+            [this](
+                const QString& userId, const QString& messageId,
+                const QString& conversationId) -> std::optional<TranslationDirectory::ChatMessage> {
             static const QString kDirect = QStringLiteral("c2c_");
             static const QString kGroup = QStringLiteral("group_");
             const bool direct = conversationId.startsWith(kDirect);
             if (!direct && !conversationId.startsWith(kGroup))
-                return false;
+                return std::nullopt;
             const QString target = conversationId.mid((direct ? kDirect : kGroup).size());
-            return m_context.database()
-                .exec(direct ? QStringLiteral("SELECT 1 FROM im_messages WHERE msg_id = ? AND "
-                                              "sender = ? AND receiver = ? AND group_id = ''")
-                             : QStringLiteral("SELECT 1 FROM im_messages WHERE msg_id = ? AND "
-                                              "sender = ? AND group_id = ?"),
-                      {messageId, userId, target})
-                .next();
+            QSqlQuery row =
+                direct ? m_context.database().exec(
+                             QStringLiteral("SELECT sender, elem_type, status, record_json FROM "
+                                            "im_messages WHERE msg_id = ? AND group_id = '' AND "
+                                            "((sender = ? AND receiver = ?) OR (sender = ? AND "
+                                            "receiver = ?))"),
+                             {messageId, userId, target, target, userId})
+                       : m_context.database().exec(
+                             QStringLiteral("SELECT sender, elem_type, status, record_json FROM "
+                                            "im_messages WHERE msg_id = ? AND group_id = ?"),
+                             {messageId, target});
+            if (!row.next())
+                return std::nullopt;
+            TranslationDirectory::ChatMessage message{row.value(0).toString(), {}};
+            const auto type = ::im::ElemType(row.value(1).toInt());
+            const auto status = ::im::MessageStatus(row.value(2).toInt());
+            if (type == ::im::ElemType::Text && status != ::im::MessageStatus::Recalled) {
+                const ::im::ImResult<::im::MessageRecord> record = ::im::messageFromJson(
+                    QJsonDocument::fromJson(row.value(3).toByteArray()).object());
+                if (const auto* text = record.ok() ? record.data->elem<::im::TextElem>() : nullptr)
+                    message.text = text->text;
+            }
+            return message;
         };
     }
 }

@@ -15,21 +15,28 @@ struct TranslationDirectory {
     // The user's own default translation language ("zh", "ru" or "en").
     std::function<std::optional<QString>(const QString& userId)> globalTargetLanguage;
     std::function<bool(const QString& groupId, const QString& userId)> isGroupMember;
-    // Whether `userId` sent the IM message `messageId` in the conversation `conversationId`
-    // ("c2c_" + the peer, "group_" + the group).
-    std::function<bool(const QString& userId, const QString& messageId,
-                       const QString& conversationId)>
-        sentMessage;
+
+    // An IM message as the translation area needs it.
+    struct ChatMessage {
+        QString sender;
+        // What the message says when it is a text message that stands (not recalled); else empty.
+        QString text;
+    };
+    // The IM message `messageId` of the conversation `conversationId` as `userId` names it
+    // ("c2c_" + the peer: a message between the two; "group_" + the group: one of the group's).
+    std::function<std::optional<ChatMessage>(const QString& userId, const QString& messageId,
+                                             const QString& conversationId)>
+        findMessage;
 
     bool hasUser(const QString& userId) const { return userExists && userExists(userId); }
     bool hasMember(const QString& groupId, const QString& userId) const
     {
         return isGroupMember && isGroupMember(groupId, userId);
     }
-    bool hasSent(const QString& userId, const QString& messageId,
-                 const QString& conversationId) const
+    std::optional<ChatMessage> messageOf(const QString& userId, const QString& messageId,
+                                         const QString& conversationId) const
     {
-        return sentMessage && sentMessage(userId, messageId, conversationId);
+        return findMessage ? findMessage(userId, messageId, conversationId) : std::nullopt;
     }
     std::optional<QString> targetLanguageOf(const QString& userId) const
     {

@@ -60,23 +60,32 @@ QCoro::Task<> TranslationEndpoint::handle(const ApiRequest& request, StreamRespo
     const QString sessionId = request.pathArg(QStringLiteral("sessionId"));
     const TranslationSession session = m_sessions.resolve(sessionId, userId);
     TranslationRequest body = TranslationRequest::fromJson(request.jsonBody());
-    // The sender's result replaces what every receiver is served, so only the sender may set it:
-    // anyone else naming the message as their own gets a translation that is neither kept nor
-    // makes the receivers wait.
-    if (body.messageId && !body.isIncoming() &&
-        !m_sessions.isSender(session, userId, *body.messageId)) {
-        body.messageId.reset();
+    // A chat message's stored result is what every member is served, so a result is kept only
+    // for the message's own text as the IM service holds it: whatever text a caller sends, no
+    // one else is ever served its translation. Only the sender's result replaces a stored one or
+    // makes the receivers wait; anyone else naming the message as their own outgoing one gets a
+    // translation that is neither kept nor makes anyone wait.
+    bool keep = body.messageId.has_value();
+    if (body.messageId && session.kind != TranslationSession::Kind::Tool) {
+        const std::optional<TranslationDirectory::ChatMessage> message =
+            m_sessions.messageOf(session, userId, *body.messageId);
+        keep =
+            message && !message->text.isEmpty() && message->text.trimmed() == body.text.trimmed();
+        if (!body.isIncoming() && !(message && message->sender == userId)) {
+            body.messageId.reset();
+        }
     }
     if (!body.stream) {
         const std::optional<TranslationStreamScript> script = m_scripts.take(sessionId, true);
-        stream.respond(script ? ApiResponse::ok(*script->plainData) : answerPlain(session, body));
+        stream.respond(script ? ApiResponse::ok(*script->plainData)
+                              : answerPlain(session, body, keep));
         co_return;
     }
-    co_await answerStream(sessionId, session, body, stream);
+    co_await answerStream(sessionId, session, body, keep, stream);
 }
 
 ApiResponse TranslationEndpoint::answerPlain(const TranslationSession& session,
-                                             const TranslationRequest& body)
+                                             const TranslationRequest& body, bool keep)
 {
     if (body.messageId && body.isIncoming()) {
         if (const auto stored =
@@ -89,7 +98,7 @@ ApiResponse TranslationEndpoint::answerPlain(const TranslationSession& session,
     }
     const StandInTranslation translation =
         m_translator.translate(body.text, body.targetLanguage, body.translateAllSupported, true);
-    if (body.messageId && !translation.texts.isEmpty()) {
+    if (body.messageId && keep && !translation.texts.isEmpty()) {
         m_results.save(session.conversationKey, *body.messageId, translation, !body.isIncoming());
     }
     return ApiResponse::ok(translation_answer::plainData(translation));
@@ -97,7 +106,7 @@ ApiResponse TranslationEndpoint::answerPlain(const TranslationSession& session,
 
 QCoro::Task<> TranslationEndpoint::answerStream(const QString& sessionId,
                                                 const TranslationSession& session,
-                                                const TranslationRequest& body,
+                                                const TranslationRequest& body, bool keep,
                                                 StreamResponder& stream)
 {
     QPointer<QObject> alive(&m_lifetime);
@@ -140,7 +149,7 @@ QCoro::Task<> TranslationEndpoint::answerStream(const QString& sessionId,
 
     // The sender's result is pending for the receivers until it is stored.
     TranslationResultStore::PendingMark pending;
-    if (body.messageId && !body.isIncoming() && end == End::Done) {
+    if (body.messageId && keep && !body.isIncoming() && end == End::Done) {
         pending = m_results.markPending(session.conversationKey, *body.messageId,
                                         languagesOf(translation));
     }
@@ -175,7 +184,7 @@ QCoro::Task<> TranslationEndpoint::answerStream(const QString& sessionId,
         script && !senderPending ? script->finalEvent : std::nullopt;
     switch (end) {
     case End::Done:
-        if (body.messageId && !fromStore) {
+        if (body.messageId && keep && !fromStore) {
             m_results.save(session.conversationKey, *body.messageId, translation,
                            !body.isIncoming());
         }

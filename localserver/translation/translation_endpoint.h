@@ -31,9 +31,11 @@ public:
     QCoro::Task<> handle(const ApiRequest& request, StreamResponder& stream);
 
 private:
-    ApiResponse answerPlain(const TranslationSession& session, const TranslationRequest& body);
+    // `keep`: the result may be stored for the message (its text is the message's own).
+    ApiResponse answerPlain(const TranslationSession& session, const TranslationRequest& body,
+                            bool keep);
     QCoro::Task<> answerStream(const QString& sessionId, const TranslationSession& session,
-                               const TranslationRequest& body, StreamResponder& stream);
+                               const TranslationRequest& body, bool keep, StreamResponder& stream);
 
     ServerContext& m_context;
     const StandInTranslator& m_translator;

@@ -55,11 +55,13 @@ TranslationSession TranslationSessionRules::resolve(const QString& sessionId,
     throw sessionNotFound();
 }
 
-bool TranslationSessionRules::isSender(const TranslationSession& session, const QString& userId,
-                                       const QString& messageId) const
+std::optional<TranslationDirectory::ChatMessage>
+TranslationSessionRules::messageOf(const TranslationSession& session, const QString& userId,
+                                   const QString& messageId) const
 {
-    return session.kind != TranslationSession::Kind::Tool &&
-           m_directory.hasSent(userId, messageId, session.conversationId);
+    if (session.kind == TranslationSession::Kind::Tool)
+        return std::nullopt;
+    return m_directory.messageOf(userId, messageId, session.conversationId);
 }
 
 } // namespace localserver

@@ -26,9 +26,11 @@ public:
 
     // Throws ApiError: FORBIDDEN ("not owner", "forbidden: ...") or SESSION_NOT_FOUND.
     TranslationSession resolve(const QString& sessionId, const QString& userId) const;
-    // Whether the user sent that IM message in the session's conversation.
-    bool isSender(const TranslationSession& session, const QString& userId,
-                  const QString& messageId) const;
+    // The chat message a request of `userId` names, when it is one of the session's
+    // conversation (never for the tool, whose results belong to the caller alone).
+    std::optional<TranslationDirectory::ChatMessage> messageOf(const TranslationSession& session,
+                                                               const QString& userId,
+                                                               const QString& messageId) const;
 
 private:
     const TranslationDirectory& m_directory;

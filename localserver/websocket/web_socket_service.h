@@ -18,6 +18,9 @@ class WebSocketService {
 public:
     virtual ~WebSocketService() = default;
     virtual QString webSocketPath() const = 0;
+    // The largest message (and frame) a client may send; larger ones end the connection as soon
+    // as their header says so, before their payload is buffered.
+    virtual quint64 maxIncomingMessageBytes() const = 0;
     virtual void acceptConnection(std::unique_ptr<QWebSocket> socket) = 0;
 };
 

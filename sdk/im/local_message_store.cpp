@@ -120,8 +120,21 @@ ImResult<void> LocalMessageStore::open(const QString& directory, qint64 appId,
     return ImResult<void>::success();
 }
 
+QSqlQuery& LocalMessageStore::statement(const QString& sql) const
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        QSqlQuery query(QSqlDatabase::database(m_connection));
+        query.prepare(sql);
+        it = m_statements.insert(sql, query);
+    }
+    it->finish();
+    return *it;
+}
+
 void LocalMessageStore::close()
 {
+    m_statements.clear();
     if (m_connection.isEmpty()) {
         return;
     }
@@ -226,12 +239,10 @@ ImResult<void> LocalMessageStore::putAll(const QList<MessageRecord>& messages)
     }
     QSqlDatabase db = QSqlDatabase::database(m_connection);
     db.transaction();
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral(
+    QSqlQuery& query = statement(QStringLiteral(
         "INSERT OR REPLACE INTO messages (key, id, msg_id, conv_id, seq, timestamp, status, json, "
         "elem_type, sender, search_text) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    QSqlQuery dropLocal(db);
-    dropLocal.prepare(QStringLiteral("DELETE FROM messages WHERE key = ?"));
+    QSqlQuery& dropLocal = statement(QStringLiteral("DELETE FROM messages WHERE key = ?"));
     for (const auto& message : messages) {
         if (message.id.isEmpty() && message.msgID.isEmpty()) {
             continue;
@@ -277,8 +288,7 @@ ImResult<void> LocalMessageStore::remove(const MessageRecord& message)
         return ImResult<void>::failure(code::kLocalStoreError,
                                        QStringLiteral("the local message store is closed"));
     }
-    QSqlQuery query(QSqlDatabase::database(m_connection));
-    query.prepare(QStringLiteral("DELETE FROM messages WHERE key = ?"));
+    QSqlQuery& query = statement(QStringLiteral("DELETE FROM messages WHERE key = ?"));
     query.addBindValue(keyOf(message));
     if (!query.exec()) {
         return storeError(QStringLiteral("cannot delete a message"), query.lastError());
@@ -304,8 +314,7 @@ std::optional<MessageRecord> LocalMessageStore::findByServerId(const QString& ms
     if (m_connection.isEmpty() || msgID.isEmpty()) {
         return std::nullopt;
     }
-    QSqlQuery query(QSqlDatabase::database(m_connection));
-    query.prepare(QStringLiteral("SELECT json FROM messages WHERE key = ?"));
+    QSqlQuery& query = statement(QStringLiteral("SELECT json FROM messages WHERE key = ?"));
     query.addBindValue(QString(QStringLiteral("S:") + msgID));
     if (query.exec() && query.next()) {
         return decodeRow(query.value(0).toByteArray());
@@ -338,8 +347,7 @@ bool LocalMessageStore::hasServerId(const QString& msgID) const
     if (m_connection.isEmpty() || msgID.isEmpty()) {
         return false;
     }
-    QSqlQuery query(QSqlDatabase::database(m_connection));
-    query.prepare(QStringLiteral("SELECT 1 FROM messages WHERE key = ?"));
+    QSqlQuery& query = statement(QStringLiteral("SELECT 1 FROM messages WHERE key = ?"));
     query.addBindValue(QString(QStringLiteral("S:") + msgID));
     return query.exec() && query.next();
 }
@@ -524,8 +532,7 @@ qint64 LocalMessageStore::mark(const QString& key) const
     if (m_connection.isEmpty()) {
         return 0;
     }
-    QSqlQuery query(QSqlDatabase::database(m_connection));
-    query.prepare(QStringLiteral("SELECT value FROM marks WHERE key = ?"));
+    QSqlQuery& query = statement(QStringLiteral("SELECT value FROM marks WHERE key = ?"));
     query.addBindValue(key);
     return query.exec() && query.next() ? query.value(0).toLongLong() : 0;
 }
@@ -535,8 +542,8 @@ void LocalMessageStore::setMark(const QString& key, qint64 value)
     if (m_connection.isEmpty()) {
         return;
     }
-    QSqlQuery query(QSqlDatabase::database(m_connection));
-    query.prepare(QStringLiteral("INSERT OR REPLACE INTO marks (key, value) VALUES (?, ?)"));
+    QSqlQuery& query =
+        statement(QStringLiteral("INSERT OR REPLACE INTO marks (key, value) VALUES (?, ?)"));
     query.addBindValue(key);
     query.addBindValue(value);
     query.exec();

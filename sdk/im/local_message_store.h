@@ -5,7 +5,9 @@
 #include "im/message_search.h"
 #include "im/search_records.h"
 
+#include <QHash>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -64,8 +66,12 @@ private:
     // Rows are keyed by the server id once there is one, so a peer's client id can never
     // stand in for another message; a local send is keyed by its client id until then.
     static QString keyOf(const MessageRecord& message);
+    // A statement of fixed text, prepared once per open store and reused: every message a
+    // session receives is stored, and preparing its statements took a good part of that.
+    QSqlQuery& statement(const QString& sql) const;
 
     QString m_connection;
+    mutable QHash<QString, QSqlQuery> m_statements;
 };
 
 } // namespace im

@@ -1,9 +1,13 @@
 // One frame a client sends to the local IM service, handled by the service's own session code:
 // the input is delivered as a text frame on the socket of a session logged in as "alice", so a
-// malformed frame takes the same path as one from the network. The service runs on a real
-// SQLite database in a temporary directory. Each input starts from the same state: a new
-// session, a fresh login and the same few users and group, and the service is emptied again
-// afterwards, so inputs do not depend on each other and memory stays flat.
+// malformed frame takes the same path as one from the network. A login (or administrator login)
+// frame goes to a session of its own that has not logged in, so logins are fuzzed too. Each
+// frame runs to its answer: the requests of a turn run in the service's group commit on a later
+// turn of the event loop, so the harness lets the posted work run (the commit, the answers and
+// what they queue) before the session goes. The service runs on a real SQLite database in a
+// temporary directory. Each input starts from the same state: a new session, a fresh login and
+// the same few users and group, and the service is emptied again afterwards, so inputs do not
+// depend on each other and memory stays flat.
 #include "localserver/core/database.h"
 #include "localserver/core/migration_runner.h"
 #include "localserver/core/server_context.h"
@@ -46,11 +50,16 @@ public:
         require(m_directory.isValid());
         QString error;
         auto settings = localserver::ServerSettings::forDataDir(
-            m_directory.path(), {{QStringLiteral("im_signature_secret"), QStringLiteral("fuzz")}},
+            m_directory.path(),
+            {{QStringLiteral("im_signature_secret"), QStringLiteral("fuzz")},
+             {QStringLiteral("im_admin_key"), QStringLiteral("fuzz-admin")}},
             &error);
         require(settings.has_value());
         m_context = std::make_unique<localserver::ServerContext>(*settings);
         m_context->database().open();
+        // Durability is the server's promise to clients, not a property fuzzing looks at; the
+        // syncs it costs would make each input wait for the disk.
+        m_context->database().exec(QStringLiteral("PRAGMA synchronous=OFF"));
         localserver::MigrationRunner(m_context->database())
             .apply(localserver::im::imMigrations(), QStringLiteral("2026-01-01T00:00:00Z"));
         m_service = std::make_unique<ImService>(
@@ -83,8 +92,12 @@ public:
         // nowhere, exactly as for a peer that stopped reading.
         auto* socket = new QWebSocket();
         m_service->accept(std::unique_ptr<QWebSocket>(socket));
-        Q_EMIT socket->textMessageReceived(m_login);
+        if (!isLogin(frame)) {
+            Q_EMIT socket->textMessageReceived(m_login);
+            runToAnswers();
+        }
         Q_EMIT socket->textMessageReceived(frame);
+        runToAnswers();
         Q_EMIT socket->disconnected();
         m_service->admin().reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -92,6 +105,22 @@ public:
     }
 
 private:
+    static bool isLogin(const QString& frame)
+    {
+        const QJsonValue op = QJsonDocument::fromJson(frame.toUtf8()).object().value(u"op");
+        return op == QJsonValue(QStringLiteral("login")) ||
+               op == QJsonValue(QStringLiteral("adminLogin"));
+    }
+
+    // The group commit, the answers and whatever they post in turn (a bounded number of rounds:
+    // nothing the service posts posts again without a new frame).
+    static void runToAnswers()
+    {
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+
     void seed()
     {
         ImAdmin& admin = m_service->admin();

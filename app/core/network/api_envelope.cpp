@@ -18,5 +18,6 @@ QJsonObject ApiEnvelope::dataOrThrow(int statusCode) const
         return *data;
     }
     throw ApiException(code.isEmpty() ? QStringLiteral("HTTP_ERROR") : code,
-                       message.isEmpty() ? QStringLiteral("request failed") : message, statusCode);
+                       message.isEmpty() ? QStringLiteral("request failed") : message, statusCode,
+                       data.value_or(QJsonObject()));
 }

@@ -1,9 +1,10 @@
 #include "core/network/api_exception.h"
 
-ApiException::ApiException(QString code, QString message, int statusCode)
+ApiException::ApiException(QString code, QString message, int statusCode, QJsonObject details)
     : m_code(std::move(code))
     , m_message(std::move(message))
     , m_statusCode(statusCode)
+    , m_details(std::move(details))
     , m_what(toString().toUtf8())
 {}
 

@@ -3,6 +3,8 @@
 #include "localserver/testing/test_server.h"
 
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpSocket>
 
 using namespace localserver;
@@ -17,6 +19,7 @@ private Q_SLOTS:
     void wrongPasswords_data();
     void wrongPasswords();
     void refusalSaysWhenToTryAgain();
+    void guessesSentAtOnceCountWhileTheyAreChecked();
 
 private:
     QString login(const QString& step);
@@ -150,7 +153,39 @@ void SignInThrottleTest::refusalSaysWhenToTryAgain()
     QCOMPARE(refused.code(), QStringLiteral("LOGIN_TOO_FREQUENT"));
     QCOMPARE(refused.json.value(QStringLiteral("message")).toString(),
              QStringLiteral("too many wrong passwords, try again in 40 s"));
-    QVERIFY(refused.json.value(QStringLiteral("data")).isNull());
+    // The same wait as a number, for the client to say when to try again.
+    QCOMPARE(refused.data().value(QStringLiteral("retry_after_seconds")).toInt(), 40);
+    QCOMPARE(refused.header("Retry-After"), QByteArray("40"));
+}
+
+void SignInThrottleTest::guessesSentAtOnceCountWhileTheyAreChecked()
+{
+    // Ten wrong passwords for one account, all on the way before the first is checked: only as
+    // many are checked as the limit allows (3), the others refused.
+    QNetworkAccessManager network;
+    std::vector<std::unique_ptr<QNetworkReply>> replies;
+    for (int i = 0; i < 10; ++i) {
+        QNetworkRequest request(m_server->apiUrl(QStringLiteral("/auth/login")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        replies.emplace_back(network.post(
+            request,
+            QJsonDocument(passwordLogin(kWangPhone, QStringLiteral("Wrong12345"))).toJson()));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(replies.begin(), replies.end(),
+                                         [](const auto& reply) { return reply->isFinished(); }),
+                             60000);
+    int checked = 0;
+    int refused = 0;
+    for (const auto& reply : replies) {
+        const QString code = QJsonDocument::fromJson(reply->readAll())
+                                 .object()
+                                 .value(QStringLiteral("code"))
+                                 .toString();
+        checked += code == QLatin1String("INVALID_CREDENTIAL");
+        refused += code == QLatin1String("LOGIN_TOO_FREQUENT");
+    }
+    QCOMPARE(checked, 3);
+    QCOMPARE(refused, 7);
 }
 
 QTEST_GUILESS_MAIN(SignInThrottleTest)

@@ -1,7 +1,10 @@
 #include "server_process.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
+
+#include <sys/resource.h>
 
 ServerProcess::ServerProcess(QString dataDir, QStringList settings)
     : m_dataDir(std::move(dataDir))
@@ -30,6 +33,13 @@ bool ServerProcess::start()
     }
     m_process.setProgram(programPath());
     m_process.setArguments(arguments);
+    if (m_openFileLimit > 0) {
+        const rlim_t files = rlim_t(m_openFileLimit);
+        m_process.setChildProcessModifier([files] {
+            const rlimit limit{files, files};
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+    }
     // What the program says on stderr (a sanitizer's report above all) belongs in the log of the
     // test that started it.
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -65,4 +75,21 @@ void ServerProcess::killHard()
 QUrl ServerProcess::imUrl() const
 {
     return QUrl(QStringLiteral("ws://127.0.0.1:%1/im/ws").arg(m_port));
+}
+
+QUrl ServerProcess::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+}
+
+qint64 ServerProcess::residentKb() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
 }

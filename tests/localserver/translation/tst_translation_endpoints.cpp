@@ -464,16 +464,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("readerSession");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("senderResult");
+        // Whether the message belongs to the reader's chat.
+        QTest::addColumn<bool>("readersChat");
         QTest::newRow("the receiver of a one-to-one message")
             << false << kRuUser << u"c2c_" + kEnUser << kRuUser << u"c2c_" + kEnUser << "ru"
-            << "До завтра";
+            << "До завтра" << true;
         QTest::newRow("another member of the group")
             << true << kZhUser << "group" << kRuUser << "group"
             << "ru"
-            << "До завтра";
+            << "До завтра" << true;
         QTest::newRow("the sender, naming it in another chat")
             << false << kEnUser << u"c2c_" + kZhUser << kZhUser << u"c2c_" + kEnUser << "zh"
-            << "明天见";
+            << "明天见" << false;
     }
     void onlyTheSenderSetsTheResult()
     {
@@ -484,6 +486,7 @@ private Q_SLOTS:
         QFETCH(QString, readerSession);
         QFETCH(QString, target);
         QFETCH(QString, senderResult);
+        QFETCH(bool, readersChat);
         const auto users = chatUsers();
         QVERIFY(!users.isEmpty());
         SignedInImUser& emily = *users[kEnUser];
@@ -518,7 +521,50 @@ private Q_SLOTS:
         // After the sender: the sender's result stays.
         QCOMPARE(askAbout(kEnUser, senderSession, "outgoing", msgId, sent, target), senderResult);
         QCOMPARE(askAbout(forger, forgerSession, "outgoing", msgId, forged, target), forgedResult);
-        QCOMPARE(askAbout(reader, readerSession, "incoming", msgId, forged, target), senderResult);
+        // A reader of the message's own chat is served the stored result whatever text it sends;
+        // in a chat the message does not belong to, nothing is stored for it, so a reader there
+        // gets the translation of its own text only.
+        QCOMPARE(askAbout(reader, readerSession, "incoming", msgId, forged, target),
+                 readersChat ? senderResult : forgedResult);
+    }
+
+    // A member who asks first, naming someone else's message with a text of their own, poisons
+    // nothing: what the others are served is the translation of the message's real text.
+    void aForgedTextIsNeverServedToOthers_data()
+    {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("plain") << false;
+        QTest::newRow("streamed") << true;
+    }
+    void aForgedTextIsNeverServedToOthers()
+    {
+        QFETCH(bool, streamed);
+        const auto users = chatUsers();
+        QVERIFY(!users.isEmpty());
+        SignedInImUser& emily = *users[kEnUser];
+        const QString groupId = emily.createGroup({kZhUser, kRuUser}, "Trip");
+        QVERIFY(!groupId.isEmpty());
+        const QString session = u"group_" + groupId;
+        const QString sent = "See you tomorrow";
+        const QString msgId = emily.sendTextToGroup(groupId, sent).msgID;
+        QVERIFY(!msgId.isEmpty());
+        const QString realResult =
+            askAbout(kZhUser, u"tool_translate_" + kZhUser, "outgoing", {}, sent, "ru");
+
+        // Before the sender or anyone else asks, a member names the message with another text.
+        QJsonObject poison = body("Good night", "ru", streamed, {{"message_id", msgId}});
+        poison.insert("direction", "incoming");
+        if (streamed) {
+            const auto poisoning = stream(kZhUser, session, poison);
+            QVERIFY(poisoning->waitForEnd());
+            QCOMPARE(poisoning->types().last(), QStringLiteral("done"));
+        } else {
+            QVERIFY(m_bench->post(kZhUser, messagesPath(session), poison).isOk());
+        }
+        QCOMPARE(askAbout(kRuUser, session, "incoming", msgId, sent, "ru"), realResult);
+        // Also after a restart: nothing of the forged text was kept.
+        QVERIFY(m_bench->restart());
+        QCOMPARE(askAbout(kRuUser, session, "incoming", msgId, sent, "ru"), realResult);
     }
 
     void translationPreferences()

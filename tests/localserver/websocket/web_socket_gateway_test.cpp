@@ -18,6 +18,7 @@ namespace {
 class EchoService : public WebSocketService {
 public:
     QString webSocketPath() const override { return QLatin1String(kImWebSocketPath); }
+    quint64 maxIncomingMessageBytes() const override { return 64 * 1024; }
     void acceptConnection(std::unique_ptr<QWebSocket> socket) override
     {
         QWebSocket* raw = socket.get();

@@ -75,6 +75,18 @@ int resendAfter(const QJsonObject& data)
     return static_cast<int>(seconds);
 }
 
+// The wait a refusal names ("retry_after_seconds" in its data): whole seconds up to a day, else
+// nothing.
+std::optional<int> retryAfterSeconds(const ApiException& error)
+{
+    const QJsonValue value = error.details().value(QStringLiteral("retry_after_seconds"));
+    const double seconds = value.toDouble(-1);
+    if (!value.isDouble() || seconds < 0 || seconds > 86400 || seconds != std::trunc(seconds)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(seconds);
+}
+
 } // namespace
 
 AuthRepository::AuthRepository(AppApiClient& api, TokenStorage& tokens)
@@ -90,6 +102,7 @@ QString AuthRepository::mapApiError(const QString& code)
         {QStringLiteral("EMAIL_ALREADY_EXISTS"), QStringLiteral("errorEmailAlreadyExists")},
         {QStringLiteral("PHONE_ALREADY_EXISTS"), QStringLiteral("errorPhoneAlreadyExists")},
         {QStringLiteral("PHONE_CODE_TOO_FREQUENT"), QStringLiteral("errorPhoneCodeTooFrequent")},
+        {QStringLiteral("LOGIN_TOO_FREQUENT"), QStringLiteral("errorLoginTooFrequent")},
         {QStringLiteral("SMS_UNAVAILABLE"), QStringLiteral("errorSmsUnavailable")},
         {QStringLiteral("INVALID_PHONE_CODE"), QStringLiteral("errorInvalidPhoneCode")},
         {QStringLiteral("INVALID_CAPTCHA"), QStringLiteral("errorCaptchaFailed")},
@@ -130,7 +143,7 @@ QCoro::Task<AuthSession> AuthRepository::postForSession(QString path, QJsonObjec
     try {
         co_return co_await m_api.post(path, AuthSession::fromJson, options);
     } catch (const ApiException& error) {
-        throw AuthException(mapApiError(error.code()));
+        throw AuthException(mapApiError(error.code()), retryAfterSeconds(error));
     } catch (const std::exception& error) {
         AppLogger::e(failureLog, error);
         throw AuthException(fallbackKey);

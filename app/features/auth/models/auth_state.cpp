@@ -8,10 +8,12 @@ AuthState AuthState::authenticated(AuthUser user)
     return state;
 }
 
-AuthState AuthState::unauthenticated(std::optional<QString> errorKey)
+AuthState AuthState::unauthenticated(std::optional<QString> errorKey,
+                                     std::optional<qint64> retryAtMs)
 {
     AuthState state;
     state.m_status = AuthStatus::unauthenticated;
     state.m_errorKey = std::move(errorKey);
+    state.m_retryAtMs = retryAtMs;
     return state;
 }

@@ -11,7 +11,8 @@
 
 // The session state that the auth holder publishes. Immutable: every change builds a whole new
 // state, so a field not given is absent in it. The user is present exactly when the status is
-// authenticated; the error key is the message key of the last failed sign-in or registration.
+// authenticated; the error key is the message key of the last failed sign-in or registration, and
+// the retry time when the backend said how long to wait (milliseconds since the epoch).
 class AuthState {
     Q_GADGET
     Q_PROPERTY(AuthStatus status READ status)
@@ -25,11 +26,13 @@ public:
 
     static AuthState loading() { return AuthState(); }
     static AuthState authenticated(AuthUser user);
-    static AuthState unauthenticated(std::optional<QString> errorKey = std::nullopt);
+    static AuthState unauthenticated(std::optional<QString> errorKey = std::nullopt,
+                                     std::optional<qint64> retryAtMs = std::nullopt);
 
     AuthStatus status() const { return m_status; }
     const std::optional<AuthUser>& user() const { return m_user; }
     const std::optional<QString>& errorKey() const { return m_errorKey; }
+    const std::optional<qint64>& retryAtMs() const { return m_retryAtMs; }
 
     bool hasUser() const { return m_user.has_value(); }
     AuthUser userOrEmpty() const { return m_user.value_or(AuthUser()); }
@@ -41,6 +44,7 @@ private:
     AuthStatus m_status = AuthStatus::loading;
     std::optional<AuthUser> m_user;
     std::optional<QString> m_errorKey;
+    std::optional<qint64> m_retryAtMs;
 };
 
 Q_DECLARE_METATYPE(AuthState)

@@ -14,6 +14,7 @@
 #include "shared/widgets/rounded_image.h"
 
 #include <QCoroFuture>
+#include <QDateTime>
 #include <QPointer>
 #include <QPromise>
 #include <QUrl>
@@ -219,7 +220,11 @@ QCoro::Task<void> AuthNotifier::signInWith(SignInCall call, QString successLog, 
         co_await completeSignIn(std::move(session), successLog, build, sessionEpoch);
     } catch (const AuthException& error) {
         if (self && isCurrent(build, sessionEpoch)) {
-            setState(AuthState::unauthenticated(error.messageKey()));
+            const std::optional<int> wait = error.retryAfterSeconds();
+            setState(AuthState::unauthenticated(
+                error.messageKey(),
+                wait ? std::optional<qint64>(QDateTime::currentMSecsSinceEpoch() + *wait * 1000LL)
+                     : std::nullopt));
         }
         throw;
     } catch (const std::exception& error) {

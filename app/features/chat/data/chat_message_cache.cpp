@@ -14,7 +14,6 @@
 namespace {
 
 const QString kKeyPrefix = QStringLiteral("chat_messages_cache_");
-const QString kRiskKey = QStringLiteral("message_risk_type_identified");
 
 QString escapedUserId(const QString& userId)
 {
@@ -116,11 +115,9 @@ QCoro::Task<void> ChatMessageCache::clearAllForUser(QString userId)
 
 im::MessageRecord ChatMessageCache::decodeMessage(const QJsonObject& json)
 {
-    QJsonObject copy = json;
-    if (copy.value(kRiskKey).isNull() || copy.value(kRiskKey).isUndefined()) {
-        copy.insert(kRiskKey, 0);
-    }
-    auto decoded = im::messageFromJson(copy);
+    // An entry written before the risk mark existed has none; the record reader takes an absent
+    // or null mark as 0, so the object is read as it is, without a copy to fill it in.
+    auto decoded = im::messageFromJson(json);
     if (!decoded.ok()) {
         throw JsonDecodeError(decoded.desc.toStdString());
     }

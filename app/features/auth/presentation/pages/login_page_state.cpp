@@ -8,8 +8,10 @@
 #include "features/auth/providers/auth_notifier.h"
 #include "features/auth/utils/phone_countries.h"
 #include "features/auth/utils/phone_country_label.h"
+#include "features/auth/utils/sign_in_error_text.h"
 #include "features/auth/utils/validate_phone_field.h"
 
+#include <QDateTime>
 #include <QPointer>
 
 LoginPageState::LoginPageState(QObject* parent)
@@ -99,8 +101,10 @@ QString LoginPageState::errorText() const
     if (!m_container) {
         return QString();
     }
-    const std::optional<QString>& key = m_container->read(authProvider).state().errorKey();
-    return key ? texts().errorMessage(*key) : QString();
+    const AuthState& state = m_container->read(authProvider).state();
+    return state.errorKey() ? sign_in_error_text::of(texts(), *state.errorKey(), state.retryAtMs(),
+                                                     QDateTime::currentMSecsSinceEpoch())
+                            : QString();
 }
 
 QString LoginPageState::languageCode() const
@@ -194,7 +198,11 @@ QCoro::Task<void> LoginPageState::submit()
         co_await container.read(authProvider).loginWithPassword(phone, m_password);
     } catch (const AuthException& error) {
         if (self) {
-            Q_EMIT toastError(texts().errorMessage(error.messageKey()));
+            const std::optional<int> wait = error.retryAfterSeconds();
+            const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+            Q_EMIT toastError(sign_in_error_text::of(
+                texts(), error.messageKey(),
+                wait ? std::optional<qint64>(nowMs + *wait * 1000LL) : std::nullopt, nowMs));
         }
     } catch (const std::exception&) {
         if (self) {

@@ -150,6 +150,40 @@ private Q_SLOTS:
                  QStringLiteral("Incorrect phone or password"));
     }
 
+    // The backend's refusal after too many wrong passwords names how long to wait; the page
+    // says so in the interface language.
+    void tooManyAttemptsSayWhenToTryAgain_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("en") << "en"
+                            << "Too many sign-in attempts. Try again in 15 min";
+        QTest::newRow("ru") << "ru"
+                            << "Слишком много попыток входа. Попробуйте через 15 мин";
+        QTest::newRow("zh") << "zh"
+                            << "登录尝试次数过多，请在 15 分钟后重试";
+    }
+    void tooManyAttemptsSayWhenToTryAgain()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        pageState().setLanguage(language);
+        QSignalSpy toasts(&pageState(), &LoginPageState::toastError);
+        pageState().selectMode(LoginPageState::Password);
+        pageState().setCountryCode(QStringLiteral("+7"));
+        pageState().setPhone(QStringLiteral("9161234567"));
+        pageState().setAgreementAccepted(true);
+        // The server's default: five wrong passwords within 15 minutes.
+        for (int attempt = 1; attempt <= 6; ++attempt) {
+            pageState().setPassword(QStringLiteral("Wrong1234"));
+            pageState().signIn();
+            QVERIFY(QTest::qWaitFor([&] { return toasts.size() == attempt; }, 10000));
+            QVERIFY(QTest::qWaitFor([&] { return !pageState().submitting(); }));
+        }
+        QCOMPARE(toasts.last().first().toString(), expected);
+        QCOMPARE(child("errorText")->property("text").toString(), expected);
+    }
+
     void passwordSignInSignsIn()
     {
         pageState().selectMode(LoginPageState::Password);
