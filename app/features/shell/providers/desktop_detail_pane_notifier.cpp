@@ -20,9 +20,19 @@ DetailPaneStack DesktopDetailPaneNotifier::build(Ref& ref)
     return DetailPaneStack{};
 }
 
+void DesktopDetailPaneNotifier::setJsEngine(QJSEngine* engine)
+{
+    m_jsEngine = engine;
+}
+
 void DesktopDetailPaneNotifier::show(const RoutePage& page)
 {
-    QList<ResultHandler> replaced = std::exchange(m_handlers, {ResultHandler()});
+    show(page, ResultHandler());
+}
+
+void DesktopDetailPaneNotifier::show(const RoutePage& page, ResultHandler onResult)
+{
+    QList<ResultHandler> replaced = std::exchange(m_handlers, {std::move(onResult)});
     setState(DetailPaneStack{{page}});
     for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
         if (*it) {

@@ -37,6 +37,8 @@ public:
 
     // The stack becomes exactly [page].
     void show(const RoutePage& page);
+    // The stack becomes exactly [page]; `onResult` hears what it hands back, or none.
+    void show(const RoutePage& page, ResultHandler onResult);
     // `page` goes on top of the pages there are.
     void push(const RoutePage& page);
     // `page` goes on top; `onResult` hears what it hands back, or none.
@@ -56,7 +58,7 @@ public:
     Q_INVOKABLE void clear();
 
     // The engine whose functions `pushForResult` calls back.
-    void setJsEngine(QJSEngine* engine) { m_jsEngine = engine; }
+    void setJsEngine(QJSEngine* engine);
 
 protected:
     DetailPaneStack build(Ref& ref) override;
