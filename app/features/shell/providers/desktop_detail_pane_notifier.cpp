@@ -18,11 +18,6 @@ DetailPaneStack DesktopDetailPaneNotifier::build(Ref& ref)
     return DetailPaneStack{};
 }
 
-void DesktopDetailPaneNotifier::setJsEngine(QJSEngine* engine)
-{
-    m_jsEngine = engine;
-}
-
 void DesktopDetailPaneNotifier::show(const RoutePage& page)
 {
     show(page, ResultHandler());

@@ -57,7 +57,7 @@ public:
     Q_INVOKABLE void clear();
 
     // The engine whose functions `pushForResult` calls back.
-    void setJsEngine(QJSEngine* engine);
+    void setJsEngine(QJSEngine* engine) { m_jsEngine = engine; }
 
 protected:
     DetailPaneStack build(Ref& ref) override;
