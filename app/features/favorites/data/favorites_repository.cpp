@@ -1,10 +1,7 @@
 #include "features/favorites/data/favorites_repository.h"
 
-#include "core/logger/app_logger.h"
-#include "core/logger/log_stack_trace.h"
-#include "core/network/api_exception.h"
+#include "core/network/api_failure_mapping.h"
 #include "core/network/app_api_client.h"
-#include "core/network/json_decode_error.h"
 #include "core/state/provider_container.h"
 #include "core/storage/token_storage.h"
 #include "features/favorites/models/favorite_exception.h"
@@ -33,9 +30,8 @@ QString favoritePath(const QString& favoriteId)
     return kFavoritesPath + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(favoriteId));
 }
 
-QString keyOf(const ApiException& error)
+QString keyOf(const QString& code)
 {
-    const QString& code = error.code();
     if (code == u"UNAUTHORIZED" || code == u"FORBIDDEN") {
         return kUnauthorized;
     }
@@ -52,24 +48,11 @@ FavoriteItem itemAnswer(const QJsonObject& data)
     return FavoriteItem::fromApiJson(item.isObject() ? item.toObject() : data);
 }
 
-QJsonObject ignoreData(const QJsonObject& data)
-{
-    return data;
-}
-
 // Runs one backend call and turns its failures into FavoriteException.
 template <class Result> QCoro::Task<Result> mapped(QCoro::Task<Result> call, QString failureLog)
 {
-    std::optional<QString> failureKey;
-    try {
-        co_return co_await std::move(call);
-    } catch (const ApiException& error) {
-        failureKey = keyOf(error);
-    } catch (const std::exception& error) {
-        AppLogger::e(failureLog, error, LogStackTrace::current());
-        failureKey = kRequestFailed;
-    }
-    throw FavoriteException(*failureKey);
+    return mappingApiFailures<FavoriteException>(std::move(call), keyOf, std::move(failureLog),
+                                                 kRequestFailed);
 }
 
 } // namespace
@@ -141,6 +124,6 @@ QCoro::Task<void> FavoritesRepository::removeFavorite(QString favoriteId)
 {
     const QString path = favoritePath(favoriteId);
     const QString token = co_await requireToken();
-    co_await mapped(m_api.deleteResource(path, ignoreData, token),
+    co_await mapped(m_api.deleteResource(path, ignoreApiData, token),
                     QStringLiteral("Remove favorite failed"));
 }
