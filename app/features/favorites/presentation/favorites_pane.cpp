@@ -6,8 +6,6 @@
 #include "features/favorites/providers/favorites_notifier.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 
-#include <QPointer>
-
 namespace favorites_pane {
 
 namespace {
@@ -40,17 +38,15 @@ RoutePage notePage(const std::optional<FavoriteItem>& existing, bool embedded)
 
 void showNote(ProviderContainer& container, const std::optional<FavoriteItem>& existing)
 {
-    const QPointer<ProviderContainer> owner(&container);
-    container.read(desktopDetailPaneProvider)
-        .show(notePage(existing, true), [owner](const QVariant& result) {
-            if (!owner || !result.isValid()) {
-                return;
-            }
-            if (result.toBool()) {
-                owner->read(favoritesProvider).refresh();
-            }
-            owner->read(desktopDetailPaneProvider).show(favoritesPage(false, true));
-        });
+    container.read(desktopDetailPaneProvider).show(notePage(existing, true));
+}
+
+void noteClosed(ProviderContainer& container, bool stored)
+{
+    if (stored) {
+        container.read(favoritesProvider).refresh();
+    }
+    container.read(desktopDetailPaneProvider).show(favoritesPage(false, true));
 }
 
 bool canForward()

@@ -22,10 +22,12 @@ RoutePage favoritesPage(bool selectMode, bool embedded);
 // The note page of `existing`, or of a new note.
 RoutePage notePage(const std::optional<FavoriteItem>& existing, bool embedded);
 
-// Shows the note page as the detail pane's only page. When it answers (a saved note exists or
-// not), the list is reloaded when one does, and the pane shows the favourites page again; a note
-// page that leaves the pane any other way changes nothing.
+// Shows the note page as the detail pane's only page; the favourites page it replaced is gone.
 void showNote(ProviderContainer& container, const std::optional<FavoriteItem>& existing);
+// The note page in the pane was left by its back arrow: the list is reloaded when a stored note
+// exists, and the pane shows the favourites page again. A note page that leaves the pane any
+// other way calls nothing.
+void noteClosed(ProviderContainer& container, bool stored);
 
 // Whether the program has the forward target page that favourites are forwarded with.
 bool canForward();

@@ -20,12 +20,7 @@ DetailPaneStack DesktopDetailPaneNotifier::build(Ref& ref)
 
 void DesktopDetailPaneNotifier::show(const RoutePage& page)
 {
-    show(page, ResultHandler());
-}
-
-void DesktopDetailPaneNotifier::show(const RoutePage& page, ResultHandler onResult)
-{
-    QList<ResultHandler> replaced = std::exchange(m_handlers, {std::move(onResult)});
+    QList<ResultHandler> replaced = std::exchange(m_handlers, {ResultHandler()});
     setState(DetailPaneStack{{page}});
     for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
         if (*it) {

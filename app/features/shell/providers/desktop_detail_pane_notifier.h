@@ -36,8 +36,6 @@ public:
 
     // The stack becomes exactly [page].
     void show(const RoutePage& page);
-    // The stack becomes exactly [page]; `onResult` hears what it hands back, or none.
-    void show(const RoutePage& page, ResultHandler onResult);
     // `page` goes on top of the pages there are.
     void push(const RoutePage& page);
     // `page` goes on top; `onResult` hears what it hands back, or none.

@@ -2,6 +2,7 @@
 #include "app/core/network/scripted_http_server.h"
 #include "app/features/auth/auth_test_app.h"
 #include "core/state/provider_container.h"
+#include "features/favorites/presentation/favorites_pane.h"
 #include "features/favorites/presentation/pages/favorite_note_page_state.h"
 #include "features/favorites/providers/favorites_notifier.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
@@ -31,11 +32,15 @@ private:
     // "POST /favorites", "PATCH /favorites/<id>"... as the relay passed them on.
     QStringList m_sent;
     bool m_spoilNextCreate = false;
+    ProviderSubscription m_listWatch;
+    ProviderSubscription m_paneWatch;
+    bool m_reloaded = false;
 
     void relay(const CapturedRequest& request, QTcpSocket* socket)
     {
         const QString path = request.url.path().mid(QStringLiteral("/api/app/v1").size());
-        if (path.startsWith(QStringLiteral("/favorites"))) {
+        // The list's own reloads are not the note's saves.
+        if (path.startsWith(QStringLiteral("/favorites")) && request.method != "GET") {
             m_sent.append(QString::fromLatin1(request.method) + u' ' + path);
         }
         QList<QPair<QByteArray, QByteArray>> headers;
@@ -57,22 +62,37 @@ private:
         ScriptedHttpServer::respond(socket, answer.status, body);
     }
 
+    // Opens a note as the favourites page does: as the detail pane's only page. `answer` hears
+    // how the page went back: the favourites page came back to the pane, with the list reloaded
+    // (a stored note exists) or not.
     std::unique_ptr<FavoriteNotePageState> openNote(const std::optional<FavoriteItem>& existing,
                                                     std::optional<QVariant>* answer = nullptr)
     {
+        ProviderContainer& container = m_app->container;
+        FavoritesNotifier& list = container.read(favoritesProvider);
+        if (!QTest::qWaitFor([&] { return list.state().status() != FavoritesStatus::loading; },
+                             10000)) {
+            return nullptr;
+        }
         auto page = std::make_unique<FavoriteNotePageState>();
         if (existing) {
             page->setExisting(QVariant::fromValue(*existing));
         }
         page->setEmbedded(true);
-        page->attach(m_app->container);
-        m_app->container.read(desktopDetailPaneProvider)
-            .show(RoutePage{QUrl(QStringLiteral("qrc:/note.qml")), {}, QStringLiteral("note")},
-                  [answer](const QVariant& result) {
-                      if (answer) {
-                          *answer = result;
-                      }
-                  });
+        page->attach(container);
+        favorites_pane::showNote(container, existing);
+        if (answer) {
+            m_reloaded = false;
+            m_listWatch = container.listen(favoritesProvider, [this, &list] {
+                m_reloaded = m_reloaded || list.state().status() == FavoritesStatus::loading;
+            });
+            m_paneWatch = container.listen(desktopDetailPaneProvider, [this, answer, &container] {
+                const DesktopDetailPaneNotifier& pane = container.read(desktopDetailPaneProvider);
+                if (pane.depth() == 1 && pane.pages().first().key == u"/favorites") {
+                    *answer = m_reloaded;
+                }
+            });
+        }
         return page;
     }
 
@@ -125,6 +145,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        m_paneWatch = {};
+        m_listWatch = {};
         m_app.reset();
         m_relay.reset();
         m_client.reset();

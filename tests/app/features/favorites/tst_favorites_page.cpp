@@ -365,17 +365,39 @@ private Q_SLOTS:
         QCOMPARE(findItem(notePage, "noteField")->property("text").toString(),
                  QStringLiteral("my note"));
 
-        // The note page answers that a note exists: the list reloads and comes back.
-        pane.pop(true);
+        // Back on the note page: a note exists, so the list reloads and comes back.
+        int reloads = 0;
+        const ProviderSubscription counting = container().listen(favoritesProvider, [&] {
+            reloads += holder().state().status() == FavoritesStatus::loading ? 1 : 0;
+        });
+        clickItem(findItem(notePage, "backButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(pane.pages().first().key, QStringLiteral("/favorites"), 10000);
         QCOMPARE(pane.depth(), 1);
-        QCOMPARE(pane.pages().first().key, QStringLiteral("/favorites"));
-        QCOMPARE(holder().state().status(), FavoritesStatus::loading);
+        QCOMPARE(pane.pages().first().properties.value("selectMode"), QVariant(false));
+        QCOMPARE(reloads, 1);
 
         // A note page replaced by another page answers nothing and brings nothing back.
         state->addNote();
         QCOMPARE(pane.pages().first().key, QStringLiteral("/favorites/note"));
         pane.clear();
         QCOMPARE(pane.depth(), 0);
+    }
+
+    // The field keeps what the user typed while the status line changes under it.
+    void aNoteKeepsWhatIsTypedWhileItSaves()
+    {
+        QQuickItem* page = show({{"embedded", true}}, kNotePage);
+        QVERIFY(page);
+        QQuickItem* field = findItem(page, "noteField");
+        field->setProperty("text", QStringLiteral("Saturday: practise tones"));
+        QTRY_COMPARE_WITH_TIMEOUT(findItem(page, "saveStatus")->property("text").toString(),
+                                  QStringLiteral("Saved"), 10000);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("Saturday: practise tones"));
+        QTest::qWait(1200);
+        const auto listed = m_app->dev.get(QStringLiteral("/favorites"), {}, m_token);
+        QCOMPARE(listed.data().value("total").toInt(), 1);
+        QCOMPARE(listed.data().value("items").toArray().first().toObject().value("content"),
+                 QJsonValue("Saturday: practise tones"));
     }
 
     void theNotePageShowsItsTexts_data()

@@ -163,30 +163,6 @@ private Q_SLOTS:
         QCOMPARE(answers.size(), 1);
     }
 
-    // A page shown as the only one can answer its opener too; its handler may show the next.
-    void aPageShownForAResultAnswersItsOpenerOnce()
-    {
-        detailPane().push(page("chat"), [](const QVariant&) {});
-        QVariantList answers;
-        detailPane().show(page("note"), [this, &answers](const QVariant& result) {
-            answers.append(result);
-            if (result.isValid()) {
-                detailPane().show(page("list"));
-            }
-        });
-        detailPane().pop(true);
-        QCOMPARE(answers, QVariantList{QVariant(true)});
-        QCOMPARE(keysOf(detailPane()), QStringList{QStringLiteral("list")});
-
-        answers.clear();
-        detailPane().show(page("note"), [&answers](const QVariant& result) {
-            answers.append(result);
-        });
-        detailPane().show(page("chat"));
-        QCOMPARE(answers, QVariantList{QVariant()});
-        QCOMPARE(keysOf(detailPane()), QStringList{QStringLiteral("chat")});
-    }
-
     // A QML opener gets the result in its function, or undefined, after the page is gone.
     void aQmlOpenerGetsTheResultInItsFunction()
     {

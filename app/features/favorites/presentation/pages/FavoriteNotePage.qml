@@ -78,8 +78,9 @@ Page {
             wrapMode: TextEdit.Wrap
             font.pixelSize: 15
             placeholderText: AppTexts.texts.text("favoriteNoteHint")
-            text: noteState.initialText
             focus: false
+            // Given once: what the user types is never replaced by the page.
+            Component.onCompleted: text = noteState.initialText
             onTextChanged: noteState.edited(text)
             onCursorPositionChanged: noteState.edited(text)
             onSelectedTextChanged: noteState.edited(text)

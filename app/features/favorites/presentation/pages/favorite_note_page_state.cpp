@@ -5,8 +5,8 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/router/app_router.h"
+#include "features/favorites/presentation/favorites_pane.h"
 #include "features/favorites/presentation/pages/favorite_note_saver.h"
-#include "features/shell/providers/desktop_detail_pane_notifier.h"
 
 FavoriteNotePageState::FavoriteNotePageState(QObject* parent)
     : QObject(parent)
@@ -71,7 +71,7 @@ void FavoriteNotePageState::setExisting(const QVariant& existing)
     m_existing = existing.metaType() == QMetaType::fromType<FavoriteItem>()
                      ? std::optional<FavoriteItem>(existing.value<FavoriteItem>())
                      : std::nullopt;
-    Q_EMIT changed();
+    Q_EMIT existingChanged();
 }
 
 void FavoriteNotePageState::setEmbedded(bool embedded)
@@ -160,7 +160,9 @@ void FavoriteNotePageState::finishBack()
     m_answered = true;
     const bool stored = !favoriteId().isEmpty();
     if (m_embedded) {
-        m_container->read(desktopDetailPaneProvider).pop(stored);
+        // The note page replaced the favourites page in the pane, so there is no opener to
+        // answer: the favourites page comes back.
+        favorites_pane::noteClosed(*m_container, stored);
     } else {
         m_container->read(appRouterProvider).pop(stored);
     }

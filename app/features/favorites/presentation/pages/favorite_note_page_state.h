@@ -18,16 +18,18 @@ class FavoriteNoteSaver;
 
 // The note page without pixels: the text saves itself 800 ms after the last change (a new note
 // is created by its first save), the header shows how the last save went, and going back waits
-// for the saves and then answers whether a stored note exists: embedded to the detail pane's
-// opener, as a route as its pop value. Emptying a stored note removes it ("Note deleted"), since
-// the backend keeps no empty note; a note never stored stays unstored.
+// for the saves and then answers whether a stored note exists: embedded by bringing back the
+// favourites page (reloaded when a note exists), as a route as its pop value. Emptying a stored
+// note removes it ("Note deleted"), since the backend keeps no empty note; a note never stored
+// stays unstored.
 class FavoriteNotePageState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(QVariant existing READ existing WRITE setExisting NOTIFY changed)
+    Q_PROPERTY(QVariant existing READ existing WRITE setExisting NOTIFY existingChanged)
     Q_PROPERTY(bool embedded READ embedded WRITE setEmbedded NOTIFY changed)
-    Q_PROPERTY(QString initialText READ initialText NOTIFY changed)
+    // The field's text when the page opens; the field is given it once.
+    Q_PROPERTY(QString initialText READ initialText NOTIFY existingChanged)
     Q_PROPERTY(Status status READ status NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
 
@@ -63,6 +65,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void existingChanged();
 
 private:
     const AppLocalizations& texts() const;
