@@ -6,6 +6,7 @@
 #include "l10n/contacts_texts.h"
 #include "l10n/conversation_texts.h"
 #include "l10n/error_message_texts.h"
+#include "l10n/favorites_texts.h"
 #include "l10n/group_todo_texts.h"
 #include "l10n/language_settings_texts.h"
 #include "l10n/learn_texts.h"
@@ -27,7 +28,7 @@ std::span<const TextTable> allTextTables()
         legalTexts(),        appUpdateTexts(), notificationTexts(), contactsTexts(),
         chatTexts(),         shellTexts(),     conversationTexts(), languageSettingsTexts(),
         translateTexts(),    learnTexts(),     profileTexts(),      messagesPageTexts(),
-        groupTodoTexts(),
+        groupTodoTexts(),    favoritesTexts(),
     };
     return tables;
 }

@@ -2,6 +2,8 @@
 
 #include "features/chat/models/chat_page_args.h"
 #include "features/chat/models/chat_target.h"
+#include "features/favorites/models/favorite_item.h"
+#include "features/favorites/presentation/favorites_pane.h"
 
 namespace {
 
@@ -47,6 +49,22 @@ RoutePage learnScenarioPage(const RouteMatch& match)
         match.location};
 }
 
+// Select mode exactly when the query's "select" is "true".
+RoutePage favoritesPage(const RouteMatch& match)
+{
+    return favorites_pane::favoritesPage(
+        match.queryValue(QStringLiteral("select")) == QLatin1String("true"), false);
+}
+
+// The note of a FavoriteItem argument; any other argument, or none, opens a new note.
+RoutePage favoriteNotePage(const RouteMatch& match)
+{
+    const bool isFavorite = match.extra.metaType() == QMetaType::fromType<FavoriteItem>();
+    return favorites_pane::notePage(
+        isFavorite ? std::optional<FavoriteItem>(match.extra.value<FavoriteItem>()) : std::nullopt,
+        false);
+}
+
 } // namespace
 
 QList<RouteDefinition> appRoutes()
@@ -90,6 +108,8 @@ QList<RouteDefinition> appRoutes()
          RouteDefinition::plainPage(qml("Debug/PushDebugPage.qml"))},
         {QStringLiteral("/scan"), -1, {}, RouteDefinition::plainPage(qml("Auth/ScanPage.qml"))},
         {QStringLiteral("/chat"), -1, {}, chatPage},
+        {QStringLiteral("/favorites"), -1, {}, favoritesPage},
+        {QStringLiteral("/favorites/note"), -1, {}, favoriteNotePage},
         {QStringLiteral("/friend-requests"),
          -1,
          {},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -14,6 +15,12 @@ struct FavoriteFilePayload {
     QString checksum;
     QString conversationId;
     std::optional<QString> publicUrl;
+
+    // Missing and null members take their defaults; "size_bytes" may be any number (truncated).
+    // A member of another JSON type throws JsonDecodeError.
+    static FavoriteFilePayload fromJson(const QJsonObject& json);
+    // Every member but "public_url", which only when it is set and not empty.
+    QJsonObject toJson() const;
 
     friend bool operator==(const FavoriteFilePayload&, const FavoriteFilePayload&) = default;
 };

@@ -1,0 +1,92 @@
+#include "features/favorites/presentation/favorites_pane.h"
+
+#include "core/router/app_router.h"
+#include "core/router/app_routes.h"
+#include "core/state/provider_container.h"
+#include "features/favorites/providers/favorites_notifier.h"
+#include "features/shell/providers/desktop_detail_pane_notifier.h"
+
+namespace favorites_pane {
+
+namespace {
+
+QUrl qml(const char* file)
+{
+    return QUrl(QStringLiteral("qrc:/Varmesh/Favorites/") + QLatin1String(file));
+}
+
+} // namespace
+
+RoutePage favoritesPage(bool selectMode, bool embedded)
+{
+    return RoutePage{
+        qml("FavoritesPage.qml"),
+        {{QStringLiteral("selectMode"), selectMode}, {QStringLiteral("embedded"), embedded}},
+        QString::fromLatin1(kFavoritesPath) +
+            (selectMode ? QStringLiteral("?select=true") : QString())};
+}
+
+RoutePage notePage(const std::optional<FavoriteItem>& existing, bool embedded)
+{
+    QVariantMap properties{{QStringLiteral("embedded"), embedded}};
+    if (existing) {
+        properties.insert(QStringLiteral("existing"), QVariant::fromValue(*existing));
+    }
+    return RoutePage{qml("FavoriteNotePage.qml"), properties,
+                     QString::fromLatin1(kNotePath) + (existing ? u'/' + existing->id : QString())};
+}
+
+void showNote(ProviderContainer& container, const std::optional<FavoriteItem>& existing)
+{
+    container.read(desktopDetailPaneProvider).show(notePage(existing, true));
+}
+
+void noteClosed(ProviderContainer& container, bool stored)
+{
+    if (stored) {
+        container.read(favoritesProvider).refresh();
+    }
+    container.read(desktopDetailPaneProvider).show(favoritesPage(false, true));
+}
+
+bool canForward()
+{
+    static const bool available = [] {
+        for (const RouteDefinition& route : appRoutes()) {
+            if (route.path == QLatin1String(kForwardPath)) {
+                return true;
+            }
+        }
+        return false;
+    }();
+    return available;
+}
+
+void forward(ProviderContainer& container, const QList<FavoriteItem>& items,
+             std::function<void(bool sent)> onSent)
+{
+    if (items.isEmpty() || !canForward()) {
+        return;
+    }
+    // The forward page's argument: favourites one by one, several targets allowed, no messages,
+    // abstracts, source title or conversation.
+    QVariantList favorites;
+    for (const FavoriteItem& item : items) {
+        favorites.append(QVariant::fromValue(item));
+    }
+    const QVariantMap arguments{{QStringLiteral("mode"), QStringLiteral("oneByOne")},
+                                {QStringLiteral("messages"), QVariantList()},
+                                {QStringLiteral("favoriteItems"), favorites},
+                                {QStringLiteral("allowMultiTarget"), true},
+                                {QStringLiteral("mergedAbstracts"), QStringList()},
+                                {QStringLiteral("sourceTitle"), QString()}};
+    container.read(appRouterProvider)
+        .push(QString::fromLatin1(kForwardPath), arguments,
+              [onSent = std::move(onSent)](const QVariant& result) {
+                  if (onSent) {
+                      onSent(result.typeId() == QMetaType::Bool && result.toBool());
+                  }
+              });
+}
+
+} // namespace favorites_pane
