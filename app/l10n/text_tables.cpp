@@ -16,6 +16,7 @@
 #include "l10n/profile_texts.h"
 #include "l10n/shell_texts.h"
 #include "l10n/translate_texts.h"
+#include "l10n/user_search_texts.h"
 #include "l10n/window_texts.h"
 
 #include <array>
@@ -23,11 +24,11 @@
 std::span<const TextTable> allTextTables()
 {
     static const std::array tables = {
-        errorMessageTexts(), authTexts(),      windowTexts(),       privacyTexts(),
-        legalTexts(),        appUpdateTexts(), notificationTexts(), contactsTexts(),
-        chatTexts(),         shellTexts(),     conversationTexts(), languageSettingsTexts(),
-        translateTexts(),    learnTexts(),     profileTexts(),      messagesPageTexts(),
-        groupTodoTexts(),
+        errorMessageTexts(), authTexts(),       windowTexts(),       privacyTexts(),
+        legalTexts(),        appUpdateTexts(),  notificationTexts(), contactsTexts(),
+        chatTexts(),         shellTexts(),      conversationTexts(), languageSettingsTexts(),
+        translateTexts(),    learnTexts(),      profileTexts(),      messagesPageTexts(),
+        groupTodoTexts(),    userSearchTexts(),
     };
     return tables;
 }
