@@ -33,14 +33,17 @@ public:
     void follow(const QList<T>& next)
     {
         const qsizetype oldSize = m_rows.size();
+        // Rows that kept their key at both ends take their new value in the same pass.
         qsizetype prefix = 0;
         while (prefix < oldSize && prefix < next.size() &&
                keyOf(m_rows.at(prefix)) == keyOf(next.at(prefix))) {
+            update(prefix, next.at(prefix));
             ++prefix;
         }
         qsizetype suffix = 0;
         while (suffix < oldSize - prefix && suffix < next.size() - prefix &&
                keyOf(m_rows.at(oldSize - 1 - suffix)) == keyOf(next.at(next.size() - 1 - suffix))) {
+            update(oldSize - 1 - suffix, next.at(next.size() - 1 - suffix));
             ++suffix;
         }
         const qsizetype oldEnd = oldSize - suffix;
@@ -51,13 +54,7 @@ public:
             endResetModel();
             return;
         }
-        for (qsizetype row = 0; row < prefix; ++row) {
-            update(row, next.at(row));
-        }
         followStretch(prefix, oldEnd, next, newEnd);
-        for (qsizetype row = newEnd; row < next.size(); ++row) {
-            update(row, next.at(row));
-        }
         Q_ASSERT(m_rows.size() == next.size());
     }
 
@@ -81,7 +78,7 @@ public:
 protected:
     using QAbstractListModel::QAbstractListModel;
 
-    virtual QString keyOf(const T& value) const = 0;
+    virtual const QString& keyOf(const T& value) const = 0;
     // The roles whose data differ between two values of one key.
     virtual QList<int> changedRoles(const T& before, const T& after) const = 0;
     // The role that tells whether a row is busy; a model without busy rows keeps -1.
@@ -94,6 +91,11 @@ private:
     void update(qsizetype row, const T& value)
     {
         if (m_rows.at(row) == value) {
+            // Equal, but from another answer: take its data, so that the next comparison of the
+            // row meets the very same texts and ends at once.
+            if (keyOf(m_rows.at(row)).constData() != keyOf(value).constData()) {
+                m_rows[row] = value;
+            }
             return;
         }
         const QList<int> roles = changedRoles(m_rows.at(row), value);
@@ -131,7 +133,7 @@ private:
         // Then each place in order: the row already there, one moved up from further down, or a
         // run of new ones.
         for (qsizetype row = start; row < newEnd;) {
-            const QString key = keyOf(next.at(row));
+            const QString& key = keyOf(next.at(row));
             if (!present.contains(key)) {
                 qsizetype last = row + 1;
                 while (last < newEnd && !present.contains(keyOf(next.at(last)))) {

@@ -44,7 +44,7 @@ public:
     }
 
 protected:
-    QString keyOf(const Entry& entry) const override { return entry.key; }
+    const QString& keyOf(const Entry& entry) const override { return entry.key; }
     QList<int> changedRoles(const Entry&, const Entry&) const override { return {TextRole}; }
     int busyRole() const override { return BusyRole; }
 };

@@ -29,7 +29,7 @@ public:
     static QString listedName(const Contact& contact);
 
 protected:
-    QString keyOf(const Contact& contact) const override { return contact.id; }
+    const QString& keyOf(const Contact& contact) const override { return contact.id; }
     QList<int> changedRoles(const Contact& before, const Contact& after) const override;
     int busyRole() const override { return BusyRole; }
 };

@@ -25,7 +25,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 protected:
-    QString keyOf(const FriendRequest& request) const override { return request.id; }
+    const QString& keyOf(const FriendRequest& request) const override { return request.id; }
     QList<int> changedRoles(const FriendRequest& before, const FriendRequest& after) const override;
     int busyRole() const override { return BusyRole; }
 };

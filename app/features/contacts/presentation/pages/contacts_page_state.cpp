@@ -31,10 +31,21 @@ void ContactsPageState::attach(ProviderContainer& container)
     m_contactsSubscription =
         container.listen(contactsProvider, [this](const ContactsState&, const ContactsState& next) {
             m_rows->follow(next.contacts());
-            Q_EMIT changed();
+            announceChanges();
         });
-    m_requestsSubscription = container.listen(friendRequestsProvider, [this] { Q_EMIT changed(); });
-    Q_EMIT changed();
+    m_requestsSubscription =
+        container.listen(friendRequestsProvider, [this] { announceChanges(); });
+    announceChanges();
+}
+
+void ContactsPageState::announceChanges()
+{
+    // A change inside the list (a remark) is the rows' own: the page's bindings stay.
+    const std::tuple shown{body(), errorKey(), pendingBadge()};
+    if (shown != m_shown) {
+        m_shown = shown;
+        Q_EMIT changed();
+    }
 }
 
 QAbstractItemModel* ContactsPageState::contacts() const

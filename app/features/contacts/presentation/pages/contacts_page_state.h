@@ -9,6 +9,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <tuple>
 
 class Contact;
 class ContactListModel;
@@ -68,11 +69,15 @@ Q_SIGNALS:
 
 private:
     void finishSelect(const Contact* contact);
+    // Tells the page when what it shows around the rows changed.
+    void announceChanges();
 
     ProviderContainer* m_container = nullptr;
     std::unique_ptr<ContactListModel> m_rows;
     bool m_selectMode = false;
     bool m_embedded = false;
+    // The body, the error key and the badge last announced.
+    std::tuple<Body, QString, QString> m_shown{Body::Loading, QString(), QString()};
     ProviderSubscription m_contactsSubscription;
     ProviderSubscription m_requestsSubscription;
 };

@@ -31,7 +31,7 @@ public:
     void setLocale(const QLocale& locale);
 
 protected:
-    QString keyOf(const SearchedUser& user) const override { return user.id; }
+    const QString& keyOf(const SearchedUser& user) const override { return user.id; }
     QList<int> changedRoles(const SearchedUser&, const SearchedUser&) const override { return {}; }
 
 private:
