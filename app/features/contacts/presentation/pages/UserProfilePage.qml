@@ -58,9 +58,12 @@ Page {
     Menu {
         id: moreMenu
         objectName: "profileMenu"
-        width: 220
+        // As wide as its longest entry (long Russian labels), and never narrower than 220.
+        width: Math.max(220, remarkEntry.implicitWidth, deleteEntry.implicitWidth,
+                        blockEntry.implicitWidth)
 
         ProfileMenuEntry {
+            id: remarkEntry
             objectName: "setRemarkEntry"
             text: AppTexts.texts.text("userProfileSetRemark")
             iconSource: "qrc:/assets/icons/contacts/edit.svg"
@@ -70,6 +73,7 @@ Page {
         }
 
         ProfileMenuEntry {
+            id: deleteEntry
             objectName: "deleteFriendEntry"
             text: AppTexts.texts.text("userProfileDeleteFriend")
             iconSource: "qrc:/assets/icons/contacts/person_remove.svg"
@@ -80,6 +84,7 @@ Page {
         }
 
         ProfileMenuEntry {
+            id: blockEntry
             objectName: "blockEntry"
             text: pageState.isBlocked ? AppTexts.texts.text("userProfileUnblock")
                                       : AppTexts.texts.text("userProfileBlock")
@@ -174,13 +179,13 @@ Page {
                     }
 
                     RowLayout {
+                        id: idRow
                         Layout.fillWidth: true
                         spacing: 4
 
                         AppText {
                             objectName: "profileId"
-                            Layout.fillWidth: true
-                            Layout.maximumWidth: implicitWidth
+                            Layout.maximumWidth: idRow.width - copyButton.width - idRow.spacing
                             text: pageState.idLine
                             variant: AppTextVariant.Body
                             textColor: AppTheme.secondaryText
@@ -190,16 +195,13 @@ Page {
                         }
 
                         AppButton {
+                            id: copyButton
                             objectName: "copyIdButton"
                             variant: AppButtonVariant.Icon
                             icon.source: "qrc:/assets/icons/profile/copy.svg"
                             icon.width: 16
                             icon.height: 16
                             pressAction: () => pageState.copyUserId()
-                        }
-
-                        Item {
-                            Layout.fillWidth: true
                         }
                     }
                 }

@@ -36,7 +36,7 @@ AppDialog {
             child: Component {
                 AppText {
                     text: dialog.confirmLabel
-                    variant: AppTextVariant.Body
+                    inheritStyle: true
                     textColor: dialog.destructive ? AppTheme.error : AppTheme.brand
                     maxLines: 1
                 }

@@ -14,6 +14,7 @@ MenuItem {
 
     contentItem: Item {
         implicitHeight: 24
+        implicitWidth: entryIcon.width + 12 + label.implicitWidth
 
         IconImage {
             id: entryIcon
@@ -27,6 +28,7 @@ MenuItem {
         }
 
         Text {
+            id: label
             anchors.left: entryIcon.right
             anchors.leftMargin: 12
             anchors.right: parent.right
