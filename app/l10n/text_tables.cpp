@@ -17,6 +17,7 @@
 #include "l10n/profile_texts.h"
 #include "l10n/shell_texts.h"
 #include "l10n/translate_texts.h"
+#include "l10n/user_search_texts.h"
 #include "l10n/window_texts.h"
 
 #include <array>
@@ -28,7 +29,7 @@ std::span<const TextTable> allTextTables()
         legalTexts(),        appUpdateTexts(), notificationTexts(), contactsTexts(),
         chatTexts(),         shellTexts(),     conversationTexts(), languageSettingsTexts(),
         translateTexts(),    learnTexts(),     profileTexts(),      messagesPageTexts(),
-        groupTodoTexts(),    favoritesTexts(),
+        groupTodoTexts(),    favoritesTexts(), userSearchTexts(),
     };
     return tables;
 }

@@ -1,5 +1,6 @@
 #include "localserver/contacts/user_profiles_endpoints.h"
 
+#include "localserver/accounts/user_record.h"
 #include "localserver/accounts/user_store.h"
 #include "localserver/contacts/contact_json.h"
 #include "localserver/contacts/contacts_store.h"
@@ -23,6 +24,79 @@ void UserProfilesEndpoints::registerRoutes(ApiRouter& router)
 {
     router.api(HttpMethod::Get, QStringLiteral("/users/profiles"),
                [this](const ApiRequest& request) { return profiles(request); });
+    router.api(HttpMethod::Get, QStringLiteral("/users/search"),
+               [this](const ApiRequest& request) { return search(request); });
+}
+
+namespace {
+
+// The country codes the sign-in page offers.
+const QStringList kCountryCodes{QStringLiteral("+86"), QStringLiteral("+7"), QStringLiteral("+1")};
+
+// The phone numbers a search text may mean: none unless it is digits with blanks, dashes, dots
+// or brackets between them, and an optional "+" first.
+QStringList phoneCandidates(const QString& query)
+{
+    QString digits;
+    for (qsizetype i = 0; i < query.size(); ++i) {
+        const QChar character = query.at(i);
+        if (character.isDigit() && character.unicode() < 128) {
+            digits.append(character);
+        } else if (character == u'+' && i == 0) {
+            continue;
+        } else if (!QStringLiteral(" -.()").contains(character)) {
+            return {};
+        }
+    }
+    if (digits.isEmpty()) {
+        return {};
+    }
+    if (query.startsWith(u'+')) {
+        return {u'+' + digits};
+    }
+    QStringList candidates;
+    for (const QString& code : kCountryCodes) {
+        candidates.append(code + digits);
+        if (digits.startsWith(u'0') && digits.size() > 1) {
+            candidates.append(code + digits.mid(1));
+        }
+    }
+    return candidates;
+}
+
+} // namespace
+
+ApiResponse UserProfilesEndpoints::search(const ApiRequest& request)
+{
+    const QString caller = m_context.authenticate(request);
+    const QString query = request.queryValue(QStringLiteral("q")).trimmed();
+    if (query.isEmpty() || query.size() > kMaxQueryLength) {
+        throw ApiError::invalidRequest(
+            QStringLiteral("q must hold 1 to %1 characters").arg(kMaxQueryLength));
+    }
+    auto* users = m_context.services().find<UserStore>();
+    if (!users) {
+        throw ApiError::internal(QStringLiteral("no user store"));
+    }
+    QList<UserRecord> found;
+    QSet<QString> seen;
+    const auto take = [&found, &seen](const std::optional<UserRecord>& user) {
+        if (user && !seen.contains(user->id) && found.size() < kMaxSearchResults) {
+            seen.insert(user->id);
+            found.append(*user);
+        }
+    };
+    take(users->findById(query.toLower()));
+    for (const QString& phone : phoneCandidates(query)) {
+        take(users->findByPhone(phone));
+    }
+    QJsonArray items;
+    for (const UserRecord& user : std::as_const(found)) {
+        const auto remark = m_store.remark(caller, user.id);
+        items.append(
+            ContactJson::searchedUser(user, remark, user.id == caller || remark.has_value()));
+    }
+    return ApiResponse::ok(PageRequest::page(items, items.size()));
 }
 
 ApiResponse UserProfilesEndpoints::profiles(const ApiRequest& request)

@@ -9,11 +9,18 @@ class ApiRouter;
 class ContactsStore;
 class ServerContext;
 
-// GET /users/profiles?ids=a,b,c (token): the users of at most 100 ids (trimmed, empty and
-// repeated ones dropped) as the caller sees them, in the order asked; unknown ids are left out.
+// The users as the caller sees them (a phone number only to the user itself and to friends):
+// - GET /users/profiles?ids=a,b,c (token): the users of at most 100 ids (trimmed, empty and
+//   repeated ones dropped), in the order asked; unknown ids are left out.
+// - GET /users/search?q=... (token): the user whose id is the trimmed query in any letter case,
+//   and the users whose phone the query's digits are: as given after a leading "+", else after
+//   each supported country code (one leading 0 dropped). At most kMaxSearchResults, none for a
+//   query that is neither; a query longer than kMaxQueryLength is refused.
 class UserProfilesEndpoints {
 public:
     static constexpr int kMaxIds = 100;
+    static constexpr int kMaxQueryLength = 100;
+    static constexpr int kMaxSearchResults = 10;
 
     UserProfilesEndpoints(ServerContext& context, ContactsStore& store);
 
@@ -21,6 +28,7 @@ public:
 
 private:
     ApiResponse profiles(const ApiRequest& request);
+    ApiResponse search(const ApiRequest& request);
 
     ServerContext& m_context;
     ContactsStore& m_store;

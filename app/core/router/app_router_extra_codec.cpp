@@ -4,6 +4,7 @@
 #include "features/chat/models/chat_history_search_args.h"
 #include "features/chat/models/chat_page_args.h"
 #include "features/chat/models/chat_target.h"
+#include "features/contacts/models/user_profile_args.h"
 
 #include <QJsonObject>
 #include <QVariantMap>
@@ -34,6 +35,9 @@ QVariant encode(const QVariant& extra)
     if (extra.metaType() == QMetaType::fromType<ChatHistorySearchArgs>()) {
         return extra.value<ChatHistorySearchArgs>().toJson().toVariantMap();
     }
+    if (extra.metaType() == QMetaType::fromType<UserProfileArgs>()) {
+        return extra.value<UserProfileArgs>().toJson().toVariantMap();
+    }
     return extra;
 }
 
@@ -53,6 +57,10 @@ QVariant decode(const QVariant& stored)
     if (type.metaType() == QMetaType::fromType<QString>() &&
         type.toString() == QLatin1String("chatPageArgs")) {
         return decodeAs<ChatPageArgs>(map);
+    }
+    if (type.metaType() == QMetaType::fromType<QString>() &&
+        type.toString() == QLatin1String("userProfileArgs")) {
+        return decodeAs<UserProfileArgs>(map);
     }
     if (map.contains(QStringLiteral("target")) && map.contains(QStringLiteral("category"))) {
         return decodeAs<ChatHistorySearchArgs>(map);

@@ -2,6 +2,7 @@
 
 #include "features/chat/models/chat_page_args.h"
 #include "features/chat/models/chat_target.h"
+#include "features/contacts/presentation/contacts_pages.h"
 #include "features/favorites/models/favorite_item.h"
 #include "features/favorites/presentation/favorites_pane.h"
 
@@ -114,5 +115,11 @@ QList<RouteDefinition> appRoutes()
          -1,
          {},
          RouteDefinition::plainPage(qml("Contacts/FriendRequestsPage.qml"))},
+        {QStringLiteral("/contacts"), -1, {}, contacts_pages::contactsRoutePage},
+        {QStringLiteral("/user-profile"), -1, {}, contacts_pages::userProfileRoutePage},
+        {QStringLiteral("/search"), -1, QStringLiteral("/"),
+         RouteDefinition::plainPage(qml("UserSearch/UserSearchPage.qml"))},
+        {QStringLiteral("/profile/blacklist"), -1, QStringLiteral("/profile"),
+         RouteDefinition::plainPage(qml("Contacts/BlacklistPage.qml"))},
     };
 }

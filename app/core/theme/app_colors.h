@@ -30,4 +30,8 @@ inline constexpr QRgb outlineVariant = 0xFFC8CDD4;
 // The one avatar that is not on the border colour.
 inline constexpr QRgb groupAvatarGround = 0xFFDDDDDD;
 
+// The grounds of found users' initials avatars, one chosen by the user id.
+inline constexpr QRgb avatarPalette[] = {0xFFD03050, 0xFF18A058, 0xFF8B5CF6, 0xFF0D9488,
+                                         0xFFF0A020};
+
 } // namespace AppColors

@@ -10,6 +10,8 @@
 #include "core/router/root_navigator.h"
 #include "core/state/provider_container.h"
 #include "features/chat/providers/active_chat_notifier.h"
+#include "features/chat/utils/friend_accepted_message.h"
+#include "features/contacts/providers/contacts_notifier.h"
 #include "features/contacts/providers/friend_requests_notifier.h"
 #include "features/contacts/utils/friend_request_signal.h"
 #include "features/im/data/im_sdk_providers.h"
@@ -65,6 +67,11 @@ InAppNotificationCollaborators inAppNotificationCollaborators(Ref& ref)
                          .arg(signal->requestId, signal->requesterPublicId));
         container.read(friendRequestsProvider).loadIncomingRequests(true);
         return true;
+    };
+    collaborators.noteFriendAccepted = [&container](const im::MessageRecord& message) {
+        if (isChatFriendAcceptedMessage(message)) {
+            container.read(contactsProvider).reload();
+        }
     };
     collaborators.isWindowActive = [] { return DesktopWindowService::instance().isWindowActive(); };
     collaborators.revealWindow = [] { DesktopWindowService::instance().reveal(); };

@@ -177,6 +177,9 @@ InAppNotificationService::decide(const im::MessageRecord& message,
 InAppNotificationService::Decision
 InAppNotificationService::handleNewMessage(const im::MessageRecord& message)
 {
+    if (m_collaborators.noteFriendAccepted) {
+        m_collaborators.noteFriendAccepted(message);
+    }
     if (m_collaborators.handleFriendRequestSignal(message)) {
         AppLogger::d(QStringLiteral("Friend request signal: reloading friend requests silently"));
         return Decision::FriendRequestSignal;

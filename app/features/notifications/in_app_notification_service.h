@@ -36,6 +36,9 @@ struct InAppNotificationCollaborators {
     // Hands the backend's friend-request signal to the friend-request list (a silent reload);
     // false when the message is not that signal.
     std::function<bool(const im::MessageRecord&)> handleFriendRequestSignal;
+    // Sees every incoming message first: the backend's friend-accepted notice reloads the friend
+    // list, so the new friend shows at once. The notice is announced like any message.
+    std::function<void(const im::MessageRecord&)> noteFriendAccepted;
     std::function<bool()> isWindowActive;
     std::function<void()> revealWindow;
     // The conversation list's row with that id, or none.

@@ -5,7 +5,7 @@
 #include <QtQml/qqmlregistration.h>
 
 // The letter an avatar shows when it has no image: the first character of the trimmed name,
-// upper-cased, or "?" for a blank name. A character outside the basic plane is kept whole.
+// upper-cased, or "?" for a blank name. A character is kept whole (an emoji, a flag).
 class AvatarInitial final : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -145,6 +145,7 @@ private Q_SLOTS:
         QTest::newRow("block") << QByteArray("POST") << "/contacts/blacklist/u1000002";
         QTest::newRow("unblock") << QByteArray("DELETE") << "/contacts/blacklist/u1000002";
         QTest::newRow("profiles") << QByteArray("GET") << "/users/profiles";
+        QTest::newRow("search") << QByteArray("GET") << "/users/search";
     }
 
     void everyRouteNeedsAValidToken()
@@ -395,6 +396,79 @@ private Q_SLOTS:
                     ->get(kWangId, QStringLiteral("/users/profiles"),
                           QUrlQuery{{"ids", many.join(',')}})
                     .isOk());
+    }
+
+    void searchFindsByIdInAnyCaseAndByPhone_data()
+    {
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("id") << kWangId << kAnnaId << QStringList{kAnnaId};
+        QTest::newRow("id in capitals") << kWangId << "U1000002" << QStringList{kAnnaId};
+        QTest::newRow("id with blanks") << kWangId << "  u1000003 " << QStringList{kEmilyId};
+        QTest::newRow("oneself") << kWangId << kWangId << QStringList{kWangId};
+        QTest::newRow("phone with its code") << kWangId << kAnnaPhone << QStringList{kAnnaId};
+        QTest::newRow("phone written out")
+            << kAnnaId << "+1 (202) 555-0123" << QStringList{kEmilyId};
+        QTest::newRow("phone without code: Russia")
+            << kWangId << "9161234567" << QStringList{kAnnaId};
+        QTest::newRow("phone without code: China, leading 0")
+            << kAnnaId << "013800138001" << QStringList{kWangId};
+        QTest::newRow("phone without code: US")
+            << kAnnaId << "202-555-0123" << QStringList{kEmilyId};
+        QTest::newRow("unknown id") << kWangId << "u9999999" << QStringList();
+        QTest::newRow("a name finds nobody") << kWangId << "Anna" << QStringList();
+        QTest::newRow("a wrong code finds nobody") << kWangId << "+869161234567" << QStringList();
+        QTest::newRow("letters among digits") << kWangId << "91612x34567" << QStringList();
+    }
+
+    void searchFindsByIdInAnyCaseAndByPhone()
+    {
+        QFETCH(QString, caller);
+        QFETCH(QString, query);
+        QFETCH(QStringList, found);
+        const TestResponse response =
+            m_bench->get(caller, QStringLiteral("/users/search"), QUrlQuery{{"q", query}});
+        QVERIFY2(response.isOk(), response.body.constData());
+        QCOMPARE(idsOf(response), found);
+        QCOMPARE(response.data().value("total").toInt(), found.size());
+    }
+
+    void searchShowsAPhoneOnlyToFriendsAndToOneself()
+    {
+        // Emily is 王小明's friend, not Анна's; Анна found her by the very number.
+        const QJsonObject byWang = itemWithId(
+            m_bench->get(kWangId, QStringLiteral("/users/search"), QUrlQuery{{"q", kEmilyPhone}}),
+            kEmilyId);
+        QCOMPARE(byWang.value("phone").toString(), kEmilyPhone);
+        QCOMPARE(byWang.value("is_friend"), QJsonValue(true));
+        const QJsonObject byAnna = itemWithId(
+            m_bench->get(kAnnaId, QStringLiteral("/users/search"), QUrlQuery{{"q", kEmilyPhone}}),
+            kEmilyId);
+        QCOMPARE(byAnna.value("display_name").toString(), QStringLiteral("Emily Carter"));
+        QCOMPARE(byAnna.value("phone").toString(), QString());
+        QCOMPARE(byAnna.value("is_friend"), QJsonValue(false));
+        QCOMPARE(byAnna.value("remark_name").toString(), QString());
+        const QJsonObject self = itemWithId(
+            m_bench->get(kAnnaId, QStringLiteral("/users/search"), QUrlQuery{{"q", kAnnaId}}),
+            kAnnaId);
+        QCOMPARE(self.value("phone").toString(), kAnnaPhone);
+    }
+
+    void searchRefusesAnEmptyOrOverlongQuery_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "   ";
+        QTest::newRow("over 100 characters") << QString(101, u'1');
+    }
+
+    void searchRefusesAnEmptyOrOverlongQuery()
+    {
+        QFETCH(QString, query);
+        const TestResponse response =
+            m_bench->get(kWangId, QStringLiteral("/users/search"), QUrlQuery{{"q", query}});
+        QCOMPARE(response.code(), QStringLiteral("INVALID_REQUEST"));
     }
 
     void longListsComeInPagesOfAtMostAHundred()

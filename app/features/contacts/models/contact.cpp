@@ -2,8 +2,8 @@
 
 #include "core/network/iso_date_time.h"
 #include "core/network/json_fields.h"
-#include "features/chat/utils/code_point_text.h"
 #include "features/contacts/models/contact_json_fields.h"
+#include "features/contacts/utils/contact_names.h"
 
 Contact Contact::fromJson(const QJsonObject& json)
 {
@@ -43,21 +43,12 @@ QJsonObject Contact::toJson() const
 
 QString Contact::preferredName() const
 {
-    const QString remark = remarkName.trimmed();
-    if (!remark.isEmpty()) {
-        return remark;
-    }
-    const QString name = displayName.trimmed();
-    return name.isEmpty() ? id : name;
+    return contact_names::preferred(remarkName, displayName, id);
 }
 
 QString Contact::initials() const
 {
-    const QString name = preferredName().trimmed();
-    if (name.isEmpty()) {
-        return QStringLiteral("?");
-    }
-    return code_point_text::truncate(name, 2);
+    return contact_names::initials(preferredName());
 }
 
 QDateTime Contact::createdAtDateTime() const

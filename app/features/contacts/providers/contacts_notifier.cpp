@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 const Provider<ContactsNotifier> contactsProvider(QStringLiteral("contacts"), [](Ref&) {
     return std::make_unique<ContactsNotifier>();
 });
@@ -32,6 +34,7 @@ void ContactsNotifier::onSessionChanged(const AuthState& previous, const AuthSta
 {
     if (session_change::endsSession(previous, next)) {
         ++m_session;
+        m_reloadAfterLoad = false;
         setState(ContactsState());
     }
 }
@@ -58,11 +61,23 @@ QCoro::Task<void> ContactsNotifier::loadContacts()
     } else {
         setState(state().copyWith(ContactsStatus::error, std::nullopt, kRequestFailed));
     }
+    if (std::exchange(m_reloadAfterLoad, false)) {
+        loadContacts();
+    }
 }
 
 void ContactsNotifier::refresh()
 {
     setState(ContactsState());
+    loadContacts();
+}
+
+void ContactsNotifier::reload()
+{
+    if (state().status() == ContactsStatus::loading) {
+        m_reloadAfterLoad = true;
+        return;
+    }
     loadContacts();
 }
 

@@ -22,6 +22,9 @@ public:
     QCoro::Task<void> loadContacts();
     // Back to the initial state, then a load that is not waited for.
     void refresh();
+    // Loads now, or once more when the running load ends, so that the list shows a change just
+    // made on the backend (a request accepted here or by the other side). Not waited for.
+    void reload();
     // Sets the remark on the backend (failures reach the caller and change nothing), then in
     // every listed contact with that id, trimmed.
     QCoro::Task<void> updateRemark(QString userId, QString remark);
@@ -35,6 +38,8 @@ private:
 
     // Changes at every sign-out: an answer that arrives for an earlier session is dropped.
     quint64 m_session = 0;
+    // A reload was asked for while a load ran.
+    bool m_reloadAfterLoad = false;
 };
 
 extern const Provider<ContactsNotifier> contactsProvider;

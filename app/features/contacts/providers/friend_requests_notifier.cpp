@@ -3,6 +3,7 @@
 #include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/contacts/data/contacts_repository.h"
+#include "features/contacts/providers/contacts_notifier.h"
 #include "features/contacts/utils/contacts_log.h"
 #include "features/contacts/utils/session_change.h"
 
@@ -120,9 +121,14 @@ QCoro::Task<bool> FriendRequestsNotifier::decide(QString requestId, bool accept)
     } catch (...) {
         co_return false;
     }
-    if (self) {
-        co_await loadIncomingRequests(false);
+    if (!self) {
+        co_return true;
     }
+    // The new friend belongs in the friend list at once, not at its next load.
+    if (accept) {
+        ref().read(contactsProvider).reload();
+    }
+    co_await loadIncomingRequests(false);
     co_return true;
 }
 

@@ -30,8 +30,9 @@ public:
     // Never throws: a failure becomes the error status with "errorRequestFailed", keeping the
     // list.
     QCoro::Task<void> loadIncomingRequests(bool silent = false);
-    // Decides the request, then waits for a load that is not silent. True when the decision
-    // went through; false on any failure of it, which leaves the state alone.
+    // Decides the request, then waits for a load that is not silent; an accepted request also
+    // reloads the friend list. True when the decision went through; false on any failure of
+    // it, which leaves the state alone.
     QCoro::Task<bool> acceptRequest(QString requestId);
     QCoro::Task<bool> rejectRequest(QString requestId);
     // Back to the initial state, then a load that is not waited for.

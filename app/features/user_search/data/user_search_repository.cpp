@@ -19,6 +19,7 @@ const Provider<UserSearchRepository>
 namespace {
 
 const QString kProfilesPath = QStringLiteral("/users/profiles");
+const QString kSearchPath = QStringLiteral("/users/search");
 
 } // namespace
 
@@ -40,6 +41,24 @@ UserSearchException UserSearchRepository::mapApiError(const QString& code)
     return UserSearchException(keys.value(code, QStringLiteral("errorRequestFailed")));
 }
 
+QCoro::Task<SearchedUser> UserSearchRepository::search(QString query)
+{
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty()) {
+        throw UserSearchException(QStringLiteral("errorInvalidRequest"));
+    }
+    const UserSearchResponse response = co_await fetchUsers(
+        kSearchPath, QStringLiteral("q"), trimmed, QStringLiteral("User search request failed"));
+    if (response.items.isEmpty()) {
+        // Items that came but could not be read are a broken answer, not a missing user.
+        if (response.unreadable > 0) {
+            throw UserSearchException(QStringLiteral("errorRequestFailed"));
+        }
+        throw UserSearchException::notFoundFailure();
+    }
+    co_return response.items.first();
+}
+
 QCoro::Task<QHash<QString, SearchedUser>> UserSearchRepository::fetchProfiles(QStringList userIds)
 {
     QStringList ids;
@@ -55,7 +74,21 @@ QCoro::Task<QHash<QString, SearchedUser>> UserSearchRepository::fetchProfiles(QS
     if (ids.isEmpty()) {
         co_return profiles;
     }
+    const UserSearchResponse response =
+        co_await fetchUsers(kProfilesPath, QStringLiteral("ids"), ids.join(u','),
+                            QStringLiteral("Batch user profiles request failed"));
+    for (const SearchedUser& user : response.items) {
+        profiles.insert(user.id, user);
+    }
+    co_return profiles;
+}
+
+QCoro::Task<UserSearchResponse> UserSearchRepository::fetchUsers(QString path, QString queryKey,
+                                                                 QString queryValue,
+                                                                 QString failureLog)
+{
     AppApiClient& api = m_api;
+    std::exception_ptr failure;
     try {
         const std::optional<QString> token = co_await m_tokens.readAccessToken();
         if (!token || token->isEmpty()) {
@@ -63,19 +96,15 @@ QCoro::Task<QHash<QString, SearchedUser>> UserSearchRepository::fetchProfiles(QS
         }
         AppApiClient::GetOptions options;
         options.accessToken = *token;
-        options.query = {{QStringLiteral("ids"), ids.join(u',')}};
-        const UserSearchResponse response =
-            co_await api.get(kProfilesPath, UserSearchResponse::fromApiJson, options);
-        for (const SearchedUser& user : response.items) {
-            profiles.insert(user.id, user);
-        }
+        options.query = {{queryKey, queryValue}};
+        co_return co_await api.get(path, UserSearchResponse::fromApiJson, options);
     } catch (const ApiException& error) {
         throw mapApiError(error.code());
     } catch (const UserSearchException&) {
         throw;
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Batch user profiles request failed"), error);
-        throw UserSearchException(QStringLiteral("errorRequestFailed"));
+    } catch (...) {
+        failure = std::current_exception();
     }
-    co_return profiles;
+    AppLogger::e(failureLog, failure);
+    throw UserSearchException(QStringLiteral("errorRequestFailed"));
 }

@@ -19,6 +19,8 @@ class SearchedUser {
     Q_PROPERTY(QDateTime searchedAt MEMBER searchedAt)
     Q_PROPERTY(QString avatarUrl READ avatarUrlOrEmpty)
     Q_PROPERTY(bool isFriend MEMBER isFriend)
+    Q_PROPERTY(QString preferredName READ preferredName)
+    Q_PROPERTY(QString initials READ initials)
 
 public:
     QString id;
@@ -35,6 +37,22 @@ public:
     // "avatar_url" texts, "is_friend" a boolean; missing or null keys take their defaults.
     // Throws JsonDecodeError for a missing id or a value of another JSON type.
     static SearchedUser fromApiJson(const QJsonObject& json);
+
+    // The form kept among the recent searches: "id", "displayName", "remarkName", "phone",
+    // "searchedAt" (local time, ISO 8601 with milliseconds, no zone), "isFriend", and
+    // "avatarUrl" when set and not empty.
+    QJsonObject toJson() const;
+    // Reads the kept form back: "id", "displayName" and "searchedAt" (ISO 8601; without a zone
+    // it is local time) are required texts; a missing phone is read from "email". Throws
+    // JsonDecodeError for a missing required member, a member of another JSON type or a time
+    // that does not parse.
+    static SearchedUser fromJson(const QJsonObject& json);
+
+    // The trimmed remark, else the trimmed display name, else the id.
+    QString preferredName() const;
+    // The first two characters of the trimmed preferred name (an emoji kept whole), letter
+    // case unchanged; "?" when it is empty.
+    QString initials() const;
 
     QString avatarUrlOrEmpty() const { return avatarUrl.value_or(QString()); }
 

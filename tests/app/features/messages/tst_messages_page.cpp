@@ -502,6 +502,29 @@ private Q_SLOTS:
         QCOMPARE(pane().pages().first().key, QStringLiteral("friend_requests"));
     }
 
+    void thePlusMenuOpensTheContactPages_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("contacts") << "contacts"
+                                  << "qrc:/Varmesh/Contacts/ContactsPage.qml";
+        QTest::newRow("add friend") << "add_friend"
+                                    << "qrc:/Varmesh/UserSearch/UserSearchPage.qml";
+        QTest::newRow("friend requests") << "friend_requests"
+                                         << "qrc:/Varmesh/Contacts/FriendRequestsPage.qml";
+    }
+
+    void thePlusMenuOpensTheContactPages()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, source);
+        openPage(kWangPhone);
+        state().openPlusEntry(entry);
+        QCOMPARE(pane().depth(), 1);
+        QCOMPARE(pane().pages().first().source, QUrl(source));
+        QCOMPARE(pane().pages().first().properties.value("embedded"), QVariant(true));
+    }
+
     void readyAndEmptySaysSo()
     {
         openPage(kWangPhone);

@@ -36,7 +36,7 @@ private Q_SLOTS:
     void verticalDragDismisses();
     void chatPageNamesTheConversation();
     void bannersShowTheIconTheyAreGiven();
-    void friendRequestsPageSaysItsListComesLater();
+    void theFriendRequestsRouteHasABackArrow();
     void screenshots();
 
 private:
@@ -177,12 +177,13 @@ void TestNotificationBanner::bannersShowTheIconTheyAreGiven()
                                       personAdd.toString()}));
 }
 
-void TestNotificationBanner::friendRequestsPageSaysItsListComesLater()
+void TestNotificationBanner::theFriendRequestsRouteHasABackArrow()
 {
     QQuickItem* page =
         host->load(QUrl(QStringLiteral("qrc:/Varmesh/Contacts/FriendRequestsPage.qml")), {});
     QVERIFY(page);
-    QVERIFY(!findItem(page, "friendRequestsLater")->property("text").toString().isEmpty());
+    QCOMPARE(findItem(page, "appBarTitle")->property("text").toString(),
+             QStringLiteral("Friend Requests"));
     QVERIFY(findItem(page, "backButton")->isVisible());
 }
 

@@ -55,6 +55,8 @@ private Q_SLOTS:
             << "account-security" << profilePage("AccountSecurityPage.qml");
         QTest::newRow("change password")
             << "account-password/change" << profilePage("ChangePasswordPage.qml");
+        QTest::newRow("blocked users")
+            << "blacklist" << QUrl(QStringLiteral("qrc:/Varmesh/Contacts/BlacklistPage.qml"));
     }
 
     void embeddedEntriesReplaceThePanesPage()

@@ -175,8 +175,10 @@ private Q_SLOTS:
         clickItem(findItem(shell, "navEntry1"));
         QTRY_VERIFY(findItem(shell, "contactsPage"));
         QVERIFY(findItem(shell, "contactsPage")->isVisible());
-        QCOMPARE(findItem(shell, "contactsLater")->property("text").toString(),
-                 QStringLiteral("The contacts list comes in a later version"));
+        QCOMPARE(
+            findItem(findItem(shell, "contactsPage"), "appBarTitle")->property("text").toString(),
+            QStringLiteral("Contacts"));
+        QVERIFY(!findItem(findItem(shell, "contactsPage"), "backButton")->isVisible());
         QVERIFY(!findItem(shell, "branchStack0")->isVisible());
         QVERIFY(topPage(findItem(shell, "branchStack0")));
 

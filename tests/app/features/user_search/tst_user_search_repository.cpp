@@ -48,6 +48,16 @@ private:
         return UserSearchException(QStringLiteral("(no failure)"));
     }
 
+    UserSearchException searchFailureOf(const QString& query)
+    {
+        try {
+            waitForTask(repository().search(query));
+        } catch (const UserSearchException& error) {
+            return error;
+        }
+        return UserSearchException(QStringLiteral("(no failure)"));
+    }
+
 private Q_SLOTS:
     void initTestCase() { CapturedLog::install(); }
 
@@ -114,13 +124,9 @@ private Q_SLOTS:
                                   << false;
         QTest::newRow("other code")
             << 409 << envelope("SOMETHING") << "errorRequestFailed" << false;
-        QTest::newRow("item without id")
-            << 200 << envelope("OK", {{"items", QJsonArray{QJsonObject{{"display_name", "x"}}}}})
-            << "errorRequestFailed" << false;
-        QTest::newRow("phone a number")
-            << 200
-            << envelope("OK", {{"items", QJsonArray{QJsonObject{{"id", "u1"}, {"phone", 1}}}}})
-            << "errorRequestFailed" << false;
+        QTest::newRow("items not a list")
+            << 200 << envelope("OK", {{"items", QJsonObject{{"id", "u1"}}}}) << "errorRequestFailed"
+            << false;
         QTest::newRow("total a text")
             << 200 << envelope("OK", {{"items", QJsonArray{}}, {"total", "1"}})
             << "errorRequestFailed" << false;
@@ -135,10 +141,57 @@ private Q_SLOTS:
         QFETCH(bool, notFound);
         m_status = status;
         m_answer = answer;
-        const UserSearchException failure = failureOf({"u1"});
-        QCOMPARE(failure.code(), code);
-        QCOMPARE(failure.notFound(), notFound);
-        QCOMPARE(failure.toString(), notFound ? QStringLiteral("USER_NOT_FOUND") : code);
+        for (const UserSearchException& failure : {failureOf({"u1"}), searchFailureOf("u1")}) {
+            QCOMPARE(failure.code(), code);
+            QCOMPARE(failure.notFound(), notFound);
+            QCOMPARE(failure.toString(), notFound ? QStringLiteral("USER_NOT_FOUND") : code);
+        }
+    }
+
+    void aBadItemCostsOnlyItself_data()
+    {
+        QTest::addColumn<QJsonArray>("items");
+        QTest::addColumn<QStringList>("profiles");
+        QTest::addColumn<QString>("found");
+        const QJsonObject good{{"id", "u2"}, {"display_name", "Good"}};
+        QTest::newRow("no id, then a good one")
+            << QJsonArray{QJsonObject{{"display_name", "x"}}, good} << QStringList{"u2"} << "u2";
+        QTest::newRow("a phone as number, then a good one")
+            << QJsonArray{QJsonObject{{"id", "u1"}, {"phone", 1}}, good} << QStringList{"u2"}
+            << "u2";
+        QTest::newRow("not an object") << QJsonArray{7, good} << QStringList{"u2"} << "u2";
+        // Nothing readable in a list that had items: a broken answer, not a missing user.
+        QTest::newRow("only a bad one")
+            << QJsonArray{QJsonObject{{"id", 5}}} << QStringList() << "";
+        QTest::newRow("two good ones: the first is found")
+            << QJsonArray{QJsonObject{{"id", "u1"}}, good} << QStringList{"u1", "u2"} << "u1";
+    }
+
+    void aBadItemCostsOnlyItself()
+    {
+        QFETCH(QJsonArray, items);
+        QFETCH(QStringList, profiles);
+        QFETCH(QString, found);
+        m_answer = envelope("OK", {{"items", items}});
+        QStringList ids = waitForTask(repository().fetchProfiles({"u1", "u2"})).keys();
+        ids.sort();
+        QCOMPARE(ids, profiles);
+        if (found.isEmpty()) {
+            QCOMPARE(searchFailureOf("u1").code(), QStringLiteral("errorRequestFailed"));
+        } else {
+            QCOMPARE(waitForTask(repository().search(" x ")).id, found);
+        }
+    }
+
+    void searchAsksForTheTrimmedQuery()
+    {
+        m_answer = envelope("OK", {{"items", QJsonArray{}}, {"total", 0}});
+        QVERIFY(searchFailureOf("  +7 916 ").notFound());
+        QCOMPARE(m_server->requests().size(), 1);
+        const QUrlQuery query(m_server->requests().first().url);
+        QCOMPARE(query.queryItemValue("q", QUrl::FullyDecoded), QStringLiteral("+7 916"));
+        QCOMPARE(searchFailureOf("   ").code(), QStringLiteral("errorInvalidRequest"));
+        QCOMPARE(m_server->requests().size(), 1);
     }
 
     void withoutATokenNothingIsSent()
@@ -147,6 +200,7 @@ private Q_SLOTS:
         QCOMPARE(failureOf({"u1"}).code(), QStringLiteral("errorUnauthorized"));
         m_app->secrets.setEntry(QStringLiteral("access_token"), QString());
         QCOMPARE(failureOf({"u1"}).code(), QStringLiteral("errorUnauthorized"));
+        QCOMPARE(searchFailureOf("u1").code(), QStringLiteral("errorUnauthorized"));
         QCOMPARE(m_server->requests().size(), 0);
     }
 

@@ -299,6 +299,10 @@ void TestSharedWidgets::avatarInitial_data()
                              << "Ё";
     QTest::newRow("outside the basic plane") << "😀 smile"
                                              << "😀";
+    QTest::newRow("joined emoji") << "👩‍👩‍👧 family"
+                                  << "👩‍👩‍👧";
+    QTest::newRow("flag") << "🇨🇳 中国"
+                          << "🇨🇳";
 }
 
 void TestSharedWidgets::avatarInitial()

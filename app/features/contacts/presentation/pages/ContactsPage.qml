@@ -1,38 +1,116 @@
 import QtQuick
 import QtQuick.Controls.Material
+import Varmesh.Contacts
 import Varmesh.L10n
 import Varmesh.Theme
 import Varmesh.Widgets
 
-// The contacts list until it is built: the title and a line that says the list comes later.
+// The friend list, also the contact picker (select mode): the app bar with the blocked users,
+// the friend requests (with the pending count) and the people search, over a progress
+// indicator, an error with Retry, the empty view or the list. Pulling the list down reloads it.
 Page {
     id: page
     objectName: "contactsPage"
 
+    property bool selectMode: false
     property bool embedded: false
+    // How far the list must be pulled down to reload.
+    readonly property int pullDistance: 64
+    readonly property alias pageState: pageState
+
+    ContactsPageState {
+        id: pageState
+        selectMode: page.selectMode
+        embedded: page.embedded
+    }
+
+    // The opening steps run once, after the page's first frame.
+    Connections {
+        id: firstFrame
+        target: page.Window.window
+        function onFrameSwapped() {
+            firstFrame.target = null
+            pageState.enter()
+        }
+    }
 
     background: Rectangle {
         color: AppTheme.pageBackground
     }
 
-    header: Rectangle {
-        implicitHeight: 56
-        color: AppTheme.pageBackground
+    header: ContactsAppBar {
+        showsBack: pageState.showsBack
+        backAction: () => pageState.back()
+        titleText: AppTexts.texts.text("contacts")
 
-        AppText {
-            anchors.centerIn: parent
-            text: AppTexts.texts.text("contacts")
-            variant: AppTextVariant.AppBar
+        AppButton {
+            objectName: "blacklistButton"
+            variant: AppButtonVariant.Icon
+            icon.source: "qrc:/assets/icons/profile/block.svg"
+            pressAction: () => pageState.openBlacklist()
+        }
+
+        Item {
+            implicitWidth: requestsButton.implicitWidth
+            implicitHeight: requestsButton.implicitHeight
+
+            AppButton {
+                id: requestsButton
+                objectName: "friendRequestsButton"
+                anchors.fill: parent
+                variant: AppButtonVariant.Icon
+                icon.source: "qrc:/assets/icons/messages/group_add.svg"
+                pressAction: () => pageState.openFriendRequests()
+            }
+
+            PendingBadge {
+                objectName: "pendingBadge"
+                anchors.right: parent.right
+                anchors.top: parent.top
+                visible: pageState.pendingBadge.length > 0
+                text: pageState.pendingBadge
+            }
+        }
+
+        AppButton {
+            objectName: "addFriendButton"
+            variant: AppButtonVariant.Icon
+            icon.source: "qrc:/assets/icons/common/person_add_outline.svg"
+            pressAction: () => pageState.openAddFriend()
         }
     }
 
-    AppText {
-        objectName: "contactsLater"
-        anchors.centerIn: parent
-        width: parent.width - 48
-        textAlign: Text.AlignHCenter
-        wrapMode: Text.Wrap
-        text: AppTexts.texts.text("contactsPageLater")
-        variant: AppTextVariant.Body
+    ListStateView {
+        anchors.fill: parent
+        visible: pageState.body !== ContactsPageState.List
+        mode: pageState.body === ContactsPageState.Loading ? "loading"
+            : pageState.body === ContactsPageState.Error ? "error" : "empty"
+        errorText: AppTexts.texts.errorMessage(pageState.errorKey)
+        retryLabel: AppTexts.texts.text("contactsRetry")
+        retryAction: () => pageState.retry()
+        emptyIcon: "qrc:/assets/icons/messages/contacts.svg"
+        emptyText: AppTexts.texts.text("contactsEmpty")
+        emptyActionLabel: AppTexts.texts.text("contactsAddFriend")
+        emptyAction: () => pageState.openAddFriend()
+    }
+
+    ListView {
+        objectName: "contactList"
+        anchors.fill: parent
+        visible: pageState.body === ContactsPageState.List
+        model: pageState.contacts
+        clip: true
+        boundsBehavior: Flickable.DragOverBounds
+        onDragEnded: if (verticalOvershoot < -page.pullDistance) pageState.refresh()
+
+        ScrollBar.vertical: ScrollBar {}
+
+        delegate: ContactTile {
+            required property int index
+            objectName: "contactTile"
+            width: ListView.view.width
+            divider: index > 0
+            onClicked: pageState.openContact(index)
+        }
     }
 }

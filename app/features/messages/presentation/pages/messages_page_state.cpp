@@ -10,6 +10,7 @@
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/models/chat_target.h"
 #include "features/chat/presentation/chat_pane_page.h"
+#include "features/contacts/presentation/contacts_pages.h"
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/contacts/providers/friend_requests_notifier.h"
 #include "features/im/data/offline_push_service.h"
@@ -43,11 +44,6 @@ RoutePage laterPage(const char* textKey, const char* key)
     return RoutePage{qml("Shell/BranchPlaceholderPage.qml"),
                      {{QStringLiteral("textKey"), QLatin1String(textKey)}},
                      QLatin1String(key)};
-}
-
-RoutePage friendRequestsPage()
-{
-    return RoutePage{qml("Contacts/FriendRequestsPage.qml"), {}, QStringLiteral("friend_requests")};
 }
 
 } // namespace
@@ -371,7 +367,7 @@ void MessagesPageState::openConversation(int row)
 void MessagesPageState::openFriendRequests()
 {
     if (m_container) {
-        m_container->read(desktopDetailPaneProvider).show(friendRequestsPage());
+        m_container->read(desktopDetailPaneProvider).show(contacts_pages::friendRequestsPanePage());
     }
 }
 
@@ -386,9 +382,9 @@ void MessagesPageState::openPlusEntry(const QString& value)
     } else if (value == QLatin1StringView("create_group")) {
         pane.show(laterPage("createGroupPageLater", "create_group"));
     } else if (value == QLatin1StringView("add_friend")) {
-        pane.show(laterPage("userSearchPageLater", "add_friend"));
+        pane.show(contacts_pages::userSearchPanePage());
     } else if (value == QLatin1StringView("friend_requests")) {
-        pane.show(friendRequestsPage());
+        pane.show(contacts_pages::friendRequestsPanePage());
     }
 }
 

@@ -13,10 +13,9 @@
 #include "features/auth/providers/auth_notifier.h"
 #include "features/profile/presentation/profile_detail_pane.h"
 #include "features/profile/utils/profile_display_name.h"
+#include "shared/text/clipboard_text.h"
 #include "shared/widgets/dialog_presenter.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QQuickItem>
 
@@ -168,11 +167,7 @@ void ProfilePageState::copyUserId()
     if (value.isEmpty() || value == kNoUserId) {
         return;
     }
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard) {
-        clipboard->setText(value);
-    }
-    if (!clipboard || clipboard->text() != value) {
+    if (!copyTextToClipboard(value)) {
         AppLogger::e(QStringLiteral("Failed to copy user ID"),
                      LogError("the clipboard did not take the text"));
         Q_EMIT toastError(texts().text(QStringLiteral("profileCopyFailed")));

@@ -221,6 +221,8 @@ private Q_SLOTS:
         QCOMPARE(resolveAvatarInitial(QStringLiteral("  ")), QStringLiteral("?"));
         QCOMPARE(resolveAvatarInitial(QStringLiteral("  Ann")), QStringLiteral("A"));
         QCOMPARE(resolveAvatarInitial(QStringLiteral("张三")), QStringLiteral("张"));
+        QCOMPARE(resolveAvatarInitial(QStringLiteral("👩‍👩‍👧 family")),
+                 QStringLiteral("👩‍👩‍👧"));
     }
 };
 

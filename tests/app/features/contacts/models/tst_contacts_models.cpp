@@ -169,6 +169,19 @@ private Q_SLOTS:
                                             << ""
                                             << "😀😁😂"
                                             << "😀😁";
+        // Whole characters: a joined emoji and a flag are one character each.
+        QTest::newRow("joined emoji") << "👩‍👩‍👧👍x"
+                                      << ""
+                                      << "👩‍👩‍👧👍x"
+                                      << "👩‍👩‍👧👍";
+        QTest::newRow("flags") << "🇷🇺🇨🇳x"
+                               << ""
+                               << "🇷🇺🇨🇳x"
+                               << "🇷🇺🇨🇳";
+        QTest::newRow("accent") << "e\u0301ab"
+                                << ""
+                                << "e\u0301ab"
+                                << "e\u0301a";
     }
 
     void preferredNameAndInitials()

@@ -240,11 +240,11 @@ private Q_SLOTS:
         QVERIFY(waitForTask(requests().acceptRequest(before.requests().first().id)));
         QCOMPARE(requests().state().status(), FriendRequestsStatus::loaded);
         QCOMPARE(requests().state().pendingCount(), 0);
-        // Accepting leaves the friend list to its own next load.
-        QCOMPARE(contacts().state().status(), ContactsStatus::idle);
-        waitForTask(contacts().loadContacts());
+        // Accepting reloads the friend list: the new friend is there at once.
+        QTRY_COMPARE(contacts().state().status(), ContactsStatus::loaded);
         QVERIFY(contacts().state().remarkForUserId(Env::kEmilyId) == std::nullopt);
         QCOMPARE(contacts().state().count(), 2);
+        QCOMPARE(contacts().state().contacts().first().id, QString::fromLatin1(Env::kEmilyId));
     }
 
     // Wang asks Emily through the real server: her IM client hears the backend's signal, which

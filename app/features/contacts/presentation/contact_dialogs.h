@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class QQuickItem;
+
+// The dialogs of the contacts pages, shown modally over the window of `context`.
+namespace contact_dialogs {
+
+struct Confirmation {
+    QString title;
+    QString text;
+    QString cancelLabel;
+    QString confirmLabel;
+    // The confirming action in the error colour.
+    bool destructive = false;
+};
+
+// True only when the user chose the confirming action; false when the dialog was cancelled,
+// dismissed or could not be shown.
+QCoro::Task<bool> confirm(QQuickItem* context, Confirmation confirmation);
+
+struct TextPrompt {
+    QString title;
+    QString hint;
+    QString initialText;
+    QString cancelLabel;
+    QString confirmLabel;
+    // The field takes no more characters than this, and shows its counter.
+    int maxLength = 0;
+};
+
+// The text of the field, as typed, when the user confirmed or pressed Enter; none when the
+// dialog was cancelled, dismissed or could not be shown.
+QCoro::Task<std::optional<QString>> promptText(QQuickItem* context, TextPrompt prompt);
+
+} // namespace contact_dialogs

@@ -1,0 +1,77 @@
+#include "features/contacts/presentation/contacts_pages.h"
+
+#include "core/router/route_definition.h"
+#include "features/contacts/models/user_profile_args.h"
+
+namespace contacts_pages {
+
+namespace {
+
+QUrl qml(const char* path)
+{
+    return QUrl(QStringLiteral("qrc:/Varmesh/") + QLatin1String(path));
+}
+
+const QString kEmbedded = QStringLiteral("embedded");
+
+RoutePage userProfilePage(const UserProfileArgs& args, bool embedded, const QString& key)
+{
+    return RoutePage{qml("Contacts/UserProfilePage.qml"),
+                     {{QStringLiteral("args"), QVariant::fromValue(args)}, {kEmbedded, embedded}},
+                     key};
+}
+
+} // namespace
+
+RoutePage contactPickerPanePage()
+{
+    return RoutePage{qml("Contacts/ContactsPage.qml"),
+                     {{QStringLiteral("selectMode"), true}, {kEmbedded, true}},
+                     QStringLiteral("contact_picker")};
+}
+
+RoutePage friendRequestsPanePage()
+{
+    return RoutePage{qml("Contacts/FriendRequestsPage.qml"),
+                     {{kEmbedded, true}},
+                     QStringLiteral("friend_requests")};
+}
+
+RoutePage blacklistPanePage()
+{
+    // The route's key, so the profile pages that open it find their way back from it.
+    return RoutePage{qml("Contacts/BlacklistPage.qml"),
+                     {{kEmbedded, true}},
+                     QStringLiteral("/profile/blacklist")};
+}
+
+RoutePage userSearchPanePage()
+{
+    return RoutePage{
+        qml("UserSearch/UserSearchPage.qml"), {{kEmbedded, true}}, QStringLiteral("user_search")};
+}
+
+RoutePage userProfilePanePage(const UserProfileArgs& args)
+{
+    return userProfilePage(args, true, QStringLiteral("user_profile_") + args.userId);
+}
+
+RoutePage contactsRoutePage(const RouteMatch& match)
+{
+    const bool select = match.queryValue(QStringLiteral("select")) == QLatin1String("true");
+    return RoutePage{qml("Contacts/ContactsPage.qml"),
+                     {{QStringLiteral("selectMode"), select}, {kEmbedded, false}},
+                     select ? QStringLiteral("/contacts?select=true")
+                            : QStringLiteral("/contacts")};
+}
+
+RoutePage userProfileRoutePage(const RouteMatch& match)
+{
+    if (match.extra.metaType() != QMetaType::fromType<UserProfileArgs>()) {
+        return RouteDefinition::emptyPage(match.location);
+    }
+    const auto args = match.extra.value<UserProfileArgs>();
+    return userProfilePage(args, false, match.location + u'/' + args.userId);
+}
+
+} // namespace contacts_pages

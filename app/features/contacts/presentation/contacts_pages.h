@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/router/route_match.h"
+#include "core/router/route_page.h"
+
+class UserProfileArgs;
+
+// The pages of contacts, people search and user profiles, as the detail pane and the routes
+// show them. Pane pages are embedded; route pages are not.
+namespace contacts_pages {
+
+// The contact picker: the contacts list in select mode, embedded. Its opener pushes it for a
+// result: the picked Contact, or none.
+RoutePage contactPickerPanePage();
+RoutePage friendRequestsPanePage();
+RoutePage blacklistPanePage();
+RoutePage userSearchPanePage();
+// Keyed by the user, so showing the profile that is open keeps it.
+RoutePage userProfilePanePage(const UserProfileArgs& args);
+
+// "/contacts": select mode exactly when the query's "select" is "true".
+RoutePage contactsRoutePage(const RouteMatch& match);
+// "/user-profile" with a UserProfileArgs extra; anything else gives the empty page.
+RoutePage userProfileRoutePage(const RouteMatch& match);
+
+} // namespace contacts_pages
