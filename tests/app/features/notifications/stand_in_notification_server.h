@@ -19,6 +19,8 @@ public:
         QStringList actions;
     };
     QList<Posted> posted;
+    // The ids the program closed, in order.
+    QList<uint> closed;
 
 public Q_SLOTS:
     QStringList GetCapabilities() { return {"body", "body-markup", "actions"}; }
@@ -37,7 +39,11 @@ public Q_SLOTS:
         return id;
     }
 
-    void CloseNotification(uint id) { Q_EMIT NotificationClosed(id, 3); }
+    void CloseNotification(uint id)
+    {
+        closed.append(id);
+        Q_EMIT NotificationClosed(id, 3);
+    }
 
 Q_SIGNALS:
     void ActionInvoked(uint id, const QString& actionKey);
