@@ -3,23 +3,21 @@
 #include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/contacts/data/contacts_repository.h"
-#include "features/contacts/utils/session_change.h"
 
 #include <QPointer>
 
-const Provider<ContactsNotifier> contactsProvider(QStringLiteral("contacts"), [](Ref&) {
-    return std::make_unique<ContactsNotifier>();
-});
+const Provider<ContactsNotifier> contactsProvider(QStringLiteral("contacts"),
+                                                  [](Ref&) {
+                                                      return std::make_unique<ContactsNotifier>();
+                                                  },
+                                                  {.sessionScoped = true});
 
 namespace {
 const QString kRequestFailed = QStringLiteral("errorRequestFailed");
 }
 
-ContactsState ContactsNotifier::build(Ref& ref)
+ContactsState ContactsNotifier::build(Ref&)
 {
-    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        onSessionChanged(previous, next);
-    });
     return ContactsState();
 }
 
@@ -28,21 +26,12 @@ bool ContactsNotifier::isSignedIn()
     return ref().read(authProvider).state().status() == AuthStatus::authenticated;
 }
 
-void ContactsNotifier::onSessionChanged(const AuthState& previous, const AuthState& next)
-{
-    if (session_change::endsSession(previous, next)) {
-        ++m_session;
-        setState(ContactsState());
-    }
-}
-
 QCoro::Task<void> ContactsNotifier::loadContacts()
 {
     if (state().status() == ContactsStatus::loading || !isSignedIn()) {
         co_return;
     }
     QPointer self(this);
-    const quint64 session = m_session;
     ContactsRepository& repository = ref().read(contactsRepositoryProvider);
     setState(state().copyWith(ContactsStatus::loading));
     std::optional<QList<Contact>> contacts;
@@ -50,7 +39,7 @@ QCoro::Task<void> ContactsNotifier::loadContacts()
         contacts = co_await repository.fetchContacts();
     } catch (...) {
     }
-    if (!self || session != m_session) {
+    if (!self) {
         co_return;
     }
     if (contacts) {
@@ -69,10 +58,9 @@ void ContactsNotifier::refresh()
 QCoro::Task<void> ContactsNotifier::updateRemark(QString userId, QString remark)
 {
     QPointer self(this);
-    const quint64 session = m_session;
     ContactsRepository& repository = ref().read(contactsRepositoryProvider);
     co_await repository.updateFriendRemark(userId, remark);
-    if (!self || session != m_session) {
+    if (!self) {
         co_return;
     }
     const QString trimmed = remark.trimmed();

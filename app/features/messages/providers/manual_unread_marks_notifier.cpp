@@ -9,7 +9,8 @@
 
 const Provider<ManualUnreadMarksNotifier>
     manualUnreadMarksProvider(QStringLiteral("manualUnreadMarks"),
-                              [](Ref&) { return std::make_unique<ManualUnreadMarksNotifier>(); });
+                              [](Ref&) { return std::make_unique<ManualUnreadMarksNotifier>(); },
+                              {.sessionScoped = true});
 
 namespace {
 

@@ -1,20 +1,15 @@
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 
 #include "core/state/provider_container.h"
-#include "features/auth/providers/auth_notifier.h"
-#include "features/contacts/utils/session_change.h"
 
+// The pages show the signed-in user's chats and contacts: they go with the session.
 const Provider<DesktopDetailPaneNotifier>
     desktopDetailPaneProvider(QStringLiteral("desktopDetailPane"),
-                              [](Ref&) { return std::make_unique<DesktopDetailPaneNotifier>(); });
+                              [](Ref&) { return std::make_unique<DesktopDetailPaneNotifier>(); },
+                              {.sessionScoped = true});
 
-DetailPaneStack DesktopDetailPaneNotifier::build(Ref& ref)
+DetailPaneStack DesktopDetailPaneNotifier::build(Ref&)
 {
-    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        if (session_change::endsSession(previous, next)) {
-            clear();
-        }
-    });
     return DetailPaneStack{};
 }
 
