@@ -9,20 +9,20 @@
 
 DesktopShell* DesktopShell::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine)
 {
-    Q_UNUSED(jsEngine);
     AppEngine* appEngine = AppEngine::of(qmlEngine);
     if (!appEngine) {
         AppLogger::e(QStringLiteral("DesktopShell needs an engine that an AppEngine runs"));
         return nullptr;
     }
-    auto* shell = new DesktopShell(appEngine->container(), qmlEngine);
+    auto* shell = new DesktopShell(appEngine->container(), jsEngine, qmlEngine);
     QQmlEngine::setObjectOwnership(shell, QQmlEngine::CppOwnership);
     return shell;
 }
 
-DesktopShell::DesktopShell(ProviderContainer& container, QObject* parent)
+DesktopShell::DesktopShell(ProviderContainer& container, QJSEngine* jsEngine, QObject* parent)
     : QObject(parent)
     , m_container(&container)
+    , m_jsEngine(jsEngine)
 {
     m_detailPaneSubscription =
         follow(desktopDetailPaneProvider, m_detailPane, &DesktopShell::detailPaneChanged);
@@ -54,7 +54,14 @@ QObject* DesktopShell::shared(QObject* holder)
 
 QObject* DesktopShell::detailPane() const
 {
-    return m_container ? shared(&m_container->read(desktopDetailPaneProvider)) : nullptr;
+    if (!m_container) {
+        return nullptr;
+    }
+    DesktopDetailPaneNotifier& pane = m_container->read(desktopDetailPaneProvider);
+    // Functions handed to the pane for a page's result are called back in this engine: the pane
+    // of each session needs it.
+    pane.setJsEngine(m_jsEngine);
+    return shared(&pane);
 }
 
 QObject* DesktopShell::middlePaneOverride() const

@@ -9,11 +9,11 @@
 class QJSEngine;
 class QQmlEngine;
 
-// The shell's shared holders for QML: `DesktopShell.detailPane` (show, push, pop, popToRoot,
-// clear, pages, depth) and `DesktopShell.middlePaneOverride` (active, source, properties). They
-// are typed QObject so the module needs no registration of the holders; QML calls their
-// methods and reads their properties all the same. Both belong to the signed-in user's session:
-// when it ends they are other objects, and the properties say so.
+// The shell's shared holders for QML: `DesktopShell.detailPane` (show, push, pushForResult,
+// pop with a result, popToRoot, clear, pages, depth) and `DesktopShell.middlePaneOverride` (active,
+// source, properties). They are typed QObject so the module needs no registration of the holders;
+// QML calls their methods and reads their properties all the same. Both belong to the signed-in
+// user's session: when it ends they are other objects, and the properties say so.
 class DesktopShell final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -33,7 +33,7 @@ Q_SIGNALS:
     void middlePaneOverrideChanged();
 
 private:
-    DesktopShell(ProviderContainer& container, QObject* parent);
+    DesktopShell(ProviderContainer& container, QJSEngine* jsEngine, QObject* parent);
 
     // Tells QML when `handle` names another object than the one it was last told of.
     template <class Holder>
@@ -42,6 +42,7 @@ private:
     static QObject* shared(QObject* holder);
 
     QPointer<ProviderContainer> m_container;
+    QPointer<QJSEngine> m_jsEngine;
     QPointer<QObject> m_detailPane;
     QPointer<QObject> m_middlePaneOverride;
     ProviderSubscription m_detailPaneSubscription;

@@ -2,26 +2,49 @@
 
 #include "core/state/provider_container.h"
 
+#include <utility>
+
 // The pages show the signed-in user's chats and contacts: they go with the session.
 const Provider<DesktopDetailPaneNotifier>
     desktopDetailPaneProvider(QStringLiteral("desktopDetailPane"),
                               [](Ref&) { return std::make_unique<DesktopDetailPaneNotifier>(); },
                               {.sessionScoped = true});
 
-DetailPaneStack DesktopDetailPaneNotifier::build(Ref&)
+DetailPaneStack DesktopDetailPaneNotifier::build(Ref& ref)
 {
+    // The end of the session takes the pages away as well: an opener still waiting hears none.
+    ref.onDispose([this] {
+        const QList<ResultHandler> dropped = std::exchange(m_handlers, {});
+        for (auto it = dropped.rbegin(); it != dropped.rend(); ++it) {
+            if (*it) {
+                (*it)(QVariant());
+            }
+        }
+    });
     return DetailPaneStack{};
 }
 
 void DesktopDetailPaneNotifier::show(const RoutePage& page)
 {
+    QList<ResultHandler> replaced = std::exchange(m_handlers, {ResultHandler()});
     setState(DetailPaneStack{{page}});
+    for (auto it = replaced.rbegin(); it != replaced.rend(); ++it) {
+        if (*it) {
+            (*it)(QVariant());
+        }
+    }
 }
 
 void DesktopDetailPaneNotifier::push(const RoutePage& page)
 {
+    push(page, ResultHandler());
+}
+
+void DesktopDetailPaneNotifier::push(const RoutePage& page, ResultHandler onResult)
+{
     QList<RoutePage> pages = state().pages;
     pages.append(page);
+    m_handlers.append(std::move(onResult));
     setState(DetailPaneStack{std::move(pages)});
 }
 
@@ -37,30 +60,49 @@ void DesktopDetailPaneNotifier::push(const QUrl& source, const QVariantMap& prop
     push(RoutePage{source, properties, key});
 }
 
-void DesktopDetailPaneNotifier::pop()
+void DesktopDetailPaneNotifier::pushForResult(const QUrl& source, const QVariantMap& properties,
+                                              const QString& key, const QJSValue& onResult)
 {
-    if (state().pages.isEmpty()) {
-        return;
+    ResultHandler handler;
+    if (onResult.isCallable()) {
+        handler = [onResult, engine = m_jsEngine](const QVariant& result) mutable {
+            if (engine) {
+                onResult.call({result.isValid() ? engine->toScriptValue(result) : QJSValue()});
+            }
+        };
     }
-    QList<RoutePage> pages = state().pages;
-    pages.removeLast();
-    setState(DetailPaneStack{std::move(pages)});
+    push(RoutePage{source, properties, key}, std::move(handler));
+}
+
+void DesktopDetailPaneNotifier::pop(const QVariant& result)
+{
+    dropTo(state().pages.size() - 1, result);
 }
 
 void DesktopDetailPaneNotifier::popToRoot()
 {
-    if (state().pages.size() <= 1) {
-        return;
-    }
-    setState(DetailPaneStack{{state().pages.first()}});
+    dropTo(1);
 }
 
 void DesktopDetailPaneNotifier::clear()
 {
-    if (state().pages.isEmpty()) {
+    dropTo(0);
+}
+
+void DesktopDetailPaneNotifier::dropTo(qsizetype depth, const QVariant& topResult)
+{
+    if (depth < 0 || depth >= state().pages.size()) {
         return;
     }
-    setState(DetailPaneStack{});
+    QList<ResultHandler> dropped = m_handlers.mid(depth);
+    m_handlers.resize(depth);
+    setState(DetailPaneStack{state().pages.first(depth)});
+    // The top page first, as it leaves first; a handler may open the next page itself.
+    for (qsizetype i = dropped.size() - 1; i >= 0; --i) {
+        if (dropped[i]) {
+            dropped[i](i == dropped.size() - 1 ? topResult : QVariant());
+        }
+    }
 }
 
 QVariantList DesktopDetailPaneNotifier::pagesForView() const

@@ -111,6 +111,85 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), notified ? 1 : 0);
     }
 
+    // The opener of a page hears exactly once: the page's own result when it hands one back,
+    // else none, whatever takes the page away.
+    void aPageOpenedForAResultAnswersItsOpenerOnce_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QVariant>("answer");
+
+        QTest::newRow("handed back") << "pop result" << QVariant(QStringLiteral("picked"));
+        QTest::newRow("popped") << "pop" << QVariant();
+        QTest::newRow("replaced by show") << "show" << QVariant();
+        QTest::newRow("cleared") << "clear" << QVariant();
+        QTest::newRow("popped to root") << "popToRoot" << QVariant();
+        QTest::newRow("session ended") << "signOut" << QVariant();
+        QTest::newRow("another user") << "otherUser" << QVariant();
+    }
+    void aPageOpenedForAResultAnswersItsOpenerOnce()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QVariant, answer);
+
+        detailPane().show(page("chat"));
+        QVariantList answers;
+        detailPane().push(page("picker"),
+                          [&answers](const QVariant& result) { answers.append(result); });
+        detailPane().push(page("preview"));
+        if (operation != QLatin1String("pop result")) {
+            detailPane().pop();
+        }
+        QVERIFY(answers.isEmpty());
+
+        if (operation == QLatin1String("pop result")) {
+            detailPane().pop();
+            detailPane().pop(QStringLiteral("picked"));
+        } else if (operation == QLatin1String("pop")) {
+            detailPane().pop();
+        } else if (operation == QLatin1String("show")) {
+            detailPane().show(page("other"));
+        } else if (operation == QLatin1String("clear")) {
+            detailPane().clear();
+        } else if (operation == QLatin1String("popToRoot")) {
+            detailPane().popToRoot();
+        } else if (operation == QLatin1String("signOut")) {
+            waitForTask(auth().signOut());
+        } else {
+            waitForTask(auth().loginWithQrTicket(sessionOf("u1000002")));
+        }
+        QCOMPARE(answers, QVariantList{answer});
+
+        detailPane().clear();
+        QCOMPARE(answers.size(), 1);
+    }
+
+    // A QML opener gets the result in its function, or undefined, after the page is gone.
+    void aQmlOpenerGetsTheResultInItsFunction()
+    {
+        QQuickItem* opener = host->loadQml(R"(
+            import QtQuick
+            import Varmesh.Shell
+            Item {
+                property var answers: []
+                property int depthSeen: -1
+                function open(key) {
+                    DesktopShell.detailPane.pushForResult("qrc:/Page.qml", {}, key, result => {
+                        depthSeen = DesktopShell.detailPane.depth
+                        answers = answers.concat([result === undefined ? "none" : result.name])
+                    })
+                }
+            })");
+        QVERIFY(opener);
+        QMetaObject::invokeMethod(opener, "open", Q_ARG(QVariant, QStringLiteral("picker")));
+        QCOMPARE(detailPane().depth(), 1);
+        detailPane().pop(QVariantMap{{QStringLiteral("name"), QStringLiteral("Boris")}});
+        QMetaObject::invokeMethod(opener, "open", Q_ARG(QVariant, QStringLiteral("picker")));
+        detailPane().pop();
+        QCOMPARE(opener->property("answers").toStringList(),
+                 (QStringList{QStringLiteral("Boris"), QStringLiteral("none")}));
+        QCOMPARE(opener->property("depthSeen").toInt(), 0);
+    }
+
     void detailPanePagesForQml()
     {
         DesktopDetailPaneNotifier& pane = host->container().read(desktopDetailPaneProvider);
