@@ -24,7 +24,6 @@
 #include "support/signed_in_im_user.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QPointer>
 #include <QQuickItem>
 #include <QTest>
@@ -53,7 +52,6 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
     void nothingOfTheEndedSessionIsLeft();
     void aListOfASessionThatNeverConnectedStaysWithIt();
 
@@ -66,7 +64,7 @@ private:
     QStringList cachesOf(const QString& userId);
 
     StandInNotificationServer m_notificationServer;
-    std::unique_ptr<QDBusConnection> m_serverBus;
+    PublishedNotificationServer m_published;
     std::unique_ptr<localserver::TestServer> m_server;
     std::unique_ptr<localserver::TestClient> m_dev;
     std::unique_ptr<TempPreferenceStore> m_preferences;
@@ -81,19 +79,12 @@ private:
 
 void TestSessionEnd::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        QSKIP("needs a private session bus (scripts/with-session-bus)");
+    bool skip = false;
+    const QString unpublished = m_published.publish(m_notificationServer, kBusName, skip);
+    if (skip) {
+        QSKIP(qPrintable(unpublished));
     }
-    m_serverBus = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, kBusName));
-    QVERIFY(m_serverBus->isConnected());
-    if (m_serverBus->interface()->isServiceRegistered(LinuxLocalNotifications::kService)) {
-        QSKIP("a notification server already runs on this bus");
-    }
-    QVERIFY(m_serverBus->registerObject(LinuxLocalNotifications::kPath, &m_notificationServer,
-                                        QDBusConnection::ExportAllSlots |
-                                            QDBusConnection::ExportAllSignals));
-    QVERIFY(m_serverBus->registerService(LinuxLocalNotifications::kService));
+    QVERIFY2(unpublished.isEmpty(), qPrintable(unpublished));
 }
 
 void TestSessionEnd::init()
@@ -118,15 +109,6 @@ void TestSessionEnd::cleanup()
     m_preferences.reset();
     m_dev.reset();
     m_server.reset();
-}
-
-void TestSessionEnd::cleanupTestCase()
-{
-    if (m_serverBus) {
-        m_serverBus->unregisterService(LinuxLocalNotifications::kService);
-        m_serverBus->unregisterObject(LinuxLocalNotifications::kPath);
-        QDBusConnection::disconnectFromBus(kBusName);
-    }
 }
 
 std::unique_ptr<App> TestSessionEnd::makeApp()
