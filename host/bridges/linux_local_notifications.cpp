@@ -109,21 +109,45 @@ QCoro::Task<void> LinuxLocalNotifications::show(LocalNotification notification)
         throw LocalNotificationsError("the notification server refused the notification: " +
                                       reason.toStdString());
     }
-    m_payloads.insert(reply.arguments().constFirst().toUInt(), notification.payload);
+    m_shown.insert(reply.arguments().constFirst().toUInt(),
+                   Shown{notification.id, notification.payload});
+}
+
+QCoro::Task<void> LinuxLocalNotifications::cancel(int id)
+{
+    QList<uint> serverIds;
+    for (auto shown = m_shown.begin(); shown != m_shown.end();) {
+        if (shown->id == id) {
+            serverIds.append(shown.key());
+            shown = m_shown.erase(shown);
+        } else {
+            ++shown;
+        }
+    }
+    // Forgotten first: a tap that crosses the close reaches nobody.
+    const QPointer<LinuxLocalNotifications> self(this);
+    for (const uint serverId : serverIds) {
+        QDBusMessage call = notificationsCall(QStringLiteral("CloseNotification"));
+        call << serverId;
+        co_await callAsync(m_bus, call);
+        if (!self) {
+            co_return;
+        }
+    }
 }
 
 void LinuxLocalNotifications::onActionInvoked(uint serverId, const QString& actionKey)
 {
-    if (actionKey != kDefaultAction || !m_payloads.contains(serverId)) {
+    if (actionKey != kDefaultAction || !m_shown.contains(serverId)) {
         return;
     }
-    Q_EMIT notificationTapped(m_payloads.take(serverId));
+    Q_EMIT notificationTapped(m_shown.take(serverId).payload);
 }
 
 void LinuxLocalNotifications::onNotificationClosed(uint serverId, uint reason)
 {
     Q_UNUSED(reason);
-    m_payloads.remove(serverId);
+    m_shown.remove(serverId);
 }
 
 void registerLocalNotificationsBridge(PluginRegistrar& registrar)

@@ -25,6 +25,7 @@ public:
     QCoro::Task<bool> requestPermission() override;
     QCoro::Task<NotificationPermission> checkPermission() override;
     QCoro::Task<void> show(LocalNotification notification) override;
+    QCoro::Task<void> cancel(int id) override;
 
 private Q_SLOTS:
     void onActionInvoked(uint serverId, const QString& actionKey);
@@ -37,8 +38,12 @@ private:
     bool m_listening = false;
     // The server announced "body-markup" when it was last asked.
     bool m_bodyMarkup = false;
-    // The payload of each notification on screen, by the server's id for it.
-    QHash<uint, QString> m_payloads;
+    struct Shown {
+        int id = 0;
+        QString payload;
+    };
+    // Each notification on screen, by the server's id for it.
+    QHash<uint, Shown> m_shown;
 };
 
 // Publishes the notifications under LocalNotifications; registration key

@@ -18,6 +18,11 @@ const QString kRequestColumns =
     QStringLiteral("id, requester_id, addressee_id, message, status, created_at, updated_at, "
                    "decided_at");
 
+// A request `r` that is decided, or whose requester the addressee has not blocked.
+const QString kNotFromBlocked =
+    QStringLiteral("(r.status <> 'pending' OR NOT EXISTS (SELECT 1 FROM contact_blacklist b "
+                   "WHERE b.owner_id = r.addressee_id AND b.blocked_id = r.requester_id))");
+
 std::optional<QString> optionalText(const QVariant& value)
 {
     return value.isNull() ? std::nullopt : std::optional<QString>(value.toString());
@@ -182,18 +187,31 @@ QList<ContactsStore::FriendRequest>
 ContactsStore::incoming(const QString& addressee, const QString& status, int limit, int offset)
 {
     return requests(QStringLiteral("SELECT ") + kRequestColumns +
-                        QStringLiteral(" FROM contact_requests WHERE addressee_id = ? AND "
-                                       "(? = '' OR status = ?) "
-                                       "ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?"),
+                        QStringLiteral(" FROM contact_requests r WHERE addressee_id = ? AND "
+                                       "(? = '' OR status = ?) AND ") +
+                        kNotFromBlocked +
+                        QStringLiteral(" ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?"),
                     {addressee, status, status, limit, offset});
 }
 
 qint64 ContactsStore::incomingCount(const QString& addressee, const QString& status)
 {
-    QSqlQuery query = m_database.exec(QStringLiteral("SELECT COUNT(*) FROM contact_requests WHERE "
-                                                     "addressee_id = ? AND (? = '' OR status = ?)"),
-                                      {addressee, status, status});
+    QSqlQuery query = m_database.exec(
+        QStringLiteral("SELECT COUNT(*) FROM contact_requests r WHERE addressee_id = ? AND "
+                       "(? = '' OR status = ?) AND ") +
+            kNotFromBlocked,
+        {addressee, status, status});
     return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+int ContactsStore::requestsSince(const QString& requester, const QString& addressee,
+                                 const QString& since)
+{
+    QSqlQuery query = m_database.exec(
+        QStringLiteral("SELECT COUNT(*) FROM contact_requests WHERE requester_id = ? AND "
+                       "addressee_id = ? AND created_at >= ?"),
+        {requester, addressee, since});
+    return query.next() ? query.value(0).toInt() : 0;
 }
 
 bool ContactsStore::isBlocked(const QString& owner, const QString& blocked)

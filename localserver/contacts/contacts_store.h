@@ -66,10 +66,14 @@ public:
     std::optional<FriendRequest> pendingRequest(const QString& requester, const QString& addressee);
     // Moves a pending request to `status`; false when it was no longer pending.
     bool decide(const QString& id, const QString& status, const QString& now);
-    // Newest first; `status` empty for every status.
+    // Newest first; `status` empty for every status. Pending requests from users the addressee
+    // has blocked are left out, whenever they were sent.
     QList<FriendRequest> incoming(const QString& addressee, const QString& status, int limit,
                                   int offset);
     qint64 incomingCount(const QString& addressee, const QString& status);
+    // The requests `requester` sent `addressee` at or after the ISO time `since`, whatever became
+    // of them.
+    int requestsSince(const QString& requester, const QString& addressee, const QString& since);
 
     bool isBlocked(const QString& owner, const QString& blocked);
     // False when nothing changed.

@@ -114,6 +114,7 @@ ApiResponse FriendRequestEndpoints::send(const ApiRequest& request)
     ContactsStore::FriendRequest created;
     {
         Transaction transaction(m_context.database());
+        const QDateTime now = m_context.clock().now();
         if (m_store.areFriends(requester, target)) {
             throw ApiError::conflict(QStringLiteral("ALREADY_FRIENDS"),
                                      QStringLiteral("already friends"));
@@ -122,17 +123,28 @@ ApiResponse FriendRequestEndpoints::send(const ApiRequest& request)
             throw ApiError::conflict(QStringLiteral("FRIEND_REQUEST_EXISTS"),
                                      QStringLiteral("a request is already pending"));
         }
-        const QString now = toIsoTime(m_context.clock().now());
+        // Asked again only after the earlier requests were decided: the pending one above still
+        // answers a repeat as before.
+        if (m_store.requestsSince(requester, target,
+                                  toIsoTime(now.addSecs(-kRequestWindowSeconds))) >=
+            kMaxRequestsPerWindow) {
+            throw ApiError(
+                429, QStringLiteral("FRIEND_REQUEST_TOO_FREQUENT"),
+                QStringLiteral("too many friend requests to this user; try again later"));
+        }
         created.id = QStringLiteral("fr_") + SecretTokens::urlSafe(12);
         created.requesterId = requester;
         created.addresseeId = target;
         created.message = message;
         created.status = QString::fromLatin1(ContactsStore::kPending);
-        created.createdAt = now;
-        created.updatedAt = now;
+        created.createdAt = toIsoTime(now);
+        created.updatedAt = created.createdAt;
         m_store.insertRequest(created);
         transaction.commit();
     }
+    // A requester the target has blocked is answered like anyone else, so that the block does
+    // not show, but the request never reaches the target: no signal, and it stays out of the
+    // target's list.
     if (!m_store.isBlocked(target, requester)) {
         m_mirror.sendFriendRequestCreated(created.id, requester, target);
     }

@@ -47,6 +47,9 @@ public:
     virtual QCoro::Task<bool> requestPermission() = 0;
     virtual QCoro::Task<NotificationPermission> checkPermission() = 0;
     virtual QCoro::Task<void> show(LocalNotification notification) = 0;
+    // Withdraws what was posted with `id`: it leaves the screen, and a tap on it no longer
+    // reaches the program. Nothing when nothing with that id is shown.
+    virtual QCoro::Task<void> cancel(int id) = 0;
 
 Q_SIGNALS:
     // The user tapped a notification that this program posted.

@@ -15,9 +15,14 @@ class Ref;
 // How long a holder lives. Holders live for the whole run unless they are auto-dispose:
 // such a holder is disposed once nothing watches or listens to it and no keep-alive link
 // holds it, but never before `keepAliveFor` has passed since it was created.
+//
+// A session-scoped holder carries the signed-in user's data: it is disposed, whatever else
+// holds it, when the user's session ends (ProviderContainer::endSession), together with every
+// holder that depends on it, and the next use makes a new one for the next session.
 struct ProviderOptions {
     bool autoDispose = false;
     std::chrono::milliseconds keepAliveFor{0};
+    bool sessionScoped = false;
 };
 
 // A handle: names a holder and says how to create it. Handles are cheap values; two handles

@@ -150,10 +150,11 @@ void ProviderContainer::addWatch(Element& watcher, Element& dependency)
 }
 
 std::shared_ptr<ProviderContainer::ListenerEntry>
-ProviderContainer::addListener(Element& target, Element* owner, std::function<void()> onChange)
+ProviderContainer::addListener(Element& target, Element* owner, std::function<void(void*)> onChange)
 {
     auto entry = std::make_shared<ListenerEntry>();
     entry->onChange = std::move(onChange);
+    entry->container = this;
     entry->target = target.weak_from_this();
     entry->owner = owner;
     if (owner && owner->disposed) {
@@ -165,6 +166,13 @@ ProviderContainer::addListener(Element& target, Element* owner, std::function<vo
         owner->ownListens.push_back(entry);
     }
     return entry;
+}
+
+void ProviderContainer::noteRead(Element& reader, Element& target)
+{
+    if (target.options.sessionScoped && &reader != &target && !reader.disposed) {
+        reader.sessionReads.insert(&target, target.weak_from_this());
+    }
 }
 
 void ProviderContainer::storeOverride(const ProviderBase& provider, std::type_index type,
@@ -203,6 +211,7 @@ std::shared_ptr<ProviderContainer::Element> ProviderContainer::create(const Prov
     }
     element->sequence = ++m_sequence;
     element->age.start();
+    adoptParked(*element);
     scheduleDisposeCheck(*element);
     return element;
 }
@@ -383,6 +392,7 @@ void ProviderContainer::clearRegistrations(Element& element)
         scheduleDisposeCheck(*dependency);
     }
     element.dependencies.clear();
+    element.sessionReads.clear();
     for (const std::shared_ptr<ListenerEntry>& entry : std::exchange(element.ownListens, {})) {
         removeListener(entry);
     }
@@ -420,6 +430,13 @@ void ProviderContainer::removeListener(const std::shared_ptr<ListenerEntry>& ent
         return;
     }
     entry->active = false;
+    if (!entry->parkedKey.isEmpty()) {
+        const auto parked = m_parked.find(std::exchange(entry->parkedKey, {}));
+        if (parked != m_parked.end()) {
+            std::erase(parked->entries, entry);
+        }
+        return;
+    }
     if (const std::shared_ptr<Element> target = entry->target.lock()) {
         std::erase(target->listeners, entry);
         scheduleDisposeCheck(*target);
@@ -446,7 +463,7 @@ void ProviderContainer::notifyListeners(Element& element)
     const std::vector<std::shared_ptr<ListenerEntry>> entries = element.listeners;
     for (const std::shared_ptr<ListenerEntry>& entry : entries) {
         if (entry->active && entry->onChange) {
-            entry->onChange();
+            entry->onChange(element.holder.object);
         }
     }
 }
@@ -558,6 +575,9 @@ void ProviderContainer::flush()
         }
     }
 
+    rebindParked();
+    tellRebound();
+
     for (const std::shared_ptr<Element>& element :
          sharedCopies(std::exchange(m_disposeChecks, {}))) {
         checkDisposal(*element);
@@ -567,7 +587,8 @@ void ProviderContainer::flush()
         retired.holder.destroy(retired.holder.object);
     }
 
-    if (!m_stale.isEmpty() || !m_disposeChecks.isEmpty() || !m_retired.empty()) {
+    if (!m_stale.isEmpty() || !m_disposeChecks.isEmpty() || !m_retired.empty() ||
+        !m_rebound.empty()) {
         scheduleFlush();
     }
 }
@@ -575,6 +596,23 @@ void ProviderContainer::flush()
 void ProviderContainer::disposeAll()
 {
     m_destroying = true;
+    for (auto parked = m_parked.begin(); parked != m_parked.end(); ++parked) {
+        for (const std::shared_ptr<ListenerEntry>& entry : parked->entries) {
+            entry->active = false;
+            entry->parkedKey.clear();
+        }
+    }
+    m_parked.clear();
+    m_rebound.clear();
+    disposeInOrder({m_elements.cbegin(), m_elements.cend()});
+    for (const RetiredHolder& retired : std::exchange(m_retired, {})) {
+        retired.holder.destroy(retired.holder.object);
+    }
+    m_elements.clear();
+}
+
+void ProviderContainer::disposeInOrder(const std::vector<std::shared_ptr<Element>>& all)
+{
     // Dependents go before what they watch or listen to; among the rest, the newest first.
     auto newestFirst = [](const Element* a, const Element* b) {
         return a->sequence != b->sequence ? a->sequence > b->sequence
@@ -587,7 +625,6 @@ void ProviderContainer::disposeAll()
                                return entry->active && entry->owner && !entry->owner->disposed;
                            });
     };
-    const std::vector<std::shared_ptr<Element>> all(m_elements.cbegin(), m_elements.cend());
     std::set<Element*, decltype(newestFirst)> ready(newestFirst);
     std::set<Element*, decltype(newestFirst)> held(newestFirst);
     for (const std::shared_ptr<Element>& element : all) {
@@ -610,8 +647,156 @@ void ProviderContainer::disposeAll()
             }
         }
     }
-    for (const RetiredHolder& retired : std::exchange(m_retired, {})) {
-        retired.holder.destroy(retired.holder.object);
+}
+
+void ProviderContainer::endSession()
+{
+    if (!m_buildStack.empty()) {
+        throwLogicError(QStringLiteral("A session cannot end within the build of ") +
+                        m_buildStack.back()->key);
     }
-    m_elements.clear();
+    // Disposes what is session-scoped now, with its dependents; false when there was nothing.
+    const auto disposeRound = [this]() -> bool {
+        // The session-scoped holders and, until nothing is added, whatever depends on them.
+        QSet<Element*> ending;
+        std::vector<std::shared_ptr<Element>> pending;
+        for (const std::shared_ptr<Element>& element : std::as_const(m_elements)) {
+            if (element->options.sessionScoped) {
+                ending.insert(element.get());
+                pending.push_back(element);
+            }
+        }
+        while (!pending.empty()) {
+            const std::shared_ptr<Element> element = pending.back();
+            pending.pop_back();
+            QSet<Element*> dependents = element->watchers;
+            for (const std::shared_ptr<ListenerEntry>& entry : element->listeners) {
+                if (entry->active && entry->owner) {
+                    dependents.insert(entry->owner);
+                }
+            }
+            for (const std::shared_ptr<Element>& other : std::as_const(m_elements)) {
+                const auto read = other->sessionReads.constFind(element.get());
+                // The weak pointer tells this holder from an earlier one at the same address.
+                if (read != other->sessionReads.cend() && read->lock() == element) {
+                    dependents.insert(other.get());
+                }
+            }
+            for (Element* dependent : std::as_const(dependents)) {
+                if (!dependent->disposed && !ending.contains(dependent)) {
+                    ending.insert(dependent);
+                    pending.push_back(dependent->shared_from_this());
+                }
+            }
+        }
+        if (ending.isEmpty()) {
+            return false;
+        }
+        const std::vector<std::shared_ptr<Element>> elements = sharedCopies(ending);
+        for (const std::shared_ptr<Element>& element : elements) {
+            parkSubscriptions(*element);
+        }
+        disposeInOrder(elements);
+        return true;
+    };
+    // A dispose callback may wake work of the ended session that reads a session-scoped holder
+    // again: such a holder, made before the next session's state is published, goes as well.
+    constexpr int kMaxRounds = 8;
+    for (int round = 0; round < kMaxRounds; ++round) {
+        if (!disposeRound()) {
+            scheduleFlush();
+            return;
+        }
+    }
+    qCCritical(lcState) << "Session-scoped holders were still made while the session ended";
+    scheduleFlush();
+}
+
+void ProviderContainer::parkSubscriptions(Element& element)
+{
+    std::vector<std::shared_ptr<ListenerEntry>> kept;
+    std::vector<std::shared_ptr<ListenerEntry>> outside;
+    for (const std::shared_ptr<ListenerEntry>& entry : element.listeners) {
+        (entry->active && !entry->owner ? outside : kept).push_back(entry);
+    }
+    if (outside.empty()) {
+        return;
+    }
+    element.listeners = std::move(kept);
+    Parked& parked = m_parked[element.key];
+    if (!parked.provider) {
+        parked.provider = element.provider->clone();
+    }
+    for (const std::shared_ptr<ListenerEntry>& entry : outside) {
+        entry->target.reset();
+        entry->parkedKey = element.key;
+        parked.entries.push_back(entry);
+    }
+}
+
+void ProviderContainer::adoptParked(Element& element)
+{
+    const auto parked = m_parked.find(element.key);
+    if (parked == m_parked.end()) {
+        return;
+    }
+    const std::vector<std::shared_ptr<ListenerEntry>> entries = std::move(parked->entries);
+    m_parked.erase(parked);
+    for (const std::shared_ptr<ListenerEntry>& entry : entries) {
+        if (!entry->active) {
+            continue;
+        }
+        entry->parkedKey.clear();
+        entry->target = element.weak_from_this();
+        element.listeners.push_back(entry);
+        m_rebound.push_back(entry);
+    }
+    scheduleFlush();
+}
+
+void ProviderContainer::rebindParked()
+{
+    const QStringList keys = m_parked.keys();
+    for (const QString& key : keys) {
+        const auto parked = m_parked.constFind(key);
+        if (parked == m_parked.cend()) {
+            continue;
+        }
+        const bool wanted = std::any_of(parked->entries.cbegin(), parked->entries.cend(),
+                                        [](const auto& entry) { return entry->active; });
+        if (!wanted) {
+            m_parked.erase(parked);
+            continue;
+        }
+        const std::shared_ptr<const ProviderBase> provider = parked->provider;
+        try {
+            elementFor(*provider);
+        } catch (...) {
+            qCCritical(lcState).noquote()
+                << "Making" << key << "for the next session failed:" << describeCurrentException();
+            // Its subscriptions end, as when a rebuild fails.
+            const auto failed = m_parked.find(key);
+            if (failed != m_parked.end()) {
+                for (const std::shared_ptr<ListenerEntry>& entry : failed->entries) {
+                    entry->active = false;
+                    entry->parkedKey.clear();
+                }
+                m_parked.erase(failed);
+            }
+        }
+    }
+}
+
+void ProviderContainer::tellRebound()
+{
+    for (const std::shared_ptr<ListenerEntry>& entry : std::exchange(m_rebound, {})) {
+        if (!entry->active || !entry->onChange) {
+            continue;
+        }
+        if (const std::shared_ptr<Element> target = entry->target.lock()) {
+            if (!target->disposed) {
+                entry->onChange(target->holder.object);
+            }
+        }
+    }
 }

@@ -121,6 +121,11 @@ public:
 
     // Watches a holder from outside the container (a page state, a service). `onChange` runs
     // after each change while the subscription lives; the subscription keeps the holder alive.
+    // A subscription follows its handle, not one object: when a session ends and disposes the
+    // holder, the subscription moves to the holder made for the next session and `onChange`
+    // runs once it is there (with the state it last told as `previous`). So outside code reads a
+    // session-scoped holder through the container when it needs it and keeps no pointer to it
+    // across turns of the event loop.
     template <class T>
     [[nodiscard]] ProviderSubscription listen(const Provider<T>& provider,
                                               std::function<void()> onChange,
@@ -146,6 +151,16 @@ public:
     void invalidate(const ProviderBase& provider);
 
     bool exists(const ProviderBase& provider) const;
+
+    // The signed-in user's session ended (a sign-out, or another user in its place). Disposes
+    // every session-scoped holder and every holder that depends on one (watches it, listens to
+    // it or read it through its Ref), dependents first, and destroys them now: a coroutine of
+    // the ended session finds its QPointer null, a timer of it never fires. Outside
+    // subscriptions of a disposed holder wait for the holder of the next session: on the next
+    // turn of the event loop (or at the first use before it) a new holder is made, the
+    // subscriptions move to it and are told. Call it before the next session's state is
+    // published, never from within a build.
+    void endSession();
 
     // How asynchronous holders retry a failed computation.
     const AsyncRetryPolicy& asyncRetryPolicy() const { return m_retryPolicy; }
@@ -177,8 +192,9 @@ private:
     static void* holderOf(const Element& element);
     void addWatch(Element& watcher, Element& dependency);
     std::shared_ptr<ListenerEntry> addListener(Element& target, Element* owner,
-                                               std::function<void()> onChange);
-    ProviderSubscription subscribe(Element& target, std::function<void()> onChange);
+                                               std::function<void(void*)> onChange);
+    ProviderSubscription subscribe(Element& target, std::function<void(void*)> onChange);
+    void noteRead(Element& reader, Element& target);
     void storeOverride(const ProviderBase& provider, std::type_index type, OverrideFactory factory);
 
     std::shared_ptr<Element> create(const ProviderBase& provider);
@@ -206,6 +222,19 @@ private:
     void scheduleFlush();
     void flush();
     void disposeAll();
+    // Disposes `elements` (which hold every holder that depends on one of them), dependents
+    // before what they depend on, the newest first among the rest.
+    void disposeInOrder(const std::vector<std::shared_ptr<Element>>& elements);
+    void parkSubscriptions(Element& element);
+    void adoptParked(Element& element);
+    void rebindParked();
+    void tellRebound();
+
+    // Outside subscriptions of a holder that a session end disposed, waiting for its next holder.
+    struct Parked {
+        std::shared_ptr<const ProviderBase> provider;
+        std::vector<std::shared_ptr<ListenerEntry>> entries;
+    };
 
     QHash<QString, std::shared_ptr<Element>> m_elements;
     QHash<QString, Override> m_overrides;
@@ -213,6 +242,9 @@ private:
     QSet<Element*> m_stale;
     QSet<Element*> m_disposeChecks;
     std::vector<RetiredHolder> m_retired;
+    QHash<QString, Parked> m_parked;
+    // Subscriptions that moved to a new holder and are still to be told.
+    std::vector<std::shared_ptr<ListenerEntry>> m_rebound;
     AsyncRetryPolicy m_retryPolicy;
     quint64 m_sequence = 0;
     bool m_flushQueued = false;
@@ -229,12 +261,19 @@ template <class T> T& Ref::watch(const Provider<T>& provider)
 
 template <class T> T& Ref::read(const Provider<T>& provider)
 {
-    return m_container->read(provider);
+    state_detail::ProviderElement& target = m_container->elementFor(provider);
+    m_container->noteRead(*m_element, target);
+    return *static_cast<T*>(ProviderContainer::holderOf(target));
 }
 
 template <class T> void Ref::listen(const Provider<T>& provider, std::function<void()> onChange)
 {
-    m_container->addListener(m_container->elementFor(provider), m_element, std::move(onChange));
+    m_container->addListener(m_container->elementFor(provider), m_element,
+                             [onChange = std::move(onChange)](void*) {
+                                 if (onChange) {
+                                     onChange();
+                                 }
+                             });
 }
 
 template <class T>
@@ -244,11 +283,11 @@ void Ref::listen(
     std::function<void(const typename T::StateType& previous, const typename T::StateType& next)>
         onChange)
 {
-    state_detail::ProviderElement& target = m_container->elementFor(provider);
-    const T* holder = static_cast<const T*>(ProviderContainer::holderOf(target));
-    m_container->addListener(target, m_element, [holder, onChange = std::move(onChange)]() {
-        onChange(holder->previousState(), holder->state());
-    });
+    m_container->addListener(m_container->elementFor(provider), m_element,
+                             [onChange = std::move(onChange)](void* object) {
+                                 const T* holder = static_cast<const T*>(object);
+                                 onChange(holder->previousState(), holder->state());
+                             });
 }
 
 template <class T> T& ProviderContainer::read(const Provider<T>& provider)
@@ -260,7 +299,11 @@ template <class T>
 ProviderSubscription ProviderContainer::listen(const Provider<T>& provider,
                                                std::function<void()> onChange, bool fireImmediately)
 {
-    ProviderSubscription subscription = subscribe(elementFor(provider), onChange);
+    ProviderSubscription subscription = subscribe(elementFor(provider), [onChange](void*) {
+        if (onChange) {
+            onChange();
+        }
+    });
     if (fireImmediately && onChange) {
         onChange();
     }
@@ -274,9 +317,23 @@ requires std::derived_from<T, NotifierBase> ProviderSubscription ProviderContain
         onChange)
 {
     Element& target = elementFor(provider);
-    const T* holder = static_cast<const T*>(holderOf(target));
-    return subscribe(target, [holder, onChange = std::move(onChange)]() {
-        onChange(holder->previousState(), holder->state());
+    // What this subscription last told: a holder of the next session is told with it as the
+    // previous state, so that the subscriber's own view moves from what it saw.
+    struct Seen {
+        const void* holder;
+        typename T::StateType state;
+    };
+    auto seen = std::make_shared<Seen>(
+        Seen{holderOf(target), static_cast<const T*>(holderOf(target))->state()});
+    return subscribe(target, [onChange = std::move(onChange), seen](void* object) {
+        const T* holder = static_cast<const T*>(object);
+        typename T::StateType previous = std::move(seen->state);
+        if (object == seen->holder) {
+            previous = holder->previousState();
+        }
+        seen->holder = object;
+        seen->state = holder->state();
+        onChange(previous, holder->state());
     });
 }
 

@@ -4,6 +4,7 @@
 #include "core/state/provider.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMetaObject>
 #include <QSet>
 #include <QString>
@@ -22,10 +23,16 @@ struct ProviderElement;
 
 // One listen registration on a holder: from another holder's build or from outside.
 struct ListenerEntry {
-    std::function<void()> onChange;
+    // Given the holder object as it is when told: a subscription outlives the object it was
+    // made on when a session ends.
+    std::function<void(void* holder)> onChange;
+    ProviderContainer* container = nullptr;
     std::weak_ptr<ProviderElement> target;
     // The holder whose build made the registration; null for an outside subscription.
     ProviderElement* owner = nullptr;
+    // Set while an outside subscription waits, under this key, for the holder that replaces
+    // one its session ended.
+    QString parkedKey;
     bool active = true;
 };
 
@@ -63,6 +70,9 @@ struct ProviderElement : std::enable_shared_from_this<ProviderElement> {
 
     // Registrations of the current build.
     QSet<ProviderElement*> dependencies;
+    // Session-scoped holders read through this holder's Ref: it may keep them, so it ends with
+    // their session.
+    QHash<ProviderElement*, std::weak_ptr<ProviderElement>> sessionReads;
     std::vector<std::shared_ptr<ListenerEntry>> ownListens;
     std::vector<std::function<void()>> disposeCallbacks;
     int openKeepAliveLinks = 0;

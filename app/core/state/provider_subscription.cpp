@@ -6,8 +6,9 @@ struct ProviderSubscription::Impl {
 
     void end()
     {
-        if (const std::shared_ptr<state_detail::ProviderElement> target = entry->target.lock()) {
-            target->container->removeListener(entry);
+        // An active entry's container is alive: the container ends every entry when it goes.
+        if (entry->active && entry->container) {
+            entry->container->removeListener(entry);
         }
         entry->active = false;
     }
@@ -38,10 +39,15 @@ void ProviderSubscription::reset()
 
 bool ProviderSubscription::isActive() const
 {
-    return m_impl && m_impl->entry->active && !m_impl->entry->target.expired();
+    if (!m_impl) {
+        return false;
+    }
+    const state_detail::ListenerEntry& entry = *m_impl->entry;
+    return entry.active && (!entry.parkedKey.isEmpty() || !entry.target.expired());
 }
 
-ProviderSubscription ProviderContainer::subscribe(Element& target, std::function<void()> onChange)
+ProviderSubscription ProviderContainer::subscribe(Element& target,
+                                                  std::function<void(void*)> onChange)
 {
     ProviderSubscription subscription;
     subscription.m_impl = std::make_shared<ProviderSubscription::Impl>();

@@ -235,8 +235,12 @@ QCoro::Task<void> InAppNotificationService::showLocalNotification(QString previe
     notification.payload = conversationId;
     notification.threadIdentifier = conversationId;
     notification.playSound = true;
+    // Through the dispatcher, which withdraws it when the session ends.
+    NotificationTapDispatcher* dispatcher = m_collaborators.tapDispatcher;
     try {
-        co_await facility->show(notification);
+        QCoro::Task<void> shown =
+            dispatcher ? dispatcher->show(notification) : facility->show(notification);
+        co_await std::move(shown);
         AppLogger::i(QStringLiteral("✅ [Notification] 本地通知已显示: title=%1, body=%2")
                          .arg(senderName, message_notification_text::logPreview(preview)));
     } catch (const std::exception& error) {

@@ -3,17 +3,20 @@
 #include "app_engine.h"
 #include "core/logger/app_logger.h"
 #include "core/state/provider_container.h"
+#include "core/state/session_lifetime.h"
 
 #include <QQmlEngine>
 #include <QTimer>
 
-const Provider<NotificationBannerPresenter>
-    notificationBannerPresenterProvider(QStringLiteral("notificationBannerPresenter"), [](Ref&) {
-        return std::make_unique<NotificationBannerPresenter>(nullptr);
+const Provider<NotificationBannerPresenter> notificationBannerPresenterProvider(
+    QStringLiteral("notificationBannerPresenter"), [](Ref& ref) {
+        return std::make_unique<NotificationBannerPresenter>(nullptr, &ref.container());
     });
 
-NotificationBannerPresenter::NotificationBannerPresenter(QObject* parent)
+NotificationBannerPresenter::NotificationBannerPresenter(QObject* parent,
+                                                         ProviderContainer* container)
     : QAbstractListModel(parent)
+    , m_container(container)
 {}
 
 NotificationBannerPresenter::~NotificationBannerPresenter() = default;
@@ -54,6 +57,13 @@ int NotificationBannerPresenter::show(const QString& senderName, const QString& 
     connect(expiry, &QTimer::timeout, this, [this, id] { dismiss(id); });
     expiry->start();
 
+    if (m_container) {
+        SessionLifetime* session = &m_container->read(sessionLifetimeProvider);
+        m_sessions.insert(id, session);
+        connect(session, &QObject::destroyed, this, &NotificationBannerPresenter::dismissEnded,
+                Qt::UniqueConnection);
+    }
+
     const int row = static_cast<int>(m_banners.size());
     beginInsertRows({}, row, row);
     m_banners.push_back({id, senderName, preview, icon, std::move(onTap), expiry});
@@ -74,6 +84,19 @@ void NotificationBannerPresenter::dismiss(int bannerId)
     take(bannerId);
 }
 
+void NotificationBannerPresenter::dismissEnded()
+{
+    QList<int> ended;
+    for (auto session = m_sessions.cbegin(); session != m_sessions.cend(); ++session) {
+        if (!session.value()) {
+            ended.append(session.key());
+        }
+    }
+    for (const int bannerId : std::as_const(ended)) {
+        take(bannerId);
+    }
+}
+
 std::function<void()> NotificationBannerPresenter::take(int bannerId)
 {
     const auto found =
@@ -84,6 +107,12 @@ std::function<void()> NotificationBannerPresenter::take(int bannerId)
     }
     const int row = static_cast<int>(found - m_banners.begin());
     std::function<void()> onTap = std::move(found->onTap);
+    // A banner of an ended session opens nothing.
+    if (const auto session = m_sessions.constFind(bannerId);
+        session != m_sessions.cend() && !session.value()) {
+        onTap = {};
+    }
+    m_sessions.remove(bannerId);
     // The expiry may be what is running now: it goes once the event loop is back.
     found->expiry->stop();
     found->expiry->deleteLater();

@@ -3,6 +3,7 @@
 #include "core/state/provider.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QQuickItem>
@@ -15,11 +16,14 @@
 
 class QJSEngine;
 class QQmlEngine;
+class ProviderContainer;
 class QTimer;
 
 // The in-window banners of messages and friend requests, oldest first: the root view's overlay
 // draws each row as a banner, the later ones above the earlier. A banner leaves when it is tapped
-// (running its tap action), dragged away, or 4 s after it came, whichever is first.
+// (running its tap action), dragged away, or 4 s after it came, whichever is first. A banner
+// belongs to the signed-in user's session (the container's SessionLifetime): it leaves, without
+// its action, when that session ends.
 class NotificationBannerPresenter final : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -35,7 +39,7 @@ public:
 
     // No default: QML (Qt 6.4) would make a default-constructible singleton with its constructor
     // instead of create(), and draw banners that no service ever shows.
-    explicit NotificationBannerPresenter(QObject* parent);
+    explicit NotificationBannerPresenter(QObject* parent, ProviderContainer* container = nullptr);
     ~NotificationBannerPresenter() override;
 
     static NotificationBannerPresenter* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
@@ -75,11 +79,17 @@ private:
         QTimer* expiry = nullptr;
     };
 
+    // Removes the banners whose session has ended.
+    void dismissEnded();
+
     // The banner's tap action, when it was still shown.
     std::function<void()> take(int bannerId);
 
     QPointer<QQuickItem> m_overlay;
+    QPointer<ProviderContainer> m_container;
     std::vector<Banner> m_banners;
+    // The session of each banner, by banner id.
+    QHash<int, QPointer<QObject>> m_sessions;
     int m_nextId = 1;
 };
 

@@ -7,6 +7,7 @@
 #include "support/endpoint_test_bench.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 
 using namespace localserver;
 using namespace account_fixture;
@@ -359,6 +360,63 @@ private Q_SLOTS:
         // Anna's own entry is untouched by all of this.
         QCOMPARE(idsOf(m_bench->get(kAnnaId, QStringLiteral("/contacts/blacklist"))),
                  QStringList({kEmilyId}));
+    }
+
+    // A user the target has blocked is answered as anyone else, so that the block does not show,
+    // but none of their requests reaches the target's list while the block lasts.
+    void aBlockedUsersRequestsStayOutOfTheTargetsSight()
+    {
+        QVERIFY(m_bench->del(kWangId, QStringLiteral("/contacts/friends/u1000003")).isOk());
+        QVERIFY(block(kWangId, kEmilyId));
+        const TestResponse sent = sendRequest(kEmilyId, kWangId, {{"message", "Let me in"}});
+        QVERIFY2(sent.isOk(), sent.body.constData());
+        QVERIFY(!sent.data().value("request").toObject().value("id").toString().isEmpty());
+        QCOMPARE(sendRequest(kEmilyId, kWangId).code(), QStringLiteral("FRIEND_REQUEST_EXISTS"));
+
+        const TestResponse seen = incomingOf(kWangId);
+        QVERIFY(idsOf(seen).isEmpty());
+        QCOMPARE(seen.data().value("total").toInteger(), 0);
+        // A request sent before the block goes out of sight with it.
+        QVERIFY(block(kAnnaId, kEmilyId));
+        QVERIFY(idsOf(incomingOf(kAnnaId)).isEmpty());
+        QCOMPARE(m_bench->get(kAnnaId, QStringLiteral("/contacts/requests/incoming"))
+                     .data()
+                     .value("total")
+                     .toInteger(),
+                 0);
+
+        QVERIFY(m_bench->del(kWangId, QStringLiteral("/contacts/blacklist/") + kEmilyId).isOk());
+        QCOMPARE(idsOf(incomingOf(kWangId)),
+                 QStringList{sent.data().value("request").toObject().value("id").toString()});
+    }
+
+    // However each request ends, one user may ask another only three times a day.
+    void oneUserMayAskAnotherOnlySoOften()
+    {
+        QVERIFY(m_bench->del(kWangId, QStringLiteral("/contacts/friends/u1000003")).isOk());
+        for (int i = 0; i < 3; ++i) {
+            const TestResponse sent = sendRequest(kEmilyId, kWangId);
+            QVERIFY2(sent.isOk(), sent.body.constData());
+            QVERIFY(decide(kWangId, sent.data().value("request").toObject().value("id").toString(),
+                           QStringLiteral("rejected"))
+                        .isOk());
+        }
+        const TestResponse refused = sendRequest(kEmilyId, kWangId);
+        QCOMPARE(refused.status, 429);
+        QCOMPARE(refused.code(), QStringLiteral("FRIEND_REQUEST_TOO_FREQUENT"));
+        QVERIFY(idsOf(incomingOf(kWangId)).isEmpty());
+        // Others ask as before.
+        QVERIFY(sendRequest(kAnnaId, kEmilyId).isOk());
+
+        const auto clockBack = qScopeGuard([this] {
+            m_bench->client().dev("POST", "/__dev/clock", {{"reset", true}});
+        });
+        QVERIFY(m_bench->client()
+                    .dev("POST", "/__dev/clock", {{"offset_seconds", 24 * 60 * 60 + 1}})
+                    .isOk());
+        QVERIFY(m_bench->signInDemoUsers());
+        const TestResponse later = sendRequest(kEmilyId, kWangId);
+        QVERIFY2(later.isOk(), later.body.constData());
     }
 
     void profilesAreThoseAskedForAsTheCallerSeesThem()

@@ -139,8 +139,8 @@ private Q_SLOTS:
     void aBlockedRequesterSendsNoSignal()
     {
         // Anna blocks Emily; Emily's new request is stored but Anna's client hears nothing.
-        block(*m_anna, kEmilyId);
         QVERIFY(decide(*m_anna, seededRequestId(), "rejected").isOk());
+        block(*m_anna, kEmilyId);
         QVERIFY(sendRequest(*m_emily, kAnnaId).isOk());
         QVERIFY(
             m_wang->sendTo(kAnnaId, m_wang->textMessage(QStringLiteral("after the request"))).ok());

@@ -6,6 +6,7 @@
 #include "core/storage/session_storage.h"
 #include "core/storage/token_storage.h"
 #include "features/auth/data/auth_repository.h"
+#include "features/auth/data/sign_out_clearing.h"
 #include "features/auth/models/auth_exception.h"
 #include "features/auth/providers/im_session_link.h"
 #include "features/chat/data/chat_message_cache.h"
@@ -19,6 +20,7 @@
 #include <QPromise>
 #include <QUrl>
 
+#include <array>
 #include <exception>
 
 const Provider<AuthNotifier> authProvider(QStringLiteral("auth"),
@@ -125,7 +127,7 @@ QCoro::Task<void> AuthNotifier::restore(quint64 build)
             co_return;
         }
         if (!accessToken) {
-            setState(AuthState::unauthenticated());
+            publish(AuthState::unauthenticated());
             co_return;
         }
         const std::optional<AuthUser> user = m_sessions->readUser();
@@ -134,11 +136,11 @@ QCoro::Task<void> AuthNotifier::restore(quint64 build)
             if (!self || !isCurrent(build, sessionEpoch)) {
                 co_return;
             }
-            setState(AuthState::unauthenticated());
+            publish(AuthState::unauthenticated());
             co_return;
         }
         m_sessionAccessTokens.insert(*accessToken);
-        setState(AuthState::authenticated(*user));
+        publish(AuthState::authenticated(*user));
         AppLogger::i(QStringLiteral("Session restored for ") + user->accountLabel());
         co_await connectIm();
     } catch (const std::exception& error) {
@@ -158,7 +160,7 @@ QCoro::Task<void> AuthNotifier::restore(quint64 build)
         // Whatever the stores hold, this run cannot use the session: the user signs in again
         // rather than waiting on the loading view for good.
         if (self && build == m_build && state().status() == AuthStatus::loading) {
-            setState(AuthState::unauthenticated());
+            publish(AuthState::unauthenticated());
         }
     }
 }
@@ -200,7 +202,7 @@ QCoro::Task<void> AuthNotifier::completeSignIn(AuthSession session, QString succ
         co_return;
     }
     m_sessionAccessTokens.insert(session.tokens.accessToken);
-    setState(AuthState::authenticated(session.user));
+    publish(AuthState::authenticated(session.user));
     AppLogger::i(successLog + session.user.accountLabel());
     co_await connectIm();
 }
@@ -221,7 +223,7 @@ QCoro::Task<void> AuthNotifier::signInWith(SignInCall call, QString successLog, 
     } catch (const AuthException& error) {
         if (self && isCurrent(build, sessionEpoch)) {
             const std::optional<int> wait = error.retryAfterSeconds();
-            setState(AuthState::unauthenticated(
+            publish(AuthState::unauthenticated(
                 error.messageKey(),
                 wait ? std::optional<qint64>(QDateTime::currentMSecsSinceEpoch() + *wait * 1000LL)
                      : std::nullopt));
@@ -230,7 +232,7 @@ QCoro::Task<void> AuthNotifier::signInWith(SignInCall call, QString successLog, 
     } catch (const std::exception& error) {
         AppLogger::e(failureLog, error);
         if (self && isCurrent(build, sessionEpoch)) {
-            setState(AuthState::unauthenticated(fallbackKey));
+            publish(AuthState::unauthenticated(fallbackKey));
         }
         throw;
     }
@@ -339,7 +341,7 @@ QCoro::Task<void> AuthNotifier::updateProfile(ProfileUpdate update)
             co_return;
         }
         m_sessions->saveUser(updated);
-        setState(AuthState::authenticated(updated));
+        publish(AuthState::authenticated(updated));
         if (givenAvatarUrl) {
             evictDecodedImage(current->avatarUrl);
             evictDecodedImage(*givenAvatarUrl);
@@ -366,49 +368,34 @@ AuthNotifier::sendPhoneVerificationCode(QString phone, GeetestCaptchaResult capt
     co_return co_await m_repository->sendPhoneVerificationCode(phone, captcha, scene);
 }
 
-QCoro::Task<void> AuthNotifier::clearSession()
+QCoro::Task<void> AuthNotifier::clearSessionData(QString userId)
 {
-    const std::optional<AuthUser> user = state().user();
-    const QString userId = user ? user->id : QString();
-
     // Every store at once; the first failure passes on after all have finished.
-    QCoro::Task<void> tokensCleared = m_tokens->clear();
     std::exception_ptr failure;
     try {
         m_sessions->clear();
     } catch (...) {
         failure = std::current_exception();
     }
-    std::optional<QCoro::Task<void>> messagesCleared;
-    std::optional<QCoro::Task<void>> conversationsCleared;
-    std::optional<QCoro::Task<void>> displayCleared;
-    if (!userId.isEmpty()) {
-        messagesCleared.emplace(m_chatMessageCache->clearAllForUser(userId));
-        conversationsCleared.emplace(clearConversationCaches(ref().container(), userId));
-        displayCleared.emplace(m_displayCache->clearAll(userId));
+    if (userId.isEmpty()) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        co_return;
     }
     try {
-        co_await std::move(tokensCleared);
+        runSignOutClearers(ref().container(), userId);
     } catch (...) {
         failure = failure ? failure : std::current_exception();
     }
-    if (messagesCleared) {
+    QCoro::Task<void> messagesCleared = m_chatMessageCache->clearAllForUser(userId);
+    QCoro::Task<void> conversationsCleared = clearConversationCaches(ref().container(), userId);
+    QCoro::Task<void> displayCleared = m_displayCache->clearAll(userId);
+    const std::array<QCoro::Task<void>*, 3> clearing{&messagesCleared, &conversationsCleared,
+                                                     &displayCleared};
+    for (QCoro::Task<void>* cleared : clearing) {
         try {
-            co_await std::move(*messagesCleared);
-        } catch (...) {
-            failure = failure ? failure : std::current_exception();
-        }
-    }
-    if (conversationsCleared) {
-        try {
-            co_await std::move(*conversationsCleared);
-        } catch (...) {
-            failure = failure ? failure : std::current_exception();
-        }
-    }
-    if (displayCleared) {
-        try {
-            co_await std::move(*displayCleared);
+            co_await std::move(*cleared);
         } catch (...) {
             failure = failure ? failure : std::current_exception();
         }
@@ -418,11 +405,31 @@ QCoro::Task<void> AuthNotifier::clearSession()
     }
 }
 
+void AuthNotifier::publish(AuthState next)
+{
+    // The ended session's holders go before anything is told of the next state: whatever reads a
+    // holder from then on gets one made for the next session. A sign-in ends the signed-out
+    // session as well, so that a holder made while nobody was signed in (or while the stored
+    // session was read) never serves the user who arrives.
+    const auto sessionUser = [](const AuthState& auth) -> std::optional<QString> {
+        if (auth.status() != AuthStatus::authenticated) {
+            return std::nullopt;
+        }
+        return auth.userOrEmpty().id;
+    };
+    if (sessionUser(state()) != sessionUser(next)) {
+        ref().container().endSession();
+    }
+    setState(std::move(next));
+}
+
 QCoro::Task<void> AuthNotifier::signOut()
 {
     QPointer self(this);
     beginSessionChange();
-    co_await clearSession();
+    const std::optional<AuthUser> user = state().user();
+    // The tokens first: while they cannot be removed, the session stays as it was.
+    co_await m_tokens->clear();
     if (!self) {
         co_return;
     }
@@ -430,8 +437,14 @@ QCoro::Task<void> AuthNotifier::signOut()
     if (!self) {
         co_return;
     }
-    setState(AuthState::unauthenticated());
+    // The session ends before its stores are cleared, so no holder of it is left to write them
+    // again.
+    publish(AuthState::unauthenticated());
     AppLogger::i(QStringLiteral("User signed out"));
+    // Named before the await: GCC 12 destroys a conditional expression's value of a co_await
+    // expression twice.
+    const QString userId = user ? user->id : QString();
+    co_await clearSessionData(userId);
 }
 
 void AuthNotifier::signOutInBackground(QString failureLog)
@@ -480,7 +493,7 @@ AuthNotifier::runRefresh(std::shared_ptr<QPromise<std::optional<QString>>> promi
                 m_sessionAccessTokens.insert(session.tokens.accessToken);
                 co_await persistSession(session);
                 if (self && isCurrent(build, sessionEpoch)) {
-                    setState(AuthState::authenticated(session.user));
+                    publish(AuthState::authenticated(session.user));
                 }
             }
             AppLogger::i(QStringLiteral("Access token refreshed"));

@@ -50,9 +50,11 @@ public:
     QCoro::Task<int> sendPhoneVerificationCode(QString phone, GeetestCaptchaResult captcha,
                                                QString scene);
 
-    // The one sign-out: clears the stored tokens and user and the user's message and display
-    // caches, disconnects the IM service and becomes unauthenticated. No backend call. A failure of
-    // the clearing passes to the caller and leaves the session as it was.
+    // The one sign-out: removes the stored tokens, disconnects the IM service, ends the session
+    // (its holders are disposed, see ProviderContainer::endSession) and becomes
+    // unauthenticated, then clears the stored user and the user's message and display caches. No
+    // backend call. A failure to remove the tokens passes to the caller and leaves the session as
+    // it was; a failure of the later clearing passes to the caller once all of it has run.
     QCoro::Task<void> signOut();
 
     // The API client's refresher after a 401 to a request with `rejectedAccessToken`: the new
@@ -75,7 +77,11 @@ private:
                                      quint64 sessionEpoch);
     QCoro::Task<void> persistSession(AuthSession session);
     QCoro::Task<void> connectIm();
-    QCoro::Task<void> clearSession();
+    // Clears the stored user and the caches of `userId` (none when it is empty).
+    QCoro::Task<void> clearSessionData(QString userId);
+    // Every change of the state goes through here: a change that ends the signed-in session
+    // (sign-out, another user) ends the container's session scope first.
+    void publish(AuthState next);
     QCoro::Task<void> runRefresh(std::shared_ptr<QPromise<std::optional<QString>>> promise,
                                  quint64 refreshId);
     void signOutInBackground(QString reason);

@@ -1,22 +1,10 @@
 #include "features/chat/data/chat_history_month_days_cache.h"
 
 #include "core/state/provider_container.h"
-#include "features/messages/data/conversation_cache_clearing.h"
 
-const Provider<ChatHistoryMonthDaysCache>
-    chatHistoryMonthDaysCacheProvider(QStringLiteral("chatHistoryMonthDaysCache"), [](Ref&) {
-        return std::make_unique<ChatHistoryMonthDaysCache>();
-    });
-
-namespace {
-
-const bool kMonthDaysClearedAtSignOut = registerConversationCacheClearer(
-    [](ProviderContainer& container, QString) -> QCoro::Task<void> {
-        container.read(chatHistoryMonthDaysCacheProvider).clear();
-        co_return;
-    });
-
-} // namespace
+const Provider<ChatHistoryMonthDaysCache> chatHistoryMonthDaysCacheProvider(
+    QStringLiteral("chatHistoryMonthDaysCache"),
+    [](Ref&) { return std::make_unique<ChatHistoryMonthDaysCache>(); }, {.sessionScoped = true});
 
 std::optional<QSet<QDate>>
 ChatHistoryMonthDaysCache::find(const QString& userId,

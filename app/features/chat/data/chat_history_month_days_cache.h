@@ -11,8 +11,9 @@
 #include <optional>
 
 // The days with messages of months that are over, for one user at a time: a past month's days
-// only change when messages are deleted, so the calendar reads them once per session. A sign-out
-// empties it, and storing for another user drops what the previous one had.
+// only change when messages are deleted, so the calendar reads them once per session. It lives in
+// memory for the signed-in user's session, and storing for another user drops what the previous
+// one had.
 class ChatHistoryMonthDaysCache final {
 public:
     std::optional<QSet<QDate>> find(const QString& userId,

@@ -1,8 +1,9 @@
 #include "features/chat/providers/active_chat_notifier.h"
 
-const Provider<ActiveChatNotifier> activeChatProvider(QStringLiteral("activeChat"), [](Ref&) {
-    return std::make_unique<ActiveChatNotifier>();
-});
+const Provider<ActiveChatNotifier>
+    activeChatProvider(QStringLiteral("activeChat"),
+                       [](Ref&) { return std::make_unique<ActiveChatNotifier>(); },
+                       {.sessionScoped = true});
 
 std::optional<ChatTarget> ActiveChatNotifier::build(Ref&)
 {

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// Which chat is open in front, or none. Lives for the whole run.
+// Which chat is open in front, or none. Lives for the signed-in user's session.
 class ActiveChatNotifier final : public Notifier<std::optional<ChatTarget>> {
     Q_OBJECT
 

@@ -3,7 +3,6 @@
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/data/chat_history_month_days_cache.h"
 #include "features/chat/data/chat_message_repository.h"
-#include "features/contacts/utils/session_change.h"
 
 #include <QPointer>
 
@@ -14,7 +13,7 @@ const ProviderFamily<ChatHistoryMonthDaysNotifier, ChatHistoryMonthDaysParams>
                                  [](Ref&, const ChatHistoryMonthDaysParams& params) {
                                      return std::make_unique<ChatHistoryMonthDaysNotifier>(params);
                                  },
-                                 {.autoDispose = true});
+                                 {.autoDispose = true, .sessionScoped = true});
 
 ChatHistoryMonthDaysNotifier::ChatHistoryMonthDaysNotifier(ChatHistoryMonthDaysParams params)
     : m_params(std::move(params))
@@ -40,11 +39,6 @@ bool ChatHistoryMonthDaysNotifier::isPastMonth(const ChatHistoryMonthDaysParams&
 QCoro::Task<QSet<QDate>> ChatHistoryMonthDaysNotifier::build(Ref& ref)
 {
     QPointer<ChatHistoryMonthDaysNotifier> self(this);
-    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        if (session_change::endsSession(previous, next)) {
-            this->ref().invalidateSelf();
-        }
-    });
     if (m_params.month < 1 || m_params.month > 12 ||
         !QDate(m_params.year, m_params.month, 1).isValid()) {
         throw std::invalid_argument("no such month");

@@ -11,8 +11,8 @@
 // The local days of one month on which a chat has messages, for the calendar of the history
 // search. A month that is over is read once per run and user; the current month (and a later
 // one) is read again each time a page watches it after the last watcher left, and a failure is
-// kept only while it is watched, so the next visit tries again. A sign-out or a change of user
-// recomputes it.
+// kept only while it is watched, so the next visit tries again. It belongs to the signed-in
+// user's session.
 class ChatHistoryMonthDaysNotifier final : public AsyncNotifier<QSet<QDate>> {
 public:
     explicit ChatHistoryMonthDaysNotifier(ChatHistoryMonthDaysParams params);

@@ -2,13 +2,11 @@
 
 #include "core/logger/app_logger.h"
 #include "core/state/provider_container.h"
-#include "features/auth/providers/auth_notifier.h"
 #include "features/chat/models/chat_contact_card_payload.h"
 #include "features/chat/models/chat_message_exception.h"
 #include "features/chat/utils/chat_history_day_window.h"
 #include "features/chat/utils/chat_search_predicates.h"
 #include "features/chat/utils/chat_search_result_merge.h"
-#include "features/contacts/utils/session_change.h"
 
 #include <QPointer>
 
@@ -18,7 +16,8 @@ const ProviderFamily<ChatHistorySearchNotifier, ChatHistorySearchParams>
     chatHistorySearchProvider(QStringLiteral("chatHistorySearch"),
                               [](Ref&, const ChatHistorySearchParams& params) {
                                   return std::make_unique<ChatHistorySearchNotifier>(params);
-                              });
+                              },
+                              {.sessionScoped = true});
 
 namespace {
 
@@ -48,12 +47,6 @@ ChatHistorySearchNotifier::ChatHistorySearchNotifier(ChatHistorySearchParams par
 ChatHistorySearchState ChatHistorySearchNotifier::build(Ref& ref)
 {
     m_repository = &ref.read(chatMessageRepositoryProvider);
-    // The next user must not see the last user's results, nor receive their late answers.
-    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        if (session_change::endsSession(previous, next)) {
-            reset();
-        }
-    });
     return ChatHistorySearchState();
 }
 

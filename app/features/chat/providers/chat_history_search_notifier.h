@@ -17,7 +17,7 @@
 // The state of one history search of a chat: a text search (the IM SDK's search with a scan of
 // the local history as its fallback), a search by category (media, files, contact cards;
 // transactions are always empty) or the search of one day. Created on first use and kept for
-// the run; a sign-out or a change of user puts it back to its initial state.
+// the signed-in user's session.
 //
 // Every new search and every reset takes a new search number; a search step or a continuation
 // that resumes under an older number changes nothing, so late answers never reach a newer

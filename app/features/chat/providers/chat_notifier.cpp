@@ -23,7 +23,7 @@
 const ProviderFamily<ChatNotifier, ChatTarget> chatProvider(
     QStringLiteral("chat"),
     [](Ref&, const ChatTarget& target) { return std::make_unique<ChatNotifier>(target); },
-    {.autoDispose = true, .keepAliveFor = std::chrono::seconds(300)});
+    {.autoDispose = true, .keepAliveFor = std::chrono::seconds(300), .sessionScoped = true});
 
 namespace {
 

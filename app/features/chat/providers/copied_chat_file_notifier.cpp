@@ -2,7 +2,8 @@
 
 const Provider<CopiedChatFileNotifier>
     copiedChatFileProvider(QStringLiteral("copiedChatFile"),
-                           [](Ref&) { return std::make_unique<CopiedChatFileNotifier>(); });
+                           [](Ref&) { return std::make_unique<CopiedChatFileNotifier>(); },
+                           {.sessionScoped = true});
 
 std::optional<CopiedChatFile> CopiedChatFileNotifier::build(Ref&)
 {

@@ -7,7 +7,8 @@
 #include <optional>
 
 // The application-wide copied chat file: set when a file or image is copied, cleared by the chat
-// page once the paste is sent or dismissed. Lives for the whole run, in memory only.
+// page once the paste is sent or dismissed. Lives for the signed-in user's session, in memory
+// only.
 class CopiedChatFileNotifier final : public Notifier<std::optional<CopiedChatFile>> {
     Q_OBJECT
 

@@ -5,17 +5,16 @@
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/data/work_group_repository.h"
 #include "features/chat/models/work_group_exception.h"
-#include "features/contacts/utils/session_change.h"
 #include "features/messages/utils/display_clock.h"
 
 #include <QPointer>
 
 #include <exception>
 
-const ProviderFamily<GroupMembersNotifier, QString>
-    groupMembersProvider(QStringLiteral("groupMembers"), [](Ref&, const QString& groupId) {
-        return std::make_unique<GroupMembersNotifier>(groupId);
-    });
+const ProviderFamily<GroupMembersNotifier, QString> groupMembersProvider(
+    QStringLiteral("groupMembers"),
+    [](Ref&, const QString& groupId) { return std::make_unique<GroupMembersNotifier>(groupId); },
+    {.sessionScoped = true});
 
 namespace {
 
@@ -32,11 +31,6 @@ GroupMembersState GroupMembersNotifier::build(Ref& ref)
     m_repository = &ref.read(workGroupRepositoryProvider);
     m_clock = &ref.read(displayClockProvider);
     ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        if (session_change::endsSession(previous, next)) {
-            ++m_session;
-            setState(GroupMembersState());
-            return;
-        }
         if (!next.user()) {
             return;
         }
@@ -91,7 +85,6 @@ void GroupMembersNotifier::recordFailure(const char* logText, std::exception_ptr
 QCoro::Task<void> GroupMembersNotifier::refresh(bool loadAll)
 {
     QPointer<GroupMembersNotifier> self(this);
-    const quint64 session = m_session;
     setState(state().copyWith({.isLoading = true, .clearError = true}));
     std::exception_ptr failure;
     try {
@@ -104,7 +97,7 @@ QCoro::Task<void> GroupMembersNotifier::refresh(bool loadAll)
             hasMore = page.hasMore();
             members = std::move(page.members);
         }
-        if (!self || session != m_session) {
+        if (!self) {
             co_return;
         }
         const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_clock->nowMs());
@@ -116,7 +109,7 @@ QCoro::Task<void> GroupMembersNotifier::refresh(bool loadAll)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || session != m_session) {
+    if (!self) {
         co_return;
     }
     recordFailure("Load group members failed", failure, {.isLoading = false});
@@ -137,7 +130,6 @@ QCoro::Task<GroupMembersNotifier::Mutation> GroupMembersNotifier::mutate(QCoro::
                                                                          const char* failureLog)
 {
     QPointer<GroupMembersNotifier> self(this);
-    const quint64 session = m_session;
     setState(state().copyWith({.isMutating = true, .clearError = true}));
     std::exception_ptr failure;
     try {
@@ -145,7 +137,7 @@ QCoro::Task<GroupMembersNotifier::Mutation> GroupMembersNotifier::mutate(QCoro::
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || session != m_session) {
+    if (!self) {
         co_return Mutation{.succeeded = !failure, .current = false};
     }
     if (failure) {

@@ -63,8 +63,6 @@ private:
     QString m_groupId;
     WorkGroupRepository* m_repository = nullptr;
     const DisplayClock* m_clock = nullptr;
-    // Counts session ends; work begun under an older count leaves the state alone.
-    quint64 m_session = 0;
 };
 
 extern const ProviderFamily<GroupMembersNotifier, QString> groupMembersProvider;

@@ -15,9 +15,11 @@
 #include <algorithm>
 
 const ProviderFamily<GroupTodoNotifier, QString>
-    groupTodoProvider(QStringLiteral("groupTodo"), [](Ref&, const QString& conversationId) {
-        return std::make_unique<GroupTodoNotifier>(conversationId);
-    });
+    groupTodoProvider(QStringLiteral("groupTodo"),
+                      [](Ref&, const QString& conversationId) {
+                          return std::make_unique<GroupTodoNotifier>(conversationId);
+                      },
+                      {.sessionScoped = true});
 
 namespace {
 

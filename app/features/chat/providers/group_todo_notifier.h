@@ -15,12 +15,12 @@
 
 class ChatMessageRepository;
 
-// The shared to-dos of one group conversation, for the whole run. Loads once when created and
-// then follows its own changes and the backend's to-do events, which it hears on the IM service
-// itself (and which the open chat's holder also hands over): applying one event twice leaves the
-// same state. One change runs at a time; another asked for meanwhile is dropped. A failed load
-// keeps the items; a failed change leaves them as they were and fails toward the caller, unless
-// the holder is gone by then.
+// The shared to-dos of one group conversation, for the signed-in user's session. Loads once when
+// created and then follows its own changes and the backend's to-do events, which it hears on the IM
+// service itself (and which the open chat's holder also hands over): applying one event twice
+// leaves the same state. One change runs at a time; another asked for meanwhile is dropped. A
+// failed load keeps the items; a failed change leaves them as they were and fails toward the
+// caller, unless the holder is gone by then.
 class GroupTodoNotifier final : public Notifier<GroupTodoState>, private im::MessageListener {
     Q_OBJECT
     Q_PROPERTY(GroupTodoState state READ state NOTIFY changed)

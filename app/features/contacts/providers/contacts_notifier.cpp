@@ -3,25 +3,23 @@
 #include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/contacts/data/contacts_repository.h"
-#include "features/contacts/utils/session_change.h"
 
 #include <QPointer>
 
 #include <utility>
 
-const Provider<ContactsNotifier> contactsProvider(QStringLiteral("contacts"), [](Ref&) {
-    return std::make_unique<ContactsNotifier>();
-});
+const Provider<ContactsNotifier> contactsProvider(QStringLiteral("contacts"),
+                                                  [](Ref&) {
+                                                      return std::make_unique<ContactsNotifier>();
+                                                  },
+                                                  {.sessionScoped = true});
 
 namespace {
 const QString kRequestFailed = QStringLiteral("errorRequestFailed");
 }
 
-ContactsState ContactsNotifier::build(Ref& ref)
+ContactsState ContactsNotifier::build(Ref&)
 {
-    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        onSessionChanged(previous, next);
-    });
     return ContactsState();
 }
 
@@ -30,22 +28,12 @@ bool ContactsNotifier::isSignedIn()
     return ref().read(authProvider).state().status() == AuthStatus::authenticated;
 }
 
-void ContactsNotifier::onSessionChanged(const AuthState& previous, const AuthState& next)
-{
-    if (session_change::endsSession(previous, next)) {
-        ++m_session;
-        m_reloadAfterLoad = false;
-        setState(ContactsState());
-    }
-}
-
 QCoro::Task<void> ContactsNotifier::loadContacts()
 {
     if (state().status() == ContactsStatus::loading || !isSignedIn()) {
         co_return;
     }
     QPointer self(this);
-    const quint64 session = m_session;
     ContactsRepository& repository = ref().read(contactsRepositoryProvider);
     setState(state().copyWith(ContactsStatus::loading));
     std::optional<QList<Contact>> contacts;
@@ -53,7 +41,7 @@ QCoro::Task<void> ContactsNotifier::loadContacts()
         contacts = co_await repository.fetchContacts();
     } catch (...) {
     }
-    if (!self || session != m_session) {
+    if (!self) {
         co_return;
     }
     if (contacts) {
@@ -84,10 +72,9 @@ void ContactsNotifier::reload()
 QCoro::Task<void> ContactsNotifier::updateRemark(QString userId, QString remark)
 {
     QPointer self(this);
-    const quint64 session = m_session;
     ContactsRepository& repository = ref().read(contactsRepositoryProvider);
     co_await repository.updateFriendRemark(userId, remark);
-    if (!self || session != m_session) {
+    if (!self) {
         co_return;
     }
     const QString trimmed = remark.trimmed();

@@ -7,11 +7,9 @@
 #include <QCoroTask>
 #include <QString>
 
-class AuthState;
-
 // The signed-in user's friend list, shared by every page that shows or picks friends. Loads only
-// while a user is signed in, and forgets the list (dropping any answer still on its way) when
-// that user signs out, so the next user never sees it. Lives for the whole run.
+// while a user is signed in. It belongs to the user's session: when the session ends, the holder
+// goes with the list and any answer still on its way, so the next user never sees it.
 class ContactsNotifier final : public Notifier<ContactsState> {
     Q_OBJECT
     Q_PROPERTY(ContactsState state READ state NOTIFY changed)
@@ -34,10 +32,6 @@ protected:
 
 private:
     bool isSignedIn();
-    void onSessionChanged(const AuthState& previous, const AuthState& next);
-
-    // Changes at every sign-out: an answer that arrives for an earlier session is dropped.
-    quint64 m_session = 0;
     // A reload was asked for while a load ran.
     bool m_reloadAfterLoad = false;
 };

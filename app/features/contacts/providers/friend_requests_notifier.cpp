@@ -5,14 +5,14 @@
 #include "features/contacts/data/contacts_repository.h"
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/contacts/utils/contacts_log.h"
-#include "features/contacts/utils/session_change.h"
 
 #include <QPointer>
 #include <QSet>
 
 const Provider<FriendRequestsNotifier>
     friendRequestsProvider(QStringLiteral("friendRequests"),
-                           [](Ref&) { return std::make_unique<FriendRequestsNotifier>(); });
+                           [](Ref&) { return std::make_unique<FriendRequestsNotifier>(); },
+                           {.sessionScoped = true});
 
 namespace {
 
@@ -38,11 +38,8 @@ void traceLoaded(qsizetype count)
 
 } // namespace
 
-FriendRequestsState FriendRequestsNotifier::build(Ref& ref)
+FriendRequestsState FriendRequestsNotifier::build(Ref&)
 {
-    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        onSessionChanged(previous, next);
-    });
     return FriendRequestsState();
 }
 
@@ -51,21 +48,12 @@ bool FriendRequestsNotifier::isSignedIn()
     return ref().read(authProvider).state().status() == AuthStatus::authenticated;
 }
 
-void FriendRequestsNotifier::onSessionChanged(const AuthState& previous, const AuthState& next)
-{
-    if (session_change::endsSession(previous, next)) {
-        ++m_session;
-        setState(FriendRequestsState());
-    }
-}
-
 QCoro::Task<void> FriendRequestsNotifier::loadIncomingRequests(bool silent)
 {
     if (state().status() == FriendRequestsStatus::loading || !isSignedIn()) {
         co_return;
     }
     QPointer self(this);
-    const quint64 session = m_session;
     ContactsRepository& repository = ref().read(contactsRepositoryProvider);
     if (!silent) {
         setState(state().copyWith(FriendRequestsStatus::loading));
@@ -80,7 +68,7 @@ QCoro::Task<void> FriendRequestsNotifier::loadIncomingRequests(bool silent)
     } catch (...) {
         failure = QStringLiteral("unknown failure");
     }
-    if (!self || session != m_session) {
+    if (!self) {
         co_return;
     }
     if (!fetched) {

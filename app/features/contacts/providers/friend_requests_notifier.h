@@ -8,13 +8,11 @@
 #include <QList>
 #include <QString>
 
-class AuthState;
-
 // The pending friend requests addressed to the signed-in user, shared by the contacts and
 // friend-request pages, the messages page and the friend-request announcements. Loads only while
-// a user is signed in (a poll or signal that comes while nobody is does nothing), and forgets the
-// requests, dropping any answer still on its way, when that user signs out. Lives for the whole
-// run.
+// a user is signed in (a poll or signal that comes while nobody is does nothing). It belongs to
+// the user's session: when the session ends, the holder goes with the requests and any answer
+// still on its way.
 //
 // Each successful load announces the fetched requests that the previous list did not hold, with
 // newRequestsArrived, after the state has changed; the first load after start or sign-in
@@ -46,12 +44,8 @@ protected:
 
 private:
     bool isSignedIn();
-    void onSessionChanged(const AuthState& previous, const AuthState& next);
     QCoro::Task<bool> decide(QString requestId, bool accept);
     void notifyNewRequests(const QList<FriendRequest>& requests);
-
-    // Changes at every sign-out: an answer that arrives for an earlier session is dropped.
-    quint64 m_session = 0;
 };
 
 extern const Provider<FriendRequestsNotifier> friendRequestsProvider;

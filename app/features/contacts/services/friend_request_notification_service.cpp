@@ -10,7 +10,7 @@
 #include "core/platform/local_notifications.h"
 #include "core/router/app_router.h"
 #include "core/router/root_navigator.h"
-#include "features/auth/providers/auth_notifier.h"
+#include "core/state/session_lifetime.h"
 #include "features/contacts/providers/friend_requests_notifier.h"
 #include "features/notifications/notification_banner_presenter.h"
 
@@ -120,6 +120,8 @@ FriendRequestNotificationService::~FriendRequestNotificationService()
 QCoro::Task<void> FriendRequestNotificationService::initialize()
 {
     const QPointer<FriendRequestNotificationService> self(this);
+    // The poll belongs to the session that asked for it: one that ended meanwhile starts none.
+    const QPointer<QObject> session = &m_container.read(sessionLifetimeProvider);
     NotificationTapDispatcher* dispatcher = m_collaborators.tapDispatcher;
     if (dispatcher) {
         m_facility = dispatcher->facility();
@@ -134,8 +136,11 @@ QCoro::Task<void> FriendRequestNotificationService::initialize()
             co_return;
         }
     }
+    if (!session) {
+        co_return;
+    }
     logInitialized();
-    startPolling();
+    startPolling(session);
     listenToFriendRequests();
 }
 
@@ -144,9 +149,13 @@ void FriendRequestNotificationService::dispose()
     stopPolling();
 }
 
-void FriendRequestNotificationService::startPolling()
+void FriendRequestNotificationService::startPolling(QObject* session)
 {
     stopPolling();
+    // Nothing is fetched while nobody is signed in, so the poll rests when the session ends,
+    // until the next sign-in's connection initializes the service again.
+    connect(session, &QObject::destroyed, this, &FriendRequestNotificationService::stopPolling,
+            Qt::UniqueConnection);
     m_pollTimer = new QTimer(this);
     m_pollTimer->setInterval(m_collaborators.pollInterval);
     connect(m_pollTimer, &QTimer::timeout, this, [this] { checkForNewRequests(); });
@@ -186,14 +195,6 @@ void FriendRequestNotificationService::listenToFriendRequests()
         m_container.listen(friendRequestsProvider, [this](const FriendRequestsState& previous,
                                                           const FriendRequestsState& next) {
             onRequestsChanged(previous, next);
-        });
-    // Nothing is fetched while nobody is signed in, so the poll rests until the next sign-in's
-    // connection initializes the service again.
-    m_sessionSubscription =
-        m_container.listen(authProvider, [this](const AuthState&, const AuthState& next) {
-            if (next.status() == AuthStatus::unauthenticated) {
-                stopPolling();
-            }
         });
 }
 
@@ -256,8 +257,12 @@ QCoro::Task<void> FriendRequestNotificationService::showLocalNotification(Friend
     notification.title = request.requester.displayName;
     notification.body = bodyOf(request);
     notification.payload = kPayload;
+    // Through the dispatcher, which withdraws it when the session ends.
+    NotificationTapDispatcher* dispatcher = m_collaborators.tapDispatcher;
     try {
-        co_await facility->show(notification);
+        QCoro::Task<void> shown =
+            dispatcher ? dispatcher->show(notification) : facility->show(notification);
+        co_await std::move(shown);
         logNotificationShown(notification.title);
     } catch (const std::exception& error) {
         logNotificationFailed(error);

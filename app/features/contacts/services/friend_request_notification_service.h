@@ -51,8 +51,8 @@ struct FriendRequestNotificationCollaborators {
 // page. It listens to the friend-request holder, so every load of it (the pages, the backend's
 // signal, a decision) announces, not only its own poll.
 //
-// The IM connection's post-connect steps call initialize after each successful connection; a
-// sign-out stops the poll until the next initialize.
+// The IM connection's post-connect steps call initialize after each successful connection; the
+// end of the session that started the poll stops it until the next initialize.
 class FriendRequestNotificationService final : public QObject {
     Q_OBJECT
 
@@ -67,7 +67,8 @@ public:
 
     // Prepares the system notifications with this service's tap handler, then (re)starts the
     // poll with one reload at once, and on the first call starts listening to the friend
-    // requests. Throws what preparing the notifications throws; then nothing polls.
+    // requests. Throws what preparing the notifications throws; then nothing polls. A session
+    // that ended while the notifications were prepared starts nothing.
     QCoro::Task<void> initialize();
     // Stops the poll.
     void dispose();
@@ -81,7 +82,7 @@ public:
     void onNotificationTapped(const QString& payload);
 
 private:
-    void startPolling();
+    void startPolling(QObject* session);
     void stopPolling();
     QCoro::Task<void> checkForNewRequests();
     void listenToFriendRequests();
@@ -97,7 +98,6 @@ private:
     QSet<QString> m_announced;
     QTimer* m_pollTimer = nullptr;
     ProviderSubscription m_requestsSubscription;
-    ProviderSubscription m_sessionSubscription;
 };
 
 // The collaborators of the running program.

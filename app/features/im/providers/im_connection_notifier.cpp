@@ -16,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
 const Provider<ImConnectionNotifier> imConnectionProvider(QStringLiteral("imConnection"), [](Ref&) {
     return std::make_unique<ImConnectionNotifier>();
@@ -24,6 +25,15 @@ const Provider<ImConnectionNotifier> imConnectionProvider(QStringLiteral("imConn
 namespace {
 
 const QString kImUnavailable = QStringLiteral("errorImUnavailable");
+
+QCoro::Task<void> runDetached(QCoro::Task<void> task, QString failureLog)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& error) {
+        AppLogger::w(failureLog, error);
+    }
+}
 
 } // namespace
 
@@ -123,6 +133,8 @@ QCoro::Task<void> ImConnectionNotifier::connect(bool force)
         }
         const qint64 initMs = stopwatch.elapsed();
 
+        // A service that takes the connection and never answers must not hold the attempt.
+        QTimer::singleShot(m_loginTimeout, this, [this, attempt] { loginTimedOut(attempt); });
         co_await m_service->login(userSig.userId, userSig.userSig);
         if (!self) {
             co_return;
@@ -139,7 +151,7 @@ QCoro::Task<void> ImConnectionNotifier::connect(bool force)
                              .arg(userSigMs)
                              .arg(initMs)
                              .arg(loginMs));
-            runPostConnect();
+            runPostConnect(attempt);
             m_busy = false;
             co_return;
         }
@@ -182,7 +194,20 @@ QCoro::Task<void> ImConnectionNotifier::dropOvertakenLogin()
     }
 }
 
-QCoro::Task<void> ImConnectionNotifier::runPostConnect()
+void ImConnectionNotifier::loginTimedOut(quint64 attempt)
+{
+    if (!isCurrent(attempt) || state().status() != ImConnectionStatus::connecting) {
+        return;
+    }
+    AppLogger::w(QStringLiteral("IM connect failed: the IM service did not answer the login"));
+    // The attempt's own await drops whatever the login still brings.
+    ++m_attempt;
+    m_busy = false;
+    setState(ImConnectionState::failed(kImUnavailable));
+    runDetached(m_service->logout(), QStringLiteral("IM logout after a login timeout failed"));
+}
+
+QCoro::Task<void> ImConnectionNotifier::runPostConnect(quint64 attempt)
 {
     QPointer self(this);
     QElapsedTimer stopwatch;
@@ -195,7 +220,8 @@ QCoro::Task<void> ImConnectionNotifier::runPostConnect()
     } catch (const std::exception& error) {
         AppLogger::w(QStringLiteral("IM post-connect profile sync failed"), error);
     }
-    if (!self) {
+    // A sign-out (or a newer attempt) since the connect owns what comes next.
+    if (!self || !isCurrent(attempt)) {
         co_return;
     }
     ProviderContainer& container = ref().container();
@@ -207,12 +233,12 @@ QCoro::Task<void> ImConnectionNotifier::runPostConnect()
             container.read(imPostConnectServicesProvider).initializers();
         for (const auto& initialize : initializers) {
             co_await initialize();
-            if (!self) {
+            if (!self || !isCurrent(attempt)) {
                 co_return;
             }
         }
     } catch (const std::exception& error) {
-        if (!self) {
+        if (!self || !isCurrent(attempt)) {
             co_return;
         }
         AppLogger::w(QStringLiteral("IM post-connect service init failed"), error);

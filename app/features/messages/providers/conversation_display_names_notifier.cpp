@@ -16,10 +16,10 @@
 
 #include <QPointer>
 
-const Provider<ConversationDisplayNamesNotifier>
-    conversationDisplayNamesProvider(QStringLiteral("conversationDisplayNames"), [](Ref&) {
-        return std::make_unique<ConversationDisplayNamesNotifier>();
-    });
+const Provider<ConversationDisplayNamesNotifier> conversationDisplayNamesProvider(
+    QStringLiteral("conversationDisplayNames"),
+    [](Ref&) { return std::make_unique<ConversationDisplayNamesNotifier>(); },
+    {.sessionScoped = true});
 
 namespace {
 

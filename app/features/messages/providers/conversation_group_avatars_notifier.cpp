@@ -11,10 +11,10 @@
 
 #include <functional>
 
-const Provider<ConversationGroupAvatarsNotifier>
-    conversationGroupAvatarsProvider(QStringLiteral("conversationGroupAvatars"), [](Ref&) {
-        return std::make_unique<ConversationGroupAvatarsNotifier>();
-    });
+const Provider<ConversationGroupAvatarsNotifier> conversationGroupAvatarsProvider(
+    QStringLiteral("conversationGroupAvatars"),
+    [](Ref&) { return std::make_unique<ConversationGroupAvatarsNotifier>(); },
+    {.sessionScoped = true});
 
 namespace {
 

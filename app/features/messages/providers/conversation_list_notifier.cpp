@@ -17,7 +17,8 @@
 
 const Provider<ConversationListNotifier>
     conversationListProvider(QStringLiteral("conversationList"),
-                             [](Ref&) { return std::make_unique<ConversationListNotifier>(); });
+                             [](Ref&) { return std::make_unique<ConversationListNotifier>(); },
+                             {.sessionScoped = true});
 
 namespace {
 
@@ -87,15 +88,15 @@ ConversationListState ConversationListNotifier::build(Ref& ref)
                [this](const ImConnectionState& previous, const ImConnectionState& next) {
                    connectionChanged(previous, next);
                });
-    // A save scheduled for one user never fires for another. The holder is often built before
-    // the stored session is read, so the cache is also restored once a user is known.
-    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        if (userIdOf(previous) != userIdOf(next)) {
-            m_saveTimer.stop();
+    // The holder serves one session: a change of user makes a new one, which restores that
+    // user's cache. Both steps wait for the build to end, or a restore that completes at once
+    // would be overwritten by the state the build returns.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
             runDetached(restoreCache(), QStringLiteral("Conversation list cache restore failed"));
-        }
-    });
-    runDetached(restoreCache(), QStringLiteral("Conversation list cache restore failed"));
+        },
+        Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, &ConversationListNotifier::connectedCheck,
                               Qt::QueuedConnection);
     return {};

@@ -10,10 +10,10 @@
 
 #include <QPointer>
 
-const Provider<ConversationPeerProfilesNotifier>
-    conversationPeerProfilesProvider(QStringLiteral("conversationPeerProfiles"), [](Ref&) {
-        return std::make_unique<ConversationPeerProfilesNotifier>();
-    });
+const Provider<ConversationPeerProfilesNotifier> conversationPeerProfilesProvider(
+    QStringLiteral("conversationPeerProfiles"),
+    [](Ref&) { return std::make_unique<ConversationPeerProfilesNotifier>(); },
+    {.sessionScoped = true});
 
 namespace {
 

@@ -9,7 +9,8 @@
 
 const Provider<ManualUnreadMarksNotifier>
     manualUnreadMarksProvider(QStringLiteral("manualUnreadMarks"),
-                              [](Ref&) { return std::make_unique<ManualUnreadMarksNotifier>(); });
+                              [](Ref&) { return std::make_unique<ManualUnreadMarksNotifier>(); },
+                              {.sessionScoped = true});
 
 namespace {
 
@@ -33,13 +34,12 @@ QCoro::Task<void> runDetached(QCoro::Task<void> task)
 QSet<QString> ManualUnreadMarksNotifier::build(Ref& ref)
 {
     m_storage = &ref.read(manualUnreadMarkStorageProvider);
-    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        if (userIdOf(previous) != userIdOf(next) ||
-            previous.user().has_value() != next.user().has_value()) {
-            runDetached(restore(userIdOf(next)));
-        }
-    });
-    runDetached(restore(userIdOf(ref.read(authProvider).state())));
+    // The holder serves one session: a change of user makes a new one. The restore waits for the
+    // build to end, or a read that completes at once would be overwritten by the state the build
+    // returns.
+    const QString userId = userIdOf(ref.read(authProvider).state());
+    QMetaObject::invokeMethod(
+        this, [this, userId] { runDetached(restore(userId)); }, Qt::QueuedConnection);
     return {};
 }
 

@@ -9,9 +9,9 @@
 
 class ManualUnreadMarkStorage;
 
-// The conversations the signed-in user marked unread by hand. Follows the signed-in user: the
-// marks of the current user are restored at start and whenever the user changes; a restore
-// that finishes for a user who is no longer current is dropped.
+// The conversations the signed-in user marked unread by hand. It belongs to the user's session:
+// the marks of the session's user are restored once the holder is made, and a restore that
+// finishes after the session ended finds nothing to write into.
 class ManualUnreadMarksNotifier final : public Notifier<QSet<QString>> {
     Q_OBJECT
 

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <limits>
 
-const Provider<MessagesTabUnreadCountNotifier>
-    messagesTabUnreadCountProvider(QStringLiteral("messagesTabUnreadCount"), [](Ref&) {
-        return std::make_unique<MessagesTabUnreadCountNotifier>();
-    });
+const Provider<MessagesTabUnreadCountNotifier> messagesTabUnreadCountProvider(
+    QStringLiteral("messagesTabUnreadCount"),
+    [](Ref&) { return std::make_unique<MessagesTabUnreadCountNotifier>(); },
+    {.sessionScoped = true});
 
 int MessagesTabUnreadCountNotifier::build(Ref& ref)
 {

@@ -11,7 +11,8 @@
 
 const Provider<ProfileSettingsNotifier>
     profileSettingsProvider(QStringLiteral("profileSettings"),
-                            [](Ref&) { return std::make_unique<ProfileSettingsNotifier>(); });
+                            [](Ref&) { return std::make_unique<ProfileSettingsNotifier>(); },
+                            {.sessionScoped = true});
 
 ProfileSettingsState ProfileSettingsNotifier::build(Ref& ref)
 {

@@ -13,7 +13,7 @@ class TranslationGlobalPrefsStorage;
 
 // The signed-in user's global translation defaults: built from the signed-in user (again
 // whenever the session holder changes), changed optimistically through the profile update and
-// copied locally per user. Lives for the whole run.
+// copied locally per user. Lives for the signed-in user's session.
 class ProfileSettingsNotifier final : public Notifier<ProfileSettingsState> {
     Q_OBJECT
     Q_PROPERTY(ProfileSettingsState state READ state NOTIFY changed)

@@ -61,8 +61,6 @@ void DesktopShellPageState::attach(ProviderContainer& container)
     m_container = &container;
     m_router = &container.read(appRouterProvider);
     m_layout = &container.read(desktopPaneLayoutProvider);
-    m_override = &container.read(desktopMiddlePaneOverrideProvider);
-    m_detailPane = &container.read(desktopDetailPaneProvider);
     const auto notify = [this] { Q_EMIT changed(); };
     m_layoutSubscription = container.listen(desktopPaneLayoutProvider, notify);
     m_overrideSubscription = container.listen(desktopMiddlePaneOverrideProvider, notify);
@@ -115,7 +113,8 @@ double DesktopShellPageState::middleWidth() const
 
 bool DesktopShellPageState::overrideActive() const
 {
-    return m_override && m_override->active();
+    // Read at each use: the holder belongs to the session and is another one after a sign-out.
+    return m_container && m_container->read(desktopMiddlePaneOverrideProvider).active();
 }
 
 QString DesktopShellPageState::messagesBadge() const
@@ -154,17 +153,18 @@ QVariantList DesktopShellPageState::navItems() const
 
 void DesktopShellPageState::select(int entry)
 {
-    if (!m_container || !m_router || !m_override || !m_detailPane || entry < 0 ||
-        entry >= kEntryCount) {
+    if (!m_container || !m_router || entry < 0 || entry >= kEntryCount) {
         return;
     }
     if (entry != highlightedIndex()) {
-        m_detailPane->clear();
+        m_container->read(desktopDetailPaneProvider).clear();
     }
+    DesktopMiddlePaneOverrideNotifier& middlePaneOverride =
+        m_container->read(desktopMiddlePaneOverrideProvider);
     if (entry == ContactsEntry) {
-        m_override->show();
+        middlePaneOverride.show();
     } else {
-        m_override->clear();
+        middlePaneOverride.clear();
         // A branch holds only its first page, and what was opened over the shell goes, so the
         // current branch is back at its first page too.
         m_router->goBranch(branchForEntry(entry));

@@ -10,8 +10,6 @@
 #include <QtQml/qqmlregistration.h>
 
 class AppRouter;
-class DesktopDetailPaneNotifier;
-class DesktopMiddlePaneOverrideNotifier;
 class DesktopPaneLayoutNotifier;
 
 // The signed-in window's frame: which rail entry is highlighted, the rail and middle pane
@@ -79,8 +77,6 @@ private:
     QPointer<ProviderContainer> m_container;
     QPointer<AppRouter> m_router;
     QPointer<DesktopPaneLayoutNotifier> m_layout;
-    QPointer<DesktopMiddlePaneOverrideNotifier> m_override;
-    QPointer<DesktopDetailPaneNotifier> m_detailPane;
     ProviderSubscription m_layoutSubscription;
     ProviderSubscription m_overrideSubscription;
     ProviderSubscription m_authSubscription;

@@ -1,18 +1,24 @@
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 
 #include "core/state/provider_container.h"
-#include "features/auth/providers/auth_notifier.h"
-#include "features/contacts/utils/session_change.h"
 
+#include <utility>
+
+// The pages show the signed-in user's chats and contacts: they go with the session.
 const Provider<DesktopDetailPaneNotifier>
     desktopDetailPaneProvider(QStringLiteral("desktopDetailPane"),
-                              [](Ref&) { return std::make_unique<DesktopDetailPaneNotifier>(); });
+                              [](Ref&) { return std::make_unique<DesktopDetailPaneNotifier>(); },
+                              {.sessionScoped = true});
 
 DetailPaneStack DesktopDetailPaneNotifier::build(Ref& ref)
 {
-    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        if (session_change::endsSession(previous, next)) {
-            clear();
+    // The end of the session takes the pages away as well: an opener still waiting hears none.
+    ref.onDispose([this] {
+        const QList<ResultHandler> dropped = std::exchange(m_handlers, {});
+        for (auto it = dropped.rbegin(); it != dropped.rend(); ++it) {
+            if (*it) {
+                (*it)(QVariant());
+            }
         }
     });
     return DetailPaneStack{};

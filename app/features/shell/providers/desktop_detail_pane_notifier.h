@@ -16,7 +16,7 @@
 
 // The page stack of the shell's detail pane, shared by everything that opens a page there.
 // Opening from outside the pane replaces the stack (`show`); a page inside it opens the next one
-// on top (`push`) and closes itself (`pop`). The stack is emptied when the session ends, so the
+// on top (`push`) and closes itself (`pop`). It belongs to the signed-in user's session, so the
 // next user never sees the previous user's pages.
 //
 // A page opened for a result (a picker) hands it back with `pop(result)`. Its opener hears exactly

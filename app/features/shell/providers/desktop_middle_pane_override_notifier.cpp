@@ -1,13 +1,11 @@
 #include "features/shell/providers/desktop_middle_pane_override_notifier.h"
 
 #include "core/state/provider_container.h"
-#include "features/auth/providers/auth_notifier.h"
-#include "features/contacts/utils/session_change.h"
 
-const Provider<DesktopMiddlePaneOverrideNotifier>
-    desktopMiddlePaneOverrideProvider(QStringLiteral("desktopMiddlePaneOverride"), [](Ref&) {
-        return std::make_unique<DesktopMiddlePaneOverrideNotifier>();
-    });
+const Provider<DesktopMiddlePaneOverrideNotifier> desktopMiddlePaneOverrideProvider(
+    QStringLiteral("desktopMiddlePaneOverride"),
+    [](Ref&) { return std::make_unique<DesktopMiddlePaneOverrideNotifier>(); },
+    {.sessionScoped = true});
 
 const RoutePage& DesktopMiddlePaneOverrideNotifier::contactsPage()
 {
@@ -17,13 +15,8 @@ const RoutePage& DesktopMiddlePaneOverrideNotifier::contactsPage()
     return page;
 }
 
-std::optional<RoutePage> DesktopMiddlePaneOverrideNotifier::build(Ref& ref)
+std::optional<RoutePage> DesktopMiddlePaneOverrideNotifier::build(Ref&)
 {
-    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        if (session_change::endsSession(previous, next)) {
-            clear();
-        }
-    });
     return std::nullopt;
 }
 

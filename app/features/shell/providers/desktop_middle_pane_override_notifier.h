@@ -10,8 +10,8 @@
 #include <optional>
 
 // The page the shell's middle pane shows in place of the current branch: the embedded contacts
-// list while the rail's Contacts entry is chosen, else none. Emptied when the session ends, so
-// the next user starts with the branch.
+// list while the rail's Contacts entry is chosen, else none. It belongs to the signed-in user's
+// session, so the next user starts with the branch.
 class DesktopMiddlePaneOverrideNotifier final : public Notifier<std::optional<RoutePage>> {
     Q_OBJECT
     Q_PROPERTY(bool active READ active NOTIFY changed)

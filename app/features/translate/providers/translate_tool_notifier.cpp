@@ -4,6 +4,7 @@
 #include "core/logger/log_stack_trace.h"
 #include "core/network/request_cancellation.h"
 #include "core/state/provider_container.h"
+#include "features/auth/data/sign_out_clearing.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/translate/data/translate_tool_prefs_storage.h"
 #include "features/translation/data/translation_repository.h"
@@ -16,9 +17,16 @@
 
 const Provider<TranslateToolNotifier>
     translateToolProvider(QStringLiteral("translateTool"),
-                          [](Ref&) { return std::make_unique<TranslateToolNotifier>(); });
+                          [](Ref&) { return std::make_unique<TranslateToolNotifier>(); },
+                          {.sessionScoped = true});
 
 namespace {
+
+// The language chosen in the tool is the signed-in user's: the next account takes its own.
+const bool kToolLanguageClearedAtSignOut =
+    registerSignOutClearer([](ProviderContainer& container, const QString&) {
+        container.read(translateToolPrefsStorageProvider).removeTargetLanguage();
+    });
 
 const QString kToolSessionPrefix = QStringLiteral("tool_translate_");
 const QString kTimedOut = QStringLiteral("errorTranslationTimedOut");
@@ -33,28 +41,13 @@ QString userIdOf(const AuthState& state)
 
 TranslateToolState TranslateToolNotifier::build(Ref& ref)
 {
-    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        onSessionChanged(previous, next);
+    ref.onDispose([this] {
+        if (m_cancellation) {
+            m_cancellation->cancel();
+        }
     });
     QTimer::singleShot(0, this, [this] { initializeTargetLanguage(); });
     return TranslateToolState();
-}
-
-void TranslateToolNotifier::onSessionChanged(const AuthState& previous, const AuthState& next)
-{
-    const QString previousUser = userIdOf(previous);
-    if (previousUser == userIdOf(next)) {
-        return;
-    }
-    ++m_run;
-    if (m_cancellation) {
-        m_cancellation->cancel();
-    }
-    if (!previousUser.isEmpty()) {
-        ref().read(translateToolPrefsStorageProvider).removeTargetLanguage();
-    }
-    setState(TranslateToolState());
-    initializeTargetLanguage();
 }
 
 void TranslateToolNotifier::initializeTargetLanguage()

@@ -10,17 +10,16 @@
 
 #include <chrono>
 
-class AuthState;
 class RequestCancellation;
 struct TranslationResult;
 
-// The translate tool's state for the whole run: the target language (the stored one, else the
-// signed-in user's translation language), and one plain translation at a time. When the backend
-// asks back, its question is the result and the readings to choose from come below it. A
-// translation that has no answer within the time-out ends with "errorTranslationTimedOut";
-// `cancel` stops one without an error. When the signed-in user changes, a running translation is
-// stopped, the result and the stored language are dropped and the language is taken again, so
-// the next account never sees the previous one's.
+// The translate tool's state for the signed-in user's session: the target language (the stored
+// one, else the signed-in user's translation language), and one plain translation at a time.
+// When the backend asks back, its question is the result and the readings to choose from come
+// below it. A translation that has no answer within the time-out ends with
+// "errorTranslationTimedOut"; `cancel` stops one without an error. When the session ends, the
+// holder goes with its result and its running translation, and the sign-out drops the stored
+// language, so the next account never sees the previous one's.
 class TranslateToolNotifier final : public Notifier<TranslateToolState> {
     Q_OBJECT
     Q_PROPERTY(TranslateToolState state READ state NOTIFY changed)
@@ -43,14 +42,13 @@ protected:
     TranslateToolState build(Ref& ref) override;
 
 private:
-    void onSessionChanged(const AuthState& previous, const AuthState& next);
     void initializeTargetLanguage();
     QString signedInUserId();
     std::optional<QString> resolveResultText(const TranslationResult& result) const;
     static std::optional<QString> resolveClarificationText(const TranslationResult& result);
 
     std::chrono::milliseconds m_timeout = kDefaultTimeout;
-    // Changes with every translation, cancel and change of user: a run that finds another
+    // Changes with every translation and cancel: a run that finds another
     // number has been superseded and leaves the state alone.
     quint64 m_run = 0;
     QPointer<RequestCancellation> m_cancellation;

@@ -91,6 +91,38 @@ private:
     GateLog* m_log;
 };
 
+// A holder of the signed-in user's data that saves it later: after a debounce, and at the end
+// of an awaited step.
+class SessionWriter final : public FnNotifier<int> {
+public:
+    explicit SessionWriter(QStringList* store)
+        : FnNotifier<int>([](Ref&) { return 0; })
+        , m_store(store)
+    {
+        m_debounce.setSingleShot(true);
+        m_debounce.setInterval(1);
+        QObject::connect(&m_debounce, &QTimer::timeout, this,
+                         [this] { m_store->append(QStringLiteral("debounced")); });
+    }
+
+    void saveSoon() { m_debounce.start(); }
+
+    QCoro::Task<void> saveAfter(Gate* gate)
+    {
+        QPointer self(this);
+        QStringList* store = m_store;
+        co_await qCoro(gate, &Gate::opened);
+        if (!self) {
+            co_return;
+        }
+        store->append(QStringLiteral("awaited"));
+    }
+
+private:
+    QStringList* m_store;
+    QTimer m_debounce;
+};
+
 class TstStateContainer : public QObject {
     Q_OBJECT
 
@@ -123,6 +155,10 @@ private Q_SLOTS:
     void asyncRebuildCancelsRetry();
     void asyncDropsResultOfEarlierBuild();
     void asyncHolderDisposedMidAwait();
+    void sessionEndDisposesTheScopeAndItsDependents();
+    void sessionEndStopsTheEndedSessionsWork();
+    void subscriptionFollowsItsHandleIntoTheNextSession();
+    void sessionEndWithinABuildIsRefused();
 };
 
 void TstStateContainer::createsOnFirstUseOnly()
@@ -826,6 +862,149 @@ void TstStateContainer::asyncHolderDisposedMidAwait()
     gate.open();
     QTRY_VERIFY(log.resumedAfterDisposal);
     QVERIFY(!container.exists(loader));
+}
+
+void TstStateContainer::sessionEndDisposesTheScopeAndItsDependents()
+{
+    Journal journal;
+    ProviderContainer container;
+    auto recorded = [&journal](const QString& name, Ref& ref) {
+        ref.onDispose([&journal, name] { journal.add(name); });
+    };
+    ProviderFamily<FnNotifier<int>, QString> chats(
+        "chat",
+        [&](Ref&, const QString& name) {
+            return std::make_unique<FnNotifier<int>>([&, name](Ref& ref) {
+                recorded(name, ref);
+                return 1;
+            });
+        },
+        {.autoDispose = true, .keepAliveFor = std::chrono::seconds(300), .sessionScoped = true});
+    Provider<FnNotifier<int>> watcher("watcher", [&](Ref&) {
+        return std::make_unique<FnNotifier<int>>([&](Ref& ref) {
+            recorded("watcher", ref);
+            return ref.watch(chats("a")).state();
+        });
+    });
+    Provider<FnNotifier<int>> listener("listener", [&](Ref&) {
+        return std::make_unique<FnNotifier<int>>([&](Ref& ref) {
+            recorded("listener", ref);
+            ref.listen(chats("b"), [] {});
+            return 0;
+        });
+    });
+    // Keeps what it read: it must end with the session as well.
+    Provider<Service> reader("reader", [&](Ref& ref) {
+        recorded("reader", ref);
+        return std::make_unique<Service>(ref.read(chats("c")).state());
+    });
+    Provider<Service> unrelated("unrelated", [&](Ref& ref) {
+        recorded("unrelated", ref);
+        return std::make_unique<Service>(3);
+    });
+    const QList<Provider<FnNotifier<int>>> scoped{chats("a"), chats("b"), chats("c")};
+    QList<QPointer<QObject>> ended;
+    for (const auto& chat : scoped) {
+        ended.append(&container.read(chat));
+    }
+    ended.append(&container.read(watcher));
+    ended.append(&container.read(listener));
+    ended.append(&container.read(reader));
+    QPointer<Service> kept = &container.read(unrelated);
+    container.read(chats("a")).set(5);
+
+    container.endSession();
+    for (const QPointer<QObject>& holder : ended) {
+        QVERIFY(!holder);
+    }
+    QVERIFY(kept);
+    QVERIFY(!container.exists(chats("a")) && !container.exists(watcher));
+    QVERIFY(!container.exists(reader) && !container.exists(listener));
+    // Each dependent went before the holder it depends on.
+    QVERIFY(journal.entries.indexOf("watcher") < journal.entries.indexOf("a"));
+    QVERIFY(journal.entries.indexOf("listener") < journal.entries.indexOf("b"));
+    QVERIFY(journal.entries.indexOf("reader") < journal.entries.indexOf("c"));
+    QVERIFY(!journal.entries.contains("unrelated"));
+
+    // The next session's use makes new holders, built afresh.
+    QCOMPARE(container.read(watcher).state(), 1);
+    QCOMPARE(container.read(chats("a")).state(), 1);
+    QVERIFY(container.exists(chats("a")));
+    QCOMPARE(&container.read(unrelated), kept.data());
+}
+
+void TstStateContainer::sessionEndStopsTheEndedSessionsWork()
+{
+    ProviderContainer container;
+    QStringList store;
+    Provider<SessionWriter> writer("writer",
+                                   [&](Ref&) { return std::make_unique<SessionWriter>(&store); },
+                                   {.sessionScoped = true});
+    Gate gate;
+    SessionWriter& ended = container.read(writer);
+    ended.saveSoon();
+    QCoro::Task<void> awaited = ended.saveAfter(&gate);
+
+    container.endSession();
+    gate.open();
+    QTest::qWait(20);
+    QVERIFY2(store.isEmpty(), qPrintable(store.join(u',')));
+
+    // The next session's holder saves as usual.
+    container.read(writer).saveSoon();
+    QCoro::Task<void> next = container.read(writer).saveAfter(&gate);
+    gate.open();
+    QTRY_COMPARE(store.size(), 2);
+}
+
+void TstStateContainer::subscriptionFollowsItsHandleIntoTheNextSession()
+{
+    ProviderContainer container;
+    const Provider<Counter> scoped("scoped", [](Ref&) { return std::make_unique<Counter>(); },
+                                   {.autoDispose = true, .sessionScoped = true});
+    QList<std::pair<int, int>> changes;
+    int plainCalls = 0;
+    ProviderSubscription typed =
+        container.listen(scoped, [&](const int& previous, const int& next) {
+            changes.append({previous, next});
+        });
+    ProviderSubscription plain = container.listen(scoped, [&] { ++plainCalls; });
+    QPointer<Counter> first = &container.read(scoped);
+    first->set(5);
+    changes.clear();
+    plainCalls = 0;
+
+    container.endSession();
+    QVERIFY(!first);
+    QVERIFY(typed.isActive() && plain.isActive());
+    // Told once the next session's holder is there, from the state it last saw to that holder's.
+    QTRY_COMPARE(plainCalls, 1);
+    QCOMPARE(changes, (QList<std::pair<int, int>>{{5, 0}}));
+    QPointer<Counter> second = &container.read(scoped);
+    QVERIFY(second);
+    QCOMPARE(second->state(), 0);
+    second->set(2);
+    QCOMPARE(changes.last(), (std::pair<int, int>{0, 2}));
+    QCOMPARE(plainCalls, 2);
+
+    // A subscription that ends before the next holder is made makes none.
+    container.endSession();
+    typed.reset();
+    plain.reset();
+    QTest::qWait(20);
+    QVERIFY(!container.exists(scoped));
+    QCOMPARE(plainCalls, 2);
+}
+
+void TstStateContainer::sessionEndWithinABuildIsRefused()
+{
+    ProviderContainer container;
+    Provider<Service> ending("ending", [](Ref& ref) {
+        ref.container().endSession();
+        return std::make_unique<Service>(0);
+    });
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, container.read(ending));
+    QVERIFY(!container.exists(ending));
 }
 
 QTEST_GUILESS_MAIN(TstStateContainer)

@@ -32,15 +32,17 @@ struct ImTestApp {
     QStringList failureKeys;
     ProviderSubscription statusRecorder;
 
-    // `push` replaces this platform's push module when given.
-    explicit ImTestApp(const QUrl& baseUrl, push::PushService* push = nullptr)
+    // `push` replaces this platform's push module when given, `imServiceUrl` the address of the
+    // IM service.
+    explicit ImTestApp(const QUrl& baseUrl, push::PushService* push = nullptr,
+                       const QUrl& imServiceUrl = {})
     {
         useApiBaseUrl(baseUrl.toString());
         container.overrideWithValue(preferenceStoreProvider,
                                     static_cast<PreferenceStore*>(&preferences.store()));
         container.overrideWithValue(secureStoreProvider, static_cast<SecureStore*>(&secrets));
         container.overrideWithValue(packageInfoProvider, static_cast<PackageInfo*>(&packageInfo));
-        imOptions.serviceUrl = imServiceUrlFor(baseUrl);
+        imOptions.serviceUrl = imServiceUrl.isEmpty() ? imServiceUrlFor(baseUrl) : imServiceUrl;
         container.overrideWithValue(imInitOptionsProvider, &imOptions);
         if (push) {
             container.overrideWithValue(pushServiceProvider, push);

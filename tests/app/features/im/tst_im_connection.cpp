@@ -1,12 +1,17 @@
 #include "app/core/logger/captured_log.h"
 #include "app/features/im/im_test_app.h"
+#include "features/contacts/services/friend_request_notification_service.h"
 #include "features/im/data/await_im_result.h"
 #include "features/im/data/im_sdk_config_storage.h"
 #include "features/im/data/offline_push_service.h"
+#include "features/im/providers/im_post_connect_services.h"
 #include "features/im/providers/user_profile_change_watcher.h"
 #include "localserver/testing/test_client.h"
 #include "localserver/testing/test_server.h"
 
+#include <QCoroSignal>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -18,6 +23,75 @@ const QString kWangId = QStringLiteral("u1000001");
 const QString kAnnaPhone = QStringLiteral("+79161234567");
 const QString kAnnaId = QStringLiteral("u1000002");
 const QString kUserSigPath = QStringLiteral("/api/app/v1/im/usersig");
+
+// Lets a test decide when a post-connect step goes on.
+class Gate final : public QObject {
+    Q_OBJECT
+
+public:
+    int waiting = 0;
+
+    void open()
+    {
+        waiting = 0;
+        Q_EMIT opened();
+    }
+
+Q_SIGNALS:
+    void opened();
+};
+
+QCoro::Task<void> waitFor(Gate* gate)
+{
+    ++gate->waiting;
+    co_await qCoro(gate, &Gate::opened);
+}
+
+// A TCP port in front of the IM service. While silent it takes every connection and never
+// answers, as a service that accepts the socket and then hangs; otherwise it passes the bytes
+// through both ways.
+class SilentService final : public QObject {
+public:
+    explicit SilentService(quint16 upstreamPort)
+        : m_upstreamPort(upstreamPort)
+    {
+        m_listener.listen(QHostAddress::LocalHost);
+        connect(&m_listener, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = m_listener.nextPendingConnection()) {
+                client->setParent(this);
+                if (!silent) {
+                    pass(client);
+                }
+            }
+        });
+    }
+
+    bool silent = true;
+
+    QUrl urlFor(QUrl serviceUrl) const
+    {
+        serviceUrl.setPort(m_listener.serverPort());
+        return serviceUrl;
+    }
+
+private:
+    void pass(QTcpSocket* client)
+    {
+        auto* upstream = new QTcpSocket(this);
+        connect(client, &QTcpSocket::readyRead, upstream,
+                [client, upstream] { upstream->write(client->readAll()); });
+        connect(upstream, &QTcpSocket::readyRead, client,
+                [client, upstream] { client->write(upstream->readAll()); });
+        connect(client, &QTcpSocket::disconnected, upstream, &QTcpSocket::disconnectFromHost);
+        connect(upstream, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+        connect(upstream, &QTcpSocket::connected, client,
+                [client, upstream] { upstream->write(client->readAll()); });
+        upstream->connectToHost(QHostAddress::LocalHost, m_upstreamPort);
+    }
+
+    QTcpServer m_listener;
+    quint16 m_upstreamPort;
+};
 
 } // namespace
 
@@ -252,6 +326,60 @@ private Q_SLOTS:
         QCOMPARE(app->preferences.store().getInt(ImSdkConfigStorage::kSdkAppIdKey),
                  app->imState().userSig()->sdkAppId);
         QVERIFY(loggedIn(*app));
+    }
+
+    void aLoginTheServiceNeverAnswersFailsAndRetryConnects()
+    {
+        SilentService service(quint16(m_server->baseUrl().port()));
+        auto app = std::make_unique<ImTestApp>(
+            m_server->baseUrl(), nullptr, service.urlFor(imServiceUrlFor(m_server->baseUrl())));
+        app->im().setLoginTimeout(std::chrono::milliseconds(400));
+
+        QVERIFY(app->settle());
+        QCoro::Task<void> signIn = app->auth().loginWithPassword(kWangPhone, "Varmesh123");
+        QTRY_COMPARE_WITH_TIMEOUT(app->imStatus(), ImConnectionStatus::failed, 10000);
+        waitForTask(std::move(signIn));
+        QCOMPARE(app->failureKeys, QStringList({QStringLiteral("errorImUnavailable")}));
+        QVERIFY(!loggedIn(*app));
+
+        service.silent = false;
+        app->statuses.clear();
+        waitForTask(app->im().connect(true));
+        QCOMPARE(app->statuses,
+                 QList({ImConnectionStatus::connecting, ImConnectionStatus::connected}));
+        QVERIFY(loggedIn(*app));
+        // The timed-out attempt's deadline is past and changes nothing any more.
+        QTest::qWait(600);
+        QCOMPARE(app->imStatus(), ImConnectionStatus::connected);
+    }
+
+    void thePostConnectStepsOfAnEndedSessionStartNothing()
+    {
+        auto app = makeApp();
+        Gate gate;
+        app->container.overrideWith(imPostConnectServicesProvider, [&gate](Ref& ref) {
+            auto services = std::make_unique<ImPostConnectServices>();
+            ProviderContainer& container = ref.container();
+            services->addInitializer([&gate] { return waitFor(&gate); });
+            services->addInitializer([&container] {
+                return container.read(friendRequestNotificationServiceProvider).initialize();
+            });
+            return services;
+        });
+        app->signIn(kWangPhone);
+        QCOMPARE(app->imStatus(), ImConnectionStatus::connected);
+        QTRY_COMPARE_WITH_TIMEOUT(gate.waiting, 1, 10000);
+
+        waitForTask(app->auth().signOut());
+        gate.open();
+        QTest::qWait(200);
+        QVERIFY(!app->container.read(friendRequestNotificationServiceProvider).isPolling());
+
+        // The next session's connection starts them as before.
+        app->signIn(kAnnaPhone);
+        QTRY_COMPARE_WITH_TIMEOUT(gate.waiting, 1, 10000);
+        gate.open();
+        QTRY_VERIFY(app->container.read(friendRequestNotificationServiceProvider).isPolling());
     }
 
     void syncSelfProfileOnlyWhileConnected()

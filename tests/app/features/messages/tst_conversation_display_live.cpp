@@ -331,15 +331,22 @@ private Q_SLOTS:
         auto app = signedIn(kWangPhone);
         QVERIFY(connected(*anna) && connected(*app));
         const QString groupId = createGroup(*app, {kAnnaId});
-        auto& names = app->container.read(conversationDisplayNamesProvider);
-        auto& peers = app->container.read(conversationPeerProfilesProvider);
-        auto& avatars = app->container.read(conversationGroupAvatarsProvider);
+        // Read at each use: the holders belong to the session, and each session has its own.
+        const auto names = [&]() -> ConversationDisplayNamesNotifier& {
+            return app->container.read(conversationDisplayNamesProvider);
+        };
+        const auto peers = [&]() -> ConversationPeerProfilesNotifier& {
+            return app->container.read(conversationPeerProfilesProvider);
+        };
+        const auto avatars = [&]() -> ConversationGroupAvatarsNotifier& {
+            return app->container.read(conversationGroupAvatarsProvider);
+        };
         const QList list{c2c(kAnnaId), c2c(kEmilyId), group(groupId)};
-        names.syncWith(list);
-        peers.syncWith(list);
-        avatars.syncWith(list);
-        QTRY_VERIFY_WITH_TIMEOUT(!names.state().isEmpty() && peers.state().size() == 2 &&
-                                     !avatars.state().isEmpty(),
+        names().syncWith(list);
+        peers().syncWith(list);
+        avatars().syncWith(list);
+        QTRY_VERIFY_WITH_TIMEOUT(!names().state().isEmpty() && peers().state().size() == 2 &&
+                                     !avatars().state().isEmpty(),
                                  kTimeoutMs);
         const QStringList prefixes{ConversationDisplayCache::kDisplayNamesKey,
                                    ConversationDisplayCache::kPeerProfilesKey,
@@ -349,12 +356,12 @@ private Q_SLOTS:
         }
 
         // A sync still under way when the session ends must not write the old user's data.
-        names.syncWith({group(groupId)});
-        peers.syncWith({c2c(kEmilyId, QStringLiteral("Emily"))});
+        names().syncWith({group(groupId)});
+        peers().syncWith({c2c(kEmilyId, QStringLiteral("Emily"))});
         waitForTask(app->auth().signOut());
-        QVERIFY(names.state().isEmpty());
-        QVERIFY(peers.state().isEmpty());
-        QVERIFY(avatars.state().isEmpty());
+        QVERIFY(names().state().isEmpty());
+        QVERIFY(peers().state().isEmpty());
+        QVERIFY(avatars().state().isEmpty());
         QTest::qWait(500);
         for (const QString& prefix : prefixes) {
             QVERIFY2(!app->preferences->contains(ConversationDisplayCache::keyFor(prefix, kWangId)),
@@ -371,12 +378,12 @@ private Q_SLOTS:
             return std::all_of(ids.cbegin(), ids.cend(),
                                [&annasList](const QString& id) { return annasList.find(id); });
         };
-        QVERIFY(onlyAnnas(names.state().keys()));
-        QVERIFY(onlyAnnas(avatars.state().keys()));
-        QVERIFY(peers.state().isEmpty());
-        peers.syncWith({c2c(kWangId)});
-        QTRY_VERIFY_WITH_TIMEOUT(peers.profileForUserId(kWangId), kTimeoutMs);
-        QCOMPARE(peers.state().size(), 1);
+        QVERIFY(onlyAnnas(names().state().keys()));
+        QVERIFY(onlyAnnas(avatars().state().keys()));
+        QVERIFY(peers().state().isEmpty());
+        peers().syncWith({c2c(kWangId)});
+        QTRY_VERIFY_WITH_TIMEOUT(peers().profileForUserId(kWangId), kTimeoutMs);
+        QCOMPARE(peers().state().size(), 1);
         QVERIFY(!storedEntry(*app, ConversationDisplayCache::kPeerProfilesKey, kAnnaId).isEmpty());
         QVERIFY(!app->preferences->contains(
             ConversationDisplayCache::keyFor(ConversationDisplayCache::kPeerProfilesKey, kWangId)));
@@ -399,9 +406,10 @@ private Q_SLOTS:
         app->preferences->setString(
             ConversationDisplayCache::keyFor(ConversationDisplayCache::kDisplayNamesKey, kWangId),
             QStringLiteral("{\"group_gX\":\"Cached\"}"));
+        app->signIn(kWangPhone);
+        // The session's own holders: those of the signed-out time ended with it.
         auto& names = app->container.read(conversationDisplayNamesProvider);
         auto& avatars = app->container.read(conversationGroupAvatarsProvider);
-        app->signIn(kWangPhone);
         QTRY_COMPARE_WITH_TIMEOUT(names.state().value(QStringLiteral("group_gX")),
                                   QStringLiteral("Cached"), kTimeoutMs);
         const im::ConversationRecord team = group(groupId);

@@ -245,9 +245,16 @@ private Q_SLOTS:
         wang.signIn(ConversationTestApp::kWangPhone);
 
         ConversationTestApp desktop(m_server->baseUrl(), sharedPrefs, sharedSecrets);
-        auto& names = desktop.container.read(conversationDisplayNamesProvider);
-        auto& peers = desktop.container.read(conversationPeerProfilesProvider);
-        auto& avatars = desktop.container.read(conversationGroupAvatarsProvider);
+        // Read at each use: the holders belong to the session, and each session has its own.
+        const auto names = [&]() -> ConversationDisplayNamesNotifier& {
+            return desktop.container.read(conversationDisplayNamesProvider);
+        };
+        const auto peers = [&]() -> ConversationPeerProfilesNotifier& {
+            return desktop.container.read(conversationPeerProfilesProvider);
+        };
+        const auto avatars = [&]() -> ConversationGroupAvatarsNotifier& {
+            return desktop.container.read(conversationGroupAvatarsProvider);
+        };
         desktop.signIn(ConversationTestApp::kAnnaPhone);
         sendText(wang, ConversationTestApp::kAnnaId, QStringLiteral("for Anna"));
         const QString groupId = createGroup(wang, ConversationTestApp::kAnnaId);
@@ -258,9 +265,9 @@ private Q_SLOTS:
                                      .contains(QStringLiteral("1:u1000001")),
                                  kWait);
         // Anna's titles, peer profiles and group members are held and stored.
-        QTRY_VERIFY_WITH_TIMEOUT(names.state().contains(teamId) &&
-                                     avatars.state().contains(teamId) &&
-                                     peers.state().contains(QStringLiteral("c2c_u1000001")),
+        QTRY_VERIFY_WITH_TIMEOUT(names().state().contains(teamId) &&
+                                     avatars().state().contains(teamId) &&
+                                     peers().state().contains(QStringLiteral("c2c_u1000001")),
                                  kWait);
         QTRY_VERIFY_WITH_TIMEOUT(
             displayCaches(sharedPrefs, ConversationTestApp::kAnnaId).contains(groupId), kWait);
@@ -286,13 +293,13 @@ private Q_SLOTS:
             ConversationListCache::keyFor(ConversationTestApp::kAnnaId)));
         QVERIFY(displayCaches(sharedPrefs, ConversationTestApp::kAnnaId).isEmpty());
         // Emily's holders hold her peer Wang and nothing of Anna's group, in memory or stored.
-        QTRY_VERIFY_WITH_TIMEOUT(peers.state().contains(QStringLiteral("c2c_u1000001")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(peers().state().contains(QStringLiteral("c2c_u1000001")), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(
             displayCaches(sharedPrefs, ConversationTestApp::kEmilyId).contains(u"c2c_u1000001"),
             kWait);
-        QVERIFY(!names.state().contains(teamId));
-        QVERIFY(!avatars.state().contains(teamId));
-        QCOMPARE(peers.state().size(), 1);
+        QVERIFY(!names().state().contains(teamId));
+        QVERIFY(!avatars().state().contains(teamId));
+        QCOMPARE(peers().state().size(), 1);
         QVERIFY(!displayCaches(sharedPrefs, ConversationTestApp::kEmilyId).contains(groupId));
         // Emily's conversation with Wang is hers, not Anna's: only her own message is in it.
         const ConversationPtr row = desktop.listState().find(QStringLiteral("c2c_u1000001"));

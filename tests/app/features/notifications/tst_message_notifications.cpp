@@ -22,7 +22,6 @@
 #include "support/wait_for_task.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QQuickItem>
 #include <QTest>
 
@@ -54,7 +53,7 @@ private:
     void muteAlice(bool muted);
 
     StandInNotificationServer m_server;
-    std::unique_ptr<QDBusConnection> m_serverBus;
+    PublishedNotificationServer m_published;
     std::unique_ptr<ImTestBench> m_bench;
     std::unique_ptr<SignedInImUser> m_alice;
     std::unique_ptr<SignedInImUser> m_carol;
@@ -75,19 +74,12 @@ private:
 
 void TestMessageNotifications::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        QSKIP("needs a private session bus (scripts/with-session-bus)");
+    bool skip = false;
+    const QString unpublished = m_published.publish(m_server, kBusName, skip);
+    if (skip) {
+        QSKIP(qPrintable(unpublished));
     }
-    m_serverBus = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, kBusName));
-    QVERIFY(m_serverBus->isConnected());
-    if (m_serverBus->interface()->isServiceRegistered(LinuxLocalNotifications::kService)) {
-        QSKIP("a notification server already runs on this bus");
-    }
-    QVERIFY(m_serverBus->registerObject(LinuxLocalNotifications::kPath, &m_server,
-                                        QDBusConnection::ExportAllSlots |
-                                            QDBusConnection::ExportAllSignals));
-    QVERIFY(m_serverBus->registerService(LinuxLocalNotifications::kService));
+    QVERIFY2(unpublished.isEmpty(), qPrintable(unpublished));
 
     m_bench = std::make_unique<ImTestBench>();
     QVERIFY2(m_bench->isRunning(), qPrintable(m_bench->errorString()));
@@ -145,11 +137,6 @@ void TestMessageNotifications::cleanupTestCase()
     m_carol.reset();
     m_alice.reset();
     m_bench.reset();
-    if (m_serverBus) {
-        m_serverBus->unregisterService(LinuxLocalNotifications::kService);
-        m_serverBus->unregisterObject(LinuxLocalNotifications::kPath);
-        QDBusConnection::disconnectFromBus(kBusName);
-    }
 }
 
 void TestMessageNotifications::sendToWang(SignedInImUser& from, const QString& text)

@@ -450,12 +450,14 @@ private Q_SLOTS:
         QVERIFY(!middlePane().active());
     }
 
-    void aSignInKeepsWhatWasOpenedForIt()
+    // A sign-in begins a session of its own: nothing opened while nobody was signed in is
+    // carried into it.
+    void aSignInStartsWithAnEmptyPane()
     {
         waitForTask(auth().signOut());
         detailPane().show(page("chat"));
         waitForTask(auth().loginWithQrTicket(sessionOf("u1000001")));
-        QCOMPARE(keysOf(detailPane()), QStringList{"chat"});
+        QCOMPARE(keysOf(detailPane()), QStringList());
     }
 
     void aTappedNotificationShowsTheChatAlone()

@@ -18,6 +18,8 @@ Loader {
 
     visible: status === Loader.Ready
     Component.onCompleted: load()
+    // A new session's holder.
+    onHolderChanged: load()
 
     Connections {
         target: root.holder

@@ -15,6 +15,7 @@
 #include "support/qml_host.h"
 #include "support/wait_for_task.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -332,12 +333,14 @@ private Q_SLOTS:
         auto& search = holder(ChatHistorySearchCategory::search);
         waitForTask(search.searchText(QStringLiteral("private")));
         QCOMPARE(search.state().messages.size(), 1);
-        // A search still running at sign-out never shows its answer afterwards.
+        // A search still running at sign-out never shows its answer afterwards: its holder is
+        // gone, and the one the next use makes starts empty.
+        QPointer<ChatHistorySearchNotifier> ended = &search;
         QCoro::Task<void> late = search.searchText(QStringLiteral("words"));
         waitForTask(container().read(authProvider).signOut());
-        QCOMPARE(search.state(), ChatHistorySearchState());
+        QVERIFY(!ended);
         waitForTask(std::move(late));
-        QCOMPARE(search.state(), ChatHistorySearchState());
+        QCOMPARE(holder(ChatHistorySearchCategory::search).state(), ChatHistorySearchState());
     }
 
     void monthDaysOfPastMonthsAreKeptAndTheCurrentMonthIsReadAgain()

@@ -13,6 +13,7 @@
 #include "support/qml_host.h"
 #include "support/wait_for_task.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -259,12 +260,14 @@ private Q_SLOTS:
         waitForTask(members.loadAll());
         QCOMPARE(members.state().totalCount(), 2);
 
-        // A load that was under way when the session ended lands nowhere.
+        // A load that was under way when the session ended lands nowhere: the holder is gone,
+        // and the one the next use makes starts empty.
+        QPointer<GroupMembersNotifier> ended = &members;
         QCoro::Task<void> loading = members.loadAll();
         waitForTask(auth().signOut());
-        QCOMPARE(members.state(), GroupMembersState());
+        QVERIFY(!ended);
         waitForTask(std::move(loading));
-        QCOMPARE(members.state(), GroupMembersState());
+        QCOMPARE(holder(groupId).state(), GroupMembersState());
     }
 };
 

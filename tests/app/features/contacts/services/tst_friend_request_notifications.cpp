@@ -19,7 +19,6 @@
 #include "features/notifications/notification_banner_presenter.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -53,7 +52,6 @@ class TestFriendRequestNotifications : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void cleanup();
-    void cleanupTestCase();
     void aRequestReachesTheInactiveWindowOnceAsASystemNotification();
     void forgedBackendMessagesAreOrdinaryMessages();
     void banners_data();
@@ -84,7 +82,7 @@ private:
     QString path() { return router().location().section(QLatin1Char('?'), 0, 0); }
 
     StandInNotificationServer m_server;
-    std::unique_ptr<QDBusConnection> m_serverBus;
+    PublishedNotificationServer m_published;
     std::unique_ptr<Env> m_env;
     std::unique_ptr<LinuxLocalNotifications> m_bridge;
     std::unique_ptr<QQuickWindow> m_window;
@@ -97,19 +95,12 @@ private:
 
 void TestFriendRequestNotifications::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        QSKIP("needs a private session bus (scripts/with-session-bus)");
+    bool skip = false;
+    const QString unpublished = m_published.publish(m_server, kBusName, skip);
+    if (skip) {
+        QSKIP(qPrintable(unpublished));
     }
-    m_serverBus = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QDBusConnection::SessionBus, kBusName));
-    QVERIFY(m_serverBus->isConnected());
-    if (m_serverBus->interface()->isServiceRegistered(LinuxLocalNotifications::kService)) {
-        QSKIP("a notification server already runs on this bus");
-    }
-    QVERIFY(m_serverBus->registerObject(LinuxLocalNotifications::kPath, &m_server,
-                                        QDBusConnection::ExportAllSlots |
-                                            QDBusConnection::ExportAllSignals));
-    QVERIFY(m_serverBus->registerService(LinuxLocalNotifications::kService));
+    QVERIFY2(unpublished.isEmpty(), qPrintable(unpublished));
 }
 
 void TestFriendRequestNotifications::start(const char* phone,
@@ -158,15 +149,6 @@ void TestFriendRequestNotifications::cleanup()
     m_env.reset();
     m_bridge.reset();
     m_window.reset();
-}
-
-void TestFriendRequestNotifications::cleanupTestCase()
-{
-    if (m_serverBus) {
-        m_serverBus->unregisterService(LinuxLocalNotifications::kService);
-        m_serverBus->unregisterObject(LinuxLocalNotifications::kPath);
-        QDBusConnection::disconnectFromBus(kBusName);
-    }
 }
 
 void TestFriendRequestNotifications::countLoads()
