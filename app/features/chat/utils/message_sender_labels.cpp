@@ -1,5 +1,7 @@
 #include "features/chat/utils/message_sender_labels.h"
 
+#include "core/l10n/grapheme_text.h"
+
 #include <initializer_list>
 
 namespace {
@@ -58,5 +60,5 @@ resolveMessageSenderAvatarUrl(bool isOwn, const im::MessageRecord& message,
 QString resolveAvatarInitial(const QString& name)
 {
     const QString trimmed = name.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("?") : QString(trimmed.at(0));
+    return trimmed.isEmpty() ? QStringLiteral("?") : grapheme_text::first(trimmed, 1);
 }

@@ -1,8 +1,8 @@
 #include "features/contacts/models/contact.h"
 
+#include "core/l10n/grapheme_text.h"
 #include "core/network/iso_date_time.h"
 #include "core/network/json_fields.h"
-#include "features/chat/utils/code_point_text.h"
 #include "features/contacts/models/contact_json_fields.h"
 
 Contact Contact::fromJson(const QJsonObject& json)
@@ -57,7 +57,7 @@ QString Contact::initials() const
     if (name.isEmpty()) {
         return QStringLiteral("?");
     }
-    return code_point_text::truncate(name, 2);
+    return grapheme_text::first(name, 2);
 }
 
 QDateTime Contact::createdAtDateTime() const

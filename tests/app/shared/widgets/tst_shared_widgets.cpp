@@ -299,6 +299,13 @@ void TestSharedWidgets::avatarInitial_data()
                              << "Ё";
     QTest::newRow("outside the basic plane") << "😀 smile"
                                              << "😀";
+    // Whole user-perceived characters: joined emoji, flags and combining marks stay together.
+    QTest::newRow("joined emoji") << "👩‍💻 coder"
+                                  << "👩‍💻";
+    QTest::newRow("flag") << "🇨🇳 China"
+                          << "🇨🇳";
+    QTest::newRow("combining accent") << "e\u0301lodie"
+                                      << "E\u0301";
 }
 
 void TestSharedWidgets::avatarInitial()

@@ -169,6 +169,15 @@ private Q_SLOTS:
                                             << ""
                                             << "😀😁😂"
                                             << "😀😁";
+        // Two whole characters: a joined emoji or a letter with its accent is one.
+        QTest::newRow("joined emoji") << "👩‍💻dev"
+                                      << ""
+                                      << "👩‍💻dev"
+                                      << "👩‍💻d";
+        QTest::newRow("combining accent") << "e\u0301mile"
+                                          << ""
+                                          << "e\u0301mile"
+                                          << "e\u0301m";
     }
 
     void preferredNameAndInitials()
