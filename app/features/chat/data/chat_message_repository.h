@@ -83,7 +83,8 @@ public:
                              QList<im::MessageRecord> messages,
                              std::optional<QString> sourceConversationId,
                              std::optional<QString> ownUserId, ChatTarget target, QString title);
-    QCoro::Task<void> sendMessagePinSync(GroupMessagePinSyncMessage sync, ChatTarget target);
+    // Answers the service's time of the sync (seconds), which orders it among the others.
+    QCoro::Task<qint64> sendMessagePinSync(GroupMessagePinSyncMessage sync, ChatTarget target);
     // One-to-one chats only (a group target sends nothing): to the partner while online, out of
     // the unread count and the conversation's last message.
     QCoro::Task<void> sendPeerTranslationPreferenceSync(PeerTranslationPreferenceSyncMessage sync,
