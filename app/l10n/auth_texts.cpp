@@ -78,6 +78,8 @@ constexpr LocalizedText kTexts[] = {
     {u"scanCameraUnavailable", u"需要相机权限才能扫码，请在系统设置中允许访问相机",
      u"Для сканирования QR-кода нужен доступ к камере. Разрешите его в настройках системы.",
      u"Camera access is required to scan QR codes. Please allow it in system settings."},
+    {u"scanNoCamera", u"未在这台电脑上找到摄像头。", u"На этом компьютере не найдена камера.",
+     u"No camera was found on this computer."},
     {u"scanUnrecognizedCode", u"无法识别的二维码", u"Нераспознанный QR-код",
      u"Unrecognized QR code"},
     {u"scanDialogTitle", u"登录确认", u"Подтверждение входа", u"Confirm login"},

@@ -1,8 +1,10 @@
 // A chat of 100,000 messages through the message repository and the local IM service, and the
 // per-chat message cache on the real preference store, printing one "name value" line per
 // figure:
+//   search_100k_fresh_device_ms  one keyword search over the chat on a device whose local store
+//                             is empty (just signed in; the service answers)
 //   page_back_100k_median_ms  the median time of one 20-message page, paging back to the start
-//   search_100k_ms            one keyword search over the chat (local store, then the service)
+//   search_100k_ms            the same search once the device has read the whole chat
 //   cache_save_1k_ms          saving 1,000 messages (the cache keeps the newest 50)
 //   cache_load_1k_ms          reading an entry of 1,000 stored records
 // Argument (optional): the number of messages in the chat.
@@ -92,6 +94,15 @@ int runHistory(int historySize)
     }
     ChatMessageRepository repository(reader.messageManager(), reader.conversationManager());
     const ChatTarget chat{ChatKind::c2c, QStringLiteral("writer"), QStringLiteral("Writer")};
+
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const auto found =
+            waitForTask(repository.searchMessages({QStringLiteral("needle")}, {1}, 0, chat));
+        std::printf("search_100k_fresh_device_ms %.2f\nsearch_100k_fresh_device_hits %lld\n",
+                    msSince(timer), qsizetype(found.messages.size()));
+    }
 
     QList<double> pageMs;
     int seen = 0;

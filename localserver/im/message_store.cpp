@@ -10,6 +10,7 @@ const QString kColumns = QStringLiteral(
     "msg_id, client_id, stream_id, seq, sender, receiver, group_id, server_time, elem_type, "
     "record_json, need_receipt, excluded_unread, excluded_last, status, revoker_json, "
     "member_count, is_peer_read");
+constexpr int kColumnCount = 17;
 
 constexpr int kStreamC2c = 1;
 constexpr int kStreamGroup = 2;
@@ -302,15 +303,25 @@ QList<StoredMessage> MessageStore::search(const SearchQuery& query, int* total)
                  QLatin1Char(')');
     }
     // The text depends on the number of ranges and filters: not worth a cached statement.
-    *total = m_sql.scalarOnce(QStringLiteral("SELECT COUNT(*) FROM im_messages") + where, values)
-                 .toInt();
+    // One pass over the matches gives the page and their count: a keyword test reads every
+    // message of the ranges, and a chat may hold a great many.
     QVariantList pageValues = values;
     pageValues << query.limit << query.offset;
     QList<StoredMessage> found;
-    m_sql.eachOnce(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM im_messages") +
-                       where +
+    *total = 0;
+    m_sql.eachOnce(QStringLiteral("SELECT ") + kColumns +
+                       QStringLiteral(", COUNT(*) OVER () FROM im_messages") + where +
                        QStringLiteral(" ORDER BY server_time DESC, seq DESC LIMIT ? OFFSET ?"),
-                   pageValues, [&](const ImSql::Row& row) { found.append(readRow(row)); });
+                   pageValues, [&](const ImSql::Row& row) {
+                       found.append(readRow(row));
+                       *total = row.value(kColumnCount).toInt();
+                   });
+    if (found.isEmpty() && query.offset > 0) {
+        // A page past the end has no row to carry the count.
+        *total =
+            m_sql.scalarOnce(QStringLiteral("SELECT COUNT(*) FROM im_messages") + where, values)
+                .toInt();
+    }
     return found;
 }
 

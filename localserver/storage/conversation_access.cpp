@@ -4,6 +4,9 @@
 #include "localserver/http/api_error.h"
 #include "localserver/storage/file_record.h"
 
+#include <QSet>
+#include <QSqlQuery>
+
 namespace localserver {
 
 namespace {
@@ -59,31 +62,54 @@ void ConversationAccess::requireUsable(const QString& conversationId, const QStr
     throw invalidConversation();
 }
 
-bool ConversationAccess::receivedInMessage(const QString& fileId, const QString& userId)
+QStringList ConversationAccess::sendersToUser(const QString& fileId, const QString& userId)
 {
     // File ids are the server's own ([A-Za-z0-9_-]), so they cannot break out of a JSON text and
     // are found as they are.
-    return m_database
-        .exec(
-            QStringLiteral("SELECT 1 FROM im_messages WHERE instr(record_json, ?) > 0 AND ("
-                           "(group_id = '' AND (sender = ? OR receiver = ?)) OR "
-                           "(group_id <> '' AND group_id IN (SELECT group_id FROM im_group_members "
-                           "WHERE user_id = ? AND removal_seq IS NULL))) LIMIT 1"),
-            {fileId, userId, userId, userId})
-        .next();
+    QSqlQuery query = m_database.exec(
+        QStringLiteral("SELECT DISTINCT sender FROM im_messages WHERE instr(record_json, ?) > 0 "
+                       "AND sender <> ? AND ((group_id = '' AND receiver = ?) OR "
+                       "(group_id <> '' AND group_id IN (SELECT group_id FROM im_group_members "
+                       "WHERE user_id = ? AND removal_seq IS NULL))) LIMIT ?"),
+        {fileId, userId, userId, userId, kMaxHandOver});
+    QStringList senders;
+    while (query.next())
+        senders.append(query.value(0).toString());
+    return senders;
 }
 
-bool ConversationAccess::mayDownload(const FileRecord& file, const QString& userId)
+bool ConversationAccess::isParty(const FileRecord& file, const QString& userId)
 {
     const QString& conversationId = file.conversationId;
     if (conversationId == QLatin1String(kProfileConversation) || file.uploader == userId)
         return true;
     if (conversationId.startsWith(kDirect) && conversationId.mid(kDirect.size()) == userId)
         return true;
-    if (conversationId.startsWith(kGroup) &&
-        isGroupMember(conversationId.mid(kGroup.size()), userId))
+    return conversationId.startsWith(kGroup) &&
+           isGroupMember(conversationId.mid(kGroup.size()), userId);
+}
+
+bool ConversationAccess::mayDownload(const FileRecord& file, const QString& userId)
+{
+    if (isParty(file, userId))
         return true;
-    return receivedInMessage(file.id, userId);
+    // Whoever was handed the file by someone who may read it (a forward, a forward of a forward)
+    // may read it too. Naming a file id in a message grants nothing by itself: the chain must
+    // start at a party of the file's conversation. Each user is asked once, and only so many.
+    QSet<QString> asked{userId};
+    QStringList waiting{userId};
+    while (!waiting.isEmpty() && asked.size() <= kMaxHandOver) {
+        const QString receiver = waiting.takeFirst();
+        for (const QString& sender : sendersToUser(file.id, receiver)) {
+            if (asked.contains(sender))
+                continue;
+            if (isParty(file, sender))
+                return true;
+            asked.insert(sender);
+            waiting.append(sender);
+        }
+    }
+    return false;
 }
 
 } // namespace localserver

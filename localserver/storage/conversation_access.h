@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,12 +24,19 @@ public:
     void requireUsable(const QString& conversationId, const QString& userId);
     // The parties of the file's conversation (its uploader, the user a "c2c_" id names, the
     // present members of its group; anyone for avatars), and whoever was sent a message carrying
-    // the file (a forward keeps the uploader's conversation id).
+    // the file by someone who may read it (a forward keeps the uploader's conversation id). A
+    // message of one's own, or one from someone who never had the file, grants nothing.
     bool mayDownload(const FileRecord& file, const QString& userId);
 
 private:
+    // How many users a chain of forwards is followed through, and how many senders of one
+    // receiver are asked.
+    static constexpr int kMaxHandOver = 64;
+
     bool isGroupMember(const QString& groupId, const QString& userId);
-    bool receivedInMessage(const QString& fileId, const QString& userId);
+    bool isParty(const FileRecord& file, const QString& userId);
+    // The others who sent `userId` (directly or in a group of theirs) a message naming the file.
+    QStringList sendersToUser(const QString& fileId, const QString& userId);
 
     Database& m_database;
     std::function<bool(const QString&)> m_userExists;

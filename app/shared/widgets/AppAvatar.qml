@@ -2,13 +2,15 @@ import QtQuick
 import Varmesh.Theme
 import Varmesh.Widgets
 
-// One person's square avatar: the image at `imageUrl` (trimmed) scaled to cover the rounded
-// square, or, without a URL or when the image fails, the initial of `displayName` on
+// One person's square avatar: the image at `imageUrl` (trimmed; an http or https address, as
+// peers give them) or the program's own file at `localImagePath`, scaled to cover the rounded
+// square, or, without either or when the image fails, the initial of `displayName` on
 // `backgroundColor`. Nothing is drawn while the image loads.
 Item {
     id: root
 
     property string imageUrl: ""
+    property string localImagePath: ""
     property string displayName: ""
     property int size: 40
     property real radius: 6
@@ -17,7 +19,7 @@ Item {
     property int textVariant: AppTextVariant.Label
 
     readonly property string trimmedUrl: imageUrl.trim()
-    readonly property bool showsInitial: trimmedUrl.length === 0
+    readonly property bool showsInitial: (trimmedUrl.length === 0 && localImagePath.length === 0)
                                          || image.status === RoundedImage.Error
 
     implicitWidth: size
@@ -30,6 +32,7 @@ Item {
         anchors.fill: parent
         radius: root.radius
         source: root.trimmedUrl
+        localFile: root.localImagePath
         color: root.showsInitial ? root.backgroundColor : "transparent"
     }
 

@@ -1,6 +1,6 @@
 #include "shared/widgets/avatar_initial.h"
 
-#include "shared/text/grapheme_text.h"
+#include "core/l10n/grapheme_text.h"
 
 QString AvatarInitial::of(const QString& displayName)
 {
@@ -8,5 +8,5 @@ QString AvatarInitial::of(const QString& displayName)
     if (trimmed.isEmpty()) {
         return QStringLiteral("?");
     }
-    return grapheme_text::leading(trimmed, 1).toUpper();
+    return grapheme_text::first(trimmed, 1).toUpper();
 }

@@ -1,12 +1,9 @@
 #include "shared/widgets/image_decoding.h"
 
+#include "core/async/run_on_thread_pool.h"
+
 #include <QBuffer>
 #include <QImageReader>
-#include <QPromise>
-#include <QThreadPool>
-
-#include <functional>
-#include <memory>
 
 namespace image_decoding {
 
@@ -14,23 +11,15 @@ namespace {
 
 QImage readCovering(QImageReader& reader, const QSize& target)
 {
-    const QSize decoded = coveringSize(reader.size(), target);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPixels) {
+        return QImage();
+    }
+    const QSize decoded = coveringSize(size, target);
     if (decoded.isValid() && decoded != reader.size()) {
         reader.setScaledSize(decoded);
     }
     return reader.read();
-}
-
-QFuture<QImage> runInPool(std::function<QImage()> decode)
-{
-    const auto promise = std::make_shared<QPromise<QImage>>();
-    QFuture<QImage> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, decode = std::move(decode)] {
-        promise->addResult(decode());
-        promise->finish();
-    });
-    return future;
 }
 
 } // namespace
@@ -46,7 +35,7 @@ QSize coveringSize(const QSize& imageSize, const QSize& target)
 
 QFuture<QImage> decodeData(QByteArray bytes, QSize target)
 {
-    return runInPool([bytes = std::move(bytes), target] {
+    return runOnThreadPool([bytes = std::move(bytes), target] {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
@@ -57,7 +46,7 @@ QFuture<QImage> decodeData(QByteArray bytes, QSize target)
 
 QFuture<QImage> decodeFile(QString path, QSize target)
 {
-    return runInPool([path = std::move(path), target] {
+    return runOnThreadPool([path = std::move(path), target] {
         QImageReader reader(path);
         return readCovering(reader, target);
     });

@@ -12,9 +12,14 @@
 #include <QQuickWindow>
 #include <QtMath>
 
+#include <utility>
+
 namespace {
 
 constexpr qsizetype kCacheBytes = 32 * 1024 * 1024;
+// How far the network layer reads ahead of the item: without a limit it would take in a whole
+// answer, however large, before the item could refuse it.
+constexpr qint64 kReadAheadBytes = 1024 * 1024;
 
 QCache<QString, QImage>& imageCache()
 {
@@ -22,10 +27,10 @@ QCache<QString, QImage>& imageCache()
     return cache;
 }
 
-// One entry per URL and decoded size: a view of another size decodes its own.
-QString cacheKey(const QUrl& url, const QSize& size)
+// One entry per address and decoded size: a view of another size decodes its own.
+QString cacheKey(const QString& address, const QSize& size)
 {
-    return QStringLiteral("%1x%2 ").arg(size.width()).arg(size.height()) + url.toString();
+    return QStringLiteral("%1x%2 ").arg(size.width()).arg(size.height()) + address;
 }
 
 void remember(const QString& key, const QImage& image)
@@ -33,9 +38,11 @@ void remember(const QString& key, const QImage& image)
     imageCache().insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
 }
 
-QString localPath(const QUrl& url)
+bool isWebAddress(const QUrl& url)
 {
-    return url.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + url.path() : url.toLocalFile();
+    const QString scheme = url.scheme();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 } // namespace
@@ -48,7 +55,8 @@ RoundedImage::RoundedImage(QQuickItem* parent)
 
 void RoundedImage::evictCached(const QUrl& url)
 {
-    const QString suffix = QLatin1Char(' ') + url.toString();
+    const QString suffix =
+        QLatin1Char(' ') + (url.isLocalFile() ? url.toLocalFile() : url.toString());
     const QList<QString> keys = imageCache().keys();
     for (const QString& key : keys) {
         if (key.endsWith(suffix)) {
@@ -73,6 +81,23 @@ void RoundedImage::setSource(const QUrl& source)
     if (isComponentComplete()) {
         load();
     }
+}
+
+void RoundedImage::setLocalFile(const QString& path)
+{
+    if (path == m_localFile) {
+        return;
+    }
+    m_localFile = path;
+    Q_EMIT sourceChanged();
+    if (isComponentComplete()) {
+        load();
+    }
+}
+
+QString RoundedImage::address() const
+{
+    return m_localFile.isEmpty() ? m_source.toString() : m_localFile;
 }
 
 void RoundedImage::setRadius(qreal radius)
@@ -181,13 +206,13 @@ void RoundedImage::load()
     m_image = QImage();
     m_target = QSize();
     update();
-    if (m_source.isEmpty() || !m_source.isValid()) {
-        setStatus(m_source.isEmpty() ? Null : Error);
+    const bool local = !m_localFile.isEmpty();
+    if (!local && m_source.isEmpty()) {
+        setStatus(Null);
         return;
     }
-    const QString scheme = m_source.scheme();
-    const bool local = scheme == QLatin1String("file") || scheme == QLatin1String("qrc");
-    if (!local && scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+    // An address from a peer never names a file or a resource of this computer.
+    if (!local && !isWebAddress(m_source)) {
         setStatus(Error);
         return;
     }
@@ -197,12 +222,12 @@ void RoundedImage::load()
     if (m_target.isEmpty()) {
         return;
     }
-    if (const QImage* cached = imageCache().object(cacheKey(m_source, m_target))) {
+    if (const QImage* cached = imageCache().object(cacheKey(address(), m_target))) {
         finish(*cached);
         return;
     }
     if (local) {
-        decode(image_decoding::decodeFile(localPath(m_source), m_target));
+        decode(image_decoding::decodeFile(m_localFile, m_target));
         return;
     }
     QQmlEngine* engine = qmlEngine(this);
@@ -215,11 +240,16 @@ void RoundedImage::load()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     m_reply = network->get(request);
+    m_reply->setReadBufferSize(kReadAheadBytes);
+    m_body.clear();
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &RoundedImage::onDownloadProgress);
+    connect(m_reply, &QNetworkReply::readyRead, this, &RoundedImage::onReplyData);
     connect(m_reply, &QNetworkReply::finished, this, &RoundedImage::onReplyFinished);
 }
 
 void RoundedImage::abortReply()
 {
+    m_body.clear();
     if (QNetworkReply* reply = m_reply) {
         m_reply = nullptr;
         disconnect(reply, nullptr, this, nullptr);
@@ -238,6 +268,33 @@ void RoundedImage::abortDecoding()
     }
 }
 
+// An answer that says or turns out to be larger than an image may be is dropped at once, before
+// the rest of it arrives.
+void RoundedImage::onDownloadProgress(qint64, qint64 total)
+{
+    if (total > kMaxImageBytes) {
+        refuseAnswer();
+    }
+}
+
+void RoundedImage::onReplyData()
+{
+    if (!m_reply) {
+        return;
+    }
+    m_body += m_reply->readAll();
+    if (m_body.size() > kMaxImageBytes) {
+        refuseAnswer();
+    }
+}
+
+void RoundedImage::refuseAnswer()
+{
+    abortReply();
+    m_body.clear();
+    finish(QImage());
+}
+
 void RoundedImage::onReplyFinished()
 {
     QNetworkReply* reply = m_reply;
@@ -246,11 +303,12 @@ void RoundedImage::onReplyFinished()
         return;
     }
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
+    QByteArray body = std::exchange(m_body, QByteArray()) + reply->readAll();
+    if (reply->error() != QNetworkReply::NoError || body.size() > kMaxImageBytes) {
         finish(QImage());
         return;
     }
-    decode(image_decoding::decodeData(reply->readAll(), m_target));
+    decode(image_decoding::decodeData(std::move(body), m_target));
 }
 
 void RoundedImage::decode(QFuture<QImage> decoding)
@@ -272,7 +330,7 @@ void RoundedImage::onDecoded()
     const QFuture<QImage> decoded = watcher->future();
     const QImage image = decoded.resultCount() > 0 ? decoded.result() : QImage();
     if (!image.isNull()) {
-        remember(cacheKey(m_source, m_target), image);
+        remember(cacheKey(address(), m_target), image);
     }
     finish(image);
 }

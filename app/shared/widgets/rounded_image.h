@@ -12,16 +12,22 @@
 
 class QNetworkReply;
 
-// A rounded rectangle filled with `color` and, over it, an image from a URL scaled to cover the
-// item, both clipped to the rounded corners. Each corner takes `radius` unless its own radius is
-// set (not negative). No image is drawn while it loads or after it failed; `status` tells the
-// view when to draw a fallback. Images are decoded off the interface thread, at the smallest size
-// that covers the item in device pixels (again when the item grows past it), and shared through
-// a small process-wide cache keyed by URL and that size.
+// A rounded rectangle filled with `color` and, over it, an image scaled to cover the item, both
+// clipped to the rounded corners. Each corner takes `radius` unless its own radius is set (not
+// negative). No image is drawn while it loads or after it failed; `status` tells the view when to
+// draw a fallback. Images are decoded off the interface thread, at the smallest size that covers
+// the item in device pixels (again when the item grows past it), and shared through a small
+// process-wide cache keyed by address and that size.
+//
+// `source` is an address that may come from a peer (an avatar, a chat image): only http and
+// https are fetched, an answer is read up to kMaxImageBytes, and an image of more than
+// image_decoding::kMaxPixels is never decoded. The program's own pictures (a file it wrote, a
+// resource) go through `localFile`, which takes the place of `source` when set.
 class RoundedImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(QString localFile READ localFile WRITE setLocalFile NOTIFY sourceChanged)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY shapeChanged)
     Q_PROPERTY(qreal topLeftRadius MEMBER m_topLeft WRITE setTopLeftRadius NOTIFY shapeChanged)
     Q_PROPERTY(qreal topRightRadius MEMBER m_topRight WRITE setTopRightRadius NOTIFY shapeChanged)
@@ -36,11 +42,16 @@ public:
     enum Status { Null, Loading, Ready, Error };
     Q_ENUM(Status)
 
+    // The largest answer read for an image: the largest file a chat carries.
+    static constexpr qint64 kMaxImageBytes = 20LL * 1024 * 1024;
+
     explicit RoundedImage(QQuickItem* parent = nullptr);
     ~RoundedImage() override;
 
     QUrl source() const { return m_source; }
     void setSource(const QUrl& source);
+    QString localFile() const { return m_localFile; }
+    void setLocalFile(const QString& path);
     qreal radius() const { return m_radius; }
     void setRadius(qreal radius);
     void setTopLeftRadius(qreal radius);
@@ -55,8 +66,8 @@ public:
 
     void paint(QPainter* painter) override;
 
-    // Drops the decoded image of `url`, so that the next view of it loads it anew (an avatar
-    // replaced under the same address).
+    // Drops the decoded image of `url` (a local file's address names the file), so that the
+    // next view of it loads it anew (an avatar replaced under the same address).
     static void evictCached(const QUrl& url);
 
 Q_SIGNALS:
@@ -73,6 +84,11 @@ private:
     void abortReply();
     void abortDecoding();
     void onReplyFinished();
+    void onDownloadProgress(qint64 received, qint64 total);
+    void onReplyData();
+    void refuseAnswer();
+    // The file or address the image is read from, which also keys the cache.
+    QString address() const;
     void decode(QFuture<QImage> decoding);
     void onDecoded();
     void finish(const QImage& image);
@@ -83,6 +99,7 @@ private:
     QPainterPath outline() const;
 
     QUrl m_source;
+    QString m_localFile;
     qreal m_radius = 0;
     qreal m_topLeft = -1;
     qreal m_topRight = -1;
@@ -94,5 +111,7 @@ private:
     // The device-pixel size the current load decodes for; empty while it waits for a size.
     QSize m_target;
     QPointer<QNetworkReply> m_reply;
+    // What came of the answer so far.
+    QByteArray m_body;
     QPointer<QFutureWatcher<QImage>> m_decoding;
 };

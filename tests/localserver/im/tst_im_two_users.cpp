@@ -519,6 +519,18 @@ private Q_SLOTS:
         QCOMPARE(result.data->items.first().messageList.first().msgID, fresh.msgID);
         QCOMPARE(result.data->items.first().messageList.last().msgID, old.msgID);
 
+        // Every page of a search counts all of its matches, also a page past the last.
+        params.pageSize = 1;
+        for (const int pageIndex : {1, 5}) {
+            params.pageIndex = pageIndex;
+            result = await(b->messages().searchOnService(params));
+            QVERIFY(result.ok());
+            QCOMPARE(result.data->totalCount, 2);
+            QCOMPARE(result.data->items.isEmpty(), pageIndex == 5);
+        }
+        params.pageSize = 0;
+        params.pageIndex = 0;
+
         params.keywords = {QStringLiteral("привет")};
         result = await(b->messages().searchOnService(params));
         QCOMPARE(result.data->totalCount, 1);

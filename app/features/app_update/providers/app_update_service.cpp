@@ -99,6 +99,9 @@ const Provider<AppUpdateService>
         ProviderContainer* container = &ref.container();
         return std::make_unique<AppUpdateService>(
             ref.read(appUpdateRepositoryProvider), [container]() -> QCoro::Task<InstalledVersion> {
-                co_return container->read(installedVersionProvider);
+                // A copy: co_return of the held value itself would move it out of the holder,
+                // leaving every later reader an empty version name.
+                InstalledVersion installed = container->read(installedVersionProvider);
+                co_return installed;
             });
     });

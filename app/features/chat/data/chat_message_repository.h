@@ -83,7 +83,8 @@ public:
                              QList<im::MessageRecord> messages,
                              std::optional<QString> sourceConversationId,
                              std::optional<QString> ownUserId, ChatTarget target, QString title);
-    QCoro::Task<void> sendMessagePinSync(GroupMessagePinSyncMessage sync, ChatTarget target);
+    // Answers the service's time of the sync (seconds), which orders it among the others.
+    QCoro::Task<qint64> sendMessagePinSync(GroupMessagePinSyncMessage sync, ChatTarget target);
     // One-to-one chats only (a group target sends nothing): to the partner while online, out of
     // the unread count and the conversation's last message.
     QCoro::Task<void> sendPeerTranslationPreferenceSync(PeerTranslationPreferenceSyncMessage sync,
@@ -101,11 +102,13 @@ public:
     void addAdvancedListener(im::MessageListener* listener);
     void removeAdvancedListener(im::MessageListener* listener);
 
-    // Up to 20 matches before `lastMessage`, newest first.
-    QCoro::Task<QList<im::MessageRecord>>
+    // Up to 20 matches before `lastMessage`, newest first. While `hasMore`, `scanCursor` is
+    // where the walk goes on: after the 20th match, or where it stopped after its most batches
+    // (possibly with no match yet).
+    QCoro::Task<ChatMessageSearchPage>
     loadFilteredHistory(MessagePredicate predicate, ChatTarget target,
                         std::optional<im::MessageRecord> lastMessage = std::nullopt);
-    // The SDK's keyword search, local store first and the service when that finds nothing.
+    // The SDK's keyword search, on the service: this device's store never knows what it missed.
     QCoro::Task<ChatMessageSearchPage>
     searchMessages(QStringList keywords, QList<int> elemTypes, int pageIndex, ChatTarget target,
                    std::optional<QString> searchCursor = std::nullopt,

@@ -42,18 +42,17 @@ ChatMessageSearchPage pageOf(const im::SearchResult& result)
 
 // Batches are tested newest first, so that when the 20th hit ends a batch early, every message
 // left untested is older than the hits and a walk continued from the oldest hit misses nothing.
-QCoro::Task<QList<im::MessageRecord>>
+// A walk that reads its most batches ends there, with what it found and where it goes on.
+QCoro::Task<ChatMessageSearchPage>
 ChatMessageRepository::loadFilteredHistory(MessagePredicate predicate, ChatTarget target,
                                            std::optional<im::MessageRecord> lastMessage)
 {
-    QList<im::MessageRecord> hits;
+    ChatMessageSearchPage page;
     std::optional<im::MessageRecord> cursor = std::move(lastMessage);
-    for (int batches = 0; hits.size() < kFilteredHits; ++batches) {
+    for (int batches = 0;; ++batches) {
         if (batches == m_limits.maxBatches) {
-            if (hits.isEmpty()) {
-                throw ChatMessageException(
-                    -1, exceededText(QStringLiteral("loadFilteredHistory"), m_limits.maxBatches));
-            }
+            page.hasMore = true;
+            page.scanCursor = cursor;
             break;
         }
         QList<im::MessageRecord> batch = co_await loadHistory(m_limits.scanBatch, target, cursor);
@@ -63,9 +62,11 @@ ChatMessageRepository::loadFilteredHistory(MessagePredicate predicate, ChatTarge
         sortOldestFirst(batch);
         for (auto it = batch.crbegin(); it != batch.crend(); ++it) {
             if (predicate(*it)) {
-                hits.append(*it);
-                if (hits.size() == kFilteredHits) {
-                    co_return hits;
+                page.messages.append(*it);
+                if (page.messages.size() == kFilteredHits) {
+                    page.hasMore = true;
+                    page.scanCursor = *it;
+                    co_return page;
                 }
             }
         }
@@ -74,8 +75,8 @@ ChatMessageRepository::loadFilteredHistory(MessagePredicate predicate, ChatTarge
         }
         cursor = batch.first();
     }
-    sortNewestFirst(hits);
-    co_return hits;
+    sortNewestFirst(page.messages);
+    co_return page;
 }
 
 QCoro::Task<ChatMessageSearchPage>
@@ -95,15 +96,9 @@ ChatMessageRepository::searchMessages(QStringList keywords, QList<int> elemTypes
     params.pageIndex = pageIndex;
     params.searchCursor = searchCursor.value_or(QString());
 
-    const auto local = co_await awaitImResult(m_messages.searchLocalStore(params));
-    if (!local.ok()) {
-        AppLogger::w(QStringLiteral("Local chat search failed: ") + QString::number(local.code) +
-                     u' ' + local.desc);
-        co_return ChatMessageSearchPage{};
-    }
-    if (!isEmptyResult(local.data)) {
-        co_return pageOf(*local.data);
-    }
+    // The device's store holds only what this device has seen, and nothing tells it what it
+    // missed: it is never known to be complete for a chat, so the service answers every search,
+    // and every page of one search, and a cursor always means the service's place.
     const auto cloud = co_await awaitImResult(m_messages.searchOnService(params));
     if (!cloud.ok()) {
         AppLogger::w(QStringLiteral("Cloud chat search failed: ") + QString::number(cloud.code) +

@@ -183,14 +183,16 @@ QCoro::Task<im::MessageRecord> ChatMessageRepository::sendMergedForwardMessage(
     co_return co_await sendCreated(std::move(merged), std::move(options), std::move(warning));
 }
 
-QCoro::Task<void> ChatMessageRepository::sendMessagePinSync(GroupMessagePinSyncMessage sync,
-                                                            ChatTarget target)
+QCoro::Task<qint64> ChatMessageRepository::sendMessagePinSync(GroupMessagePinSyncMessage sync,
+                                                              ChatTarget target)
 {
     im::MessageRecord message = createdOrThrow(
         m_messages.makeCustomMessage(sync.toJsonString(), QStringLiteral("message pin sync")),
         QStringLiteral("create pin sync message failed"));
     QString warning = QStringLiteral("Send message pin sync failed: ");
-    co_await sendCreated(std::move(message), optionsFor(target), std::move(warning));
+    const im::MessageRecord sent =
+        co_await sendCreated(std::move(message), optionsFor(target), std::move(warning));
+    co_return sent.timestamp;
 }
 
 QCoro::Task<void>

@@ -57,6 +57,13 @@ QCoro::Task<QByteArray> fetchStoredChatFile(ProviderContainer& container,
     co_await qCoro(reply).waitForFinished();
     const int status =
         tooLarge ? 0 : reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // An answer cut short by the network still says 200 and holds what came: it is a failure.
+    if (!tooLarge && status == 200 && reply->error() != QNetworkReply::NoError) {
+        throw failure(QStringLiteral("%1 download failed: %2 (%3)")
+                          .arg(what)
+                          .arg(status)
+                          .arg(reply->errorString()));
+    }
     const QByteArray body = status == 200 ? reply->readAll() : QByteArray();
     if (body.isEmpty()) {
         throw failure(QStringLiteral("%1 download failed: %2").arg(what).arg(status));

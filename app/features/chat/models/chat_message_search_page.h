@@ -8,7 +8,8 @@
 #include <optional>
 
 // One page of search or scan results: the hits newest first, the SDK's cursor of the next page
-// (empty when none), whether a further page may exist, and where a local scan goes on.
+// (empty when none), whether a further page may exist, and where a history walk (a local scan
+// or a filtered walk) goes on.
 struct ChatMessageSearchPage {
     QList<im::MessageRecord> messages;
     QString cursor;

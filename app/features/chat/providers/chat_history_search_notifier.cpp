@@ -221,7 +221,7 @@ QCoro::Task<void> ChatHistorySearchNotifier::searchByCategory()
         co_return;
     }
     try {
-        const QList<im::MessageRecord> found =
+        const ChatMessageSearchPage found =
             co_await m_repository->loadFilteredHistory(*predicate, m_params.target);
         if (!self || !isCurrent(token)) {
             co_return;
@@ -265,16 +265,22 @@ QCoro::Task<void> ChatHistorySearchNotifier::searchByDate(QDate date)
             co_return;
         }
         QList<im::MessageRecord> messages = page.messages;
+        bool hasMore = page.hasMore || messages.size() >= kFullPage;
         if (messages.isEmpty()) {
             const ChatMessageRepository::MessagePredicate inWindow = withinWindow(window);
-            messages = co_await m_repository->loadFilteredHistory(inWindow, m_params.target);
+            const ChatMessageSearchPage walked =
+                co_await m_repository->loadFilteredHistory(inWindow, m_params.target);
             if (!self || !isCurrent(token)) {
                 co_return;
             }
+            messages = walked.messages;
+            hasMore = walked.hasMore;
+            // A walk that stopped at its limit goes on from there, not from the newest again.
+            m_categoryCursor = walked.hasMore ? walked.scanCursor : std::nullopt;
         }
         setState(state().copyWith({.status = ChatHistorySearchStatus::ready,
                                    .messages = messages,
-                                   .hasMore = page.hasMore || messages.size() >= kFullPage,
+                                   .hasMore = hasMore,
                                    .searchCursor = page.cursor}));
         co_return;
     } catch (...) {
@@ -287,13 +293,22 @@ QCoro::Task<void> ChatHistorySearchNotifier::searchByDate(QDate date)
     co_await runDateFallback(token, date);
 }
 
-void ChatHistorySearchNotifier::showFirstWalkPage(const QList<im::MessageRecord>& found)
+void ChatHistorySearchNotifier::showFirstWalkPage(const ChatMessageSearchPage& found)
 {
-    m_categoryCursor =
-        found.isEmpty() ? std::nullopt : std::optional<im::MessageRecord>(found.last());
+    m_categoryCursor = found.hasMore ? found.scanCursor : std::nullopt;
     setState(state().copyWith({.status = ChatHistorySearchStatus::ready,
-                               .messages = found,
-                               .hasMore = found.size() >= kFullPage}));
+                               .messages = found.messages,
+                               .hasMore = found.hasMore}));
+}
+
+void ChatHistorySearchNotifier::showNextWalkPage(const ChatMessageSearchPage& found)
+{
+    if (found.hasMore) {
+        m_categoryCursor = found.scanCursor;
+    }
+    setState(state().copyWith({.messages = mergeChatSearchResults(state().messages, found.messages),
+                               .hasMore = found.hasMore,
+                               .isLoadingMore = false}));
 }
 
 QCoro::Task<void> ChatHistorySearchNotifier::runDateFallback(quint64 token, QDate day)
@@ -302,7 +317,7 @@ QCoro::Task<void> ChatHistorySearchNotifier::runDateFallback(quint64 token, QDat
     const ChatHistoryDayWindow window = ChatHistoryDayWindow::of(day);
     try {
         const ChatMessageRepository::MessagePredicate inWindow = withinWindow(window);
-        const QList<im::MessageRecord> found =
+        const ChatMessageSearchPage found =
             co_await m_repository->loadFilteredHistory(inWindow, m_params.target);
         if (!self || !isCurrent(token)) {
             co_return;
@@ -373,17 +388,13 @@ QCoro::Task<void> ChatHistorySearchNotifier::continueLocalScan(quint64 token)
 QCoro::Task<void> ChatHistorySearchNotifier::continueCategory(quint64 token)
 {
     QPointer<ChatHistorySearchNotifier> self(this);
-    const QList<im::MessageRecord> found = co_await m_repository->loadFilteredHistory(
-        *categoryPredicate(), m_params.target, m_categoryCursor);
+    const ChatMessageRepository::MessagePredicate predicate = *categoryPredicate();
+    const ChatMessageSearchPage found =
+        co_await m_repository->loadFilteredHistory(predicate, m_params.target, m_categoryCursor);
     if (!self || !isCurrent(token)) {
         co_return;
     }
-    const QList<im::MessageRecord> merged = mergeChatSearchResults(state().messages, found);
-    if (!merged.isEmpty()) {
-        m_categoryCursor = merged.last();
-    }
-    setState(state().copyWith(
-        {.messages = merged, .hasMore = found.size() >= kFullPage, .isLoadingMore = false}));
+    showNextWalkPage(found);
 }
 
 QCoro::Task<void> ChatHistorySearchNotifier::continueDate(quint64 token)
@@ -391,15 +402,10 @@ QCoro::Task<void> ChatHistorySearchNotifier::continueDate(quint64 token)
     QPointer<ChatHistorySearchNotifier> self(this);
     const ChatHistoryDayWindow window = ChatHistoryDayWindow::of(*state().selectedDate);
     const ChatMessageRepository::MessagePredicate inWindow = withinWindow(window);
-    const QList<im::MessageRecord> found =
+    const ChatMessageSearchPage found =
         co_await m_repository->loadFilteredHistory(inWindow, m_params.target, m_categoryCursor);
     if (!self || !isCurrent(token)) {
         co_return;
     }
-    const QList<im::MessageRecord> merged = mergeChatSearchResults(state().messages, found);
-    if (!merged.isEmpty()) {
-        m_categoryCursor = merged.last();
-    }
-    setState(state().copyWith(
-        {.messages = merged, .hasMore = found.size() >= kFullPage, .isLoadingMore = false}));
+    showNextWalkPage(found);
 }

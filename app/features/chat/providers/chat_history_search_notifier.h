@@ -51,8 +51,10 @@ private:
     QCoro::Task<void> runSearchStep(quint64 token, bool firstPage, QString query);
     QCoro::Task<void> runFallbackSearch(quint64 token, bool firstPage, QString query);
     QCoro::Task<void> runDateFallback(quint64 token, QDate day);
-    // The first page of a history walk (by category or by day); the walk goes on from its last.
-    void showFirstWalkPage(const QList<im::MessageRecord>& found);
+    // The first page of a history walk (by category or by day), and a further one merged into
+    // what is shown; the walk goes on where the page says.
+    void showFirstWalkPage(const ChatMessageSearchPage& found);
+    void showNextWalkPage(const ChatMessageSearchPage& found);
     QCoro::Task<void> continueLocalScan(quint64 token);
     QCoro::Task<void> continueCategory(quint64 token);
     QCoro::Task<void> continueDate(quint64 token);

@@ -10,7 +10,9 @@
 #include "features/chat/providers/active_chat_notifier.h"
 #include "features/chat/providers/chat_message_listener.h"
 #include "features/chat/providers/chat_message_translator.h"
+#include "features/chat/providers/chat_uploads_notifier.h"
 #include "features/chat/utils/chat_message_list.h"
+#include "features/chat/utils/chat_read_receipts.h"
 #include "features/profile/providers/profile_settings_notifier.h"
 #include "features/translation/data/translation_cache_storage.h"
 #include "features/translation/data/translation_repository.h"
@@ -65,6 +67,16 @@ ChatState ChatNotifier::build(Ref& ref)
         [this](const QList<im::ReadReceipt>& receipts) { handleMessageReadReceipts(receipts); },
         [this](const QString& id) { handleMessageRevoked(id); }});
     startListening();
+    // The chat's uploads live on when this holder goes: it shows them and hears how they end.
+    ChatUploadsNotifier& uploads = ref.read(chatUploadsProvider(m_target));
+    m_uploads = &uploads;
+    ref.listen(
+        chatUploadsProvider(m_target),
+        [this](const ChatUploadsState&, const ChatUploadsState& next) { showUploads(next); });
+    connect(&uploads, &ChatUploadsNotifier::fileMessageSent, this, &ChatNotifier::takeSentFile,
+            Qt::UniqueConnection);
+    connect(&uploads, &ChatUploadsNotifier::failed, this, &ChatNotifier::showUploadFailure,
+            Qt::UniqueConnection);
     ref.listen(activeChatProvider, [this](const std::optional<ChatTarget>& previous,
                                           const std::optional<ChatTarget>& next) {
         if (next == m_target && previous != m_target) {
@@ -90,7 +102,9 @@ ChatState ChatNotifier::build(Ref& ref)
         0, this, [this] { startDetached(initialize(), QStringLiteral("Initialize chat failed")); });
     const TranslationPrefs prefs = ref.read(profileSettingsProvider).state().toPrefs();
     return ChatState::initial(prefs.autoTranslate, prefs.showOriginalComparison,
-                              prefs.targetLanguage);
+                              prefs.targetLanguage)
+        .copyWith(
+            {.isSending = uploads.state().isSending, .pendingUploads = uploads.state().uploads});
 }
 
 void ChatNotifier::publish(ChatStateChange change)
@@ -261,7 +275,8 @@ QCoro::Task<void> ChatNotifier::loadInitial()
             co_return;
         }
         hydratePinnedMessageFromHistory(page);
-        QList<im::MessageRecord> fresh = sortChatMessages(filterVisibleMessages(page));
+        QList<im::MessageRecord> fresh =
+            withEventsDuringLoad(sortChatMessages(filterVisibleMessages(page)));
         // What arrived or was sent while the page loaded is newer than the page's request and is
         // kept: a text typed or a message received during the first load must not vanish.
         const QList<im::MessageRecord> duringLoad = state().messages;
@@ -280,6 +295,7 @@ QCoro::Task<void> ChatNotifier::loadInitial()
         }
         m_loadingInitial = false;
         m_arrivedDuringLoad.clear();
+        clearEventsDuringLoad();
         const bool full = page.size() >= kPageSize;
         QList<im::MessageRecord> messages =
             kept.isEmpty() ? std::move(fresh) : mergeChatMessages(kept, fresh);
@@ -302,6 +318,7 @@ QCoro::Task<void> ChatNotifier::loadInitial()
         if (self && !m_disposed) {
             m_loadingInitial = false;
             m_arrivedDuringLoad.clear();
+            clearEventsDuringLoad();
             publish({.status = ChatStatus::error, .errorKey = kRequestFailed});
         }
     }
@@ -324,11 +341,13 @@ QCoro::Task<void> ChatNotifier::loadMore()
             co_return;
         }
         if (page.isEmpty()) {
+            clearEventsDuringLoad();
             publish({.hasMore = false, .isLoadingMore = false});
             co_return;
         }
         QList<im::MessageRecord> merged =
-            mergeChatMessages(filterVisibleMessages(page), state().messages);
+            mergeChatMessages(withEventsDuringLoad(filterVisibleMessages(page)), state().messages);
+        clearEventsDuringLoad();
         hydratePinnedMessageFromHistory(page);
         QHash<QString, int> sendStatus = hydrateOutgoingSendStatus(merged);
         sendStatus.insert(state().outgoingSendStatus);
@@ -345,10 +364,43 @@ QCoro::Task<void> ChatNotifier::loadMore()
         const std::exception_ptr failure = std::current_exception();
         logChatMessageFailure(QStringLiteral("Load more chat messages failed"), failure);
         if (self && !m_disposed) {
+            clearEventsDuringLoad();
             publish(
                 {.status = ChatStatus::error, .isLoadingMore = false, .errorKey = kRequestFailed});
         }
     }
+}
+
+bool ChatNotifier::pageLoading() const
+{
+    return m_loadingInitial || state().isLoadingMore;
+}
+
+QList<im::MessageRecord> ChatNotifier::withEventsDuringLoad(QList<im::MessageRecord> page) const
+{
+    if (!m_recalledDuringLoad.isEmpty()) {
+        for (im::MessageRecord& message : page) {
+            const std::optional<QString> key = chatMessageKey(message);
+            if (key && m_recalledDuringLoad.contains(*key)) {
+                message.status = im::MessageStatus::Recalled;
+            }
+        }
+    }
+    if (m_receiptsDuringLoad.isEmpty()) {
+        return page;
+    }
+    const auto belongs = [this](const im::ReadReceipt& receipt) {
+        return receiptBelongsToChat(receipt);
+    };
+    std::optional<QList<im::MessageRecord>> read = applyMessageReadReceipts(
+        belongs, m_target.kind == ChatKind::c2c, page, m_receiptsDuringLoad);
+    return read ? std::move(*read) : page;
+}
+
+void ChatNotifier::clearEventsDuringLoad()
+{
+    m_recalledDuringLoad.clear();
+    m_receiptsDuringLoad.clear();
 }
 
 QCoro::Task<bool> ChatNotifier::jumpToMessage(QString key)

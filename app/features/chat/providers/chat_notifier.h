@@ -6,6 +6,7 @@
 #include "features/chat/models/chat_file_message_payload.h"
 #include "features/chat/models/chat_state.h"
 #include "features/chat/models/chat_target.h"
+#include "features/chat/models/chat_uploads_state.h"
 #include "features/chat/models/group_message_pin_sync_message.h"
 #include "features/chat/providers/chat_translation_host.h"
 #include "features/chat/utils/chat_message_key_index.h"
@@ -13,6 +14,7 @@
 #include "im/user_records.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,7 @@
 
 class ChatMessageCache;
 class ChatMessageListener;
+class ChatUploadsNotifier;
 class ChatMessageTranslator;
 class ChatMessageRepository;
 class FileUploadRepository;
@@ -77,9 +80,14 @@ public:
     QCoro::Task<void> sendText(QString text, QStringList atUserIds = {},
                                std::optional<QString> cloudCustomData = std::nullopt,
                                std::optional<im::MessageRecord> quotedMessage = std::nullopt);
+    // Sends the user's own failed text again; nothing for any other message.
     QCoro::Task<void> retrySendText(QString key);
+    // Files go through the chat's uploads holder (chatUploadsProvider), which outlives this
+    // holder: an upload runs to its end and a failed one stays until it is sent or removed.
     QCoro::Task<void> sendFile(QString localPath, QString fileName);
     QCoro::Task<void> retryPendingUpload(QString id);
+    // The user lets a failed upload go.
+    Q_INVOKABLE void removePendingUpload(const QString& id);
     QCoro::Task<void> sendFilePayload(ChatFileMessagePayload payload);
     QCoro::Task<void> sendContactCard(QString userId, QString nickname,
                                       std::optional<QString> avatarUrl = std::nullopt);
@@ -128,14 +136,21 @@ private:
     void addOptimisticMessage(im::MessageRecord local, std::optional<im::MessageRecord>& kept);
     void markOutgoingFailed(const std::optional<im::MessageRecord>& local, std::optional<int> code);
     void mergeSentRecord(const im::MessageRecord& sent);
-    void updatePendingUpload(const QString& id, double progress);
-    void markPendingUploadFailed(const QString& id, const QString& key);
+    void showUploads(const ChatUploadsState& uploads);
+    void takeSentFile(const im::MessageRecord& sent);
+    void showUploadFailure(const QString& key, bool sendFailure);
 
     void handleIncomingMessage(const im::MessageRecord& message);
     QCoro::Task<void> processIncomingMessage(im::MessageRecord message);
     void handleMessageReadReceipts(const QList<im::ReadReceipt>& receipts);
+    bool receiptBelongsToChat(const im::ReadReceipt& receipt) const;
     void handleMessageRevoked(const QString& id);
     void applyMessageRevoked(const QString& key);
+    // Whether a page is loading whose records may predate recalls and receipts heard meanwhile.
+    bool pageLoading() const;
+    // Lays the recalls and receipts heard while a page loaded over that page's records.
+    QList<im::MessageRecord> withEventsDuringLoad(QList<im::MessageRecord> page) const;
+    void clearEventsDuringLoad();
     void sendReadReceiptIfAsked(const im::MessageRecord& message);
 
     bool syncConversationMatches(const QString& syncConversationId) const;
@@ -145,11 +160,13 @@ private:
     void refreshPinnedSenderIfNeeded();
     void publishPin(const std::optional<PinnedMessage>& pin, std::optional<qint64> syncTime,
                     std::optional<QString> errorKey = std::nullopt);
+    // Whether the user's own sync, answered at `serverTime`, still decides the pin.
+    bool ownPinSyncCounts(qint64 serverTime, quint64 appliedBefore) const;
+    void restorePinAfterFailure(const std::optional<PinnedMessage>& previous,
+                                quint64 appliedBefore);
 
     QCoro::Task<void> loadTranslationPreferences();
     QCoro::Task<void> loadPeerTranslationPreference();
-    void saveSessionSettings(bool autoTranslate, bool comparisonTranslationExpanded,
-                             bool showOriginal, const QString& targetLanguage);
 
     const ChatTarget m_target;
     ChatMessageRepository* m_repository = nullptr;
@@ -160,12 +177,19 @@ private:
     bool m_initDone = false;
     bool m_disposed = false;
     bool m_scrollNearBottom = true;
-    // The server time of the newest pin sync applied (or of the user's own pin or unpin): older
-    // syncs, live or from history, change nothing.
+    // The service's time of the newest pin sync applied (the user's own pin or unpin included,
+    // once the service answered): older syncs, live or from history, change nothing.
     std::optional<qint64> m_pinSyncTime;
+    // How many syncs of others (live or from history) were applied: the user's own pin or unpin
+    // that answers later yields to one applied meanwhile.
+    quint64 m_pinSyncsApplied = 0;
     // From creation until the first page is in, and again during every later first-page load.
     bool m_loadingInitial = true;
     QSet<QString> m_arrivedDuringLoad;
+    // Recalls and receipts heard while a page loads: the page may have been read before them.
+    QSet<QString> m_recalledDuringLoad;
+    QList<im::ReadReceipt> m_receiptsDuringLoad;
+    QPointer<ChatUploadsNotifier> m_uploads;
     // The keys of `messages` and of the held-back tail: a message of a burst costs the size of
     // the change, not of the list.
     ChatMessageKeyIndex m_messageIndex;

@@ -138,17 +138,25 @@ QCoro::Task<void> ChatNotifier::markConversationRead()
     }
 }
 
+bool ChatNotifier::receiptBelongsToChat(const im::ReadReceipt& receipt) const
+{
+    return m_target.kind == ChatKind::c2c ? receipt.userID == m_target.id
+                                          : receipt.groupID == m_target.id;
+}
+
 void ChatNotifier::handleMessageReadReceipts(const QList<im::ReadReceipt>& receipts)
 {
     if (m_disposed || receipts.isEmpty()) {
         return;
     }
-    const bool isC2c = m_target.kind == ChatKind::c2c;
-    const auto belongs = [this, isC2c](const im::ReadReceipt& receipt) {
-        return isC2c ? receipt.userID == m_target.id : receipt.groupID == m_target.id;
+    if (pageLoading()) {
+        m_receiptsDuringLoad += receipts;
+    }
+    const auto belongs = [this](const im::ReadReceipt& receipt) {
+        return receiptBelongsToChat(receipt);
     };
-    std::optional<QList<im::MessageRecord>> updated =
-        applyMessageReadReceipts(belongs, isC2c, state().messages, receipts);
+    std::optional<QList<im::MessageRecord>> updated = applyMessageReadReceipts(
+        belongs, m_target.kind == ChatKind::c2c, state().messages, receipts);
     if (updated) {
         publish({.messages = std::move(*updated)});
     }
@@ -160,9 +168,13 @@ void ChatNotifier::handleMessageRevoked(const QString& id)
         return;
     }
     const QString key = id.trimmed();
-    if (!key.isEmpty()) {
-        applyMessageRevoked(key);
+    if (key.isEmpty()) {
+        return;
     }
+    if (pageLoading()) {
+        m_recalledDuringLoad.insert(key);
+    }
+    applyMessageRevoked(key);
 }
 
 QCoro::Task<void> ChatNotifier::revokeMessage(QString key)

@@ -24,6 +24,9 @@ void ChatNotifier::publishPin(const std::optional<PinnedMessage>& pin,
     publish(std::move(change));
 }
 
+// The user's own pin shows at once and takes its place among the others' by the service's time
+// once the service answers: a sync of someone else applied meanwhile and newer than it wins,
+// and a failed broadcast puts back the earlier pin only when no sync came in meanwhile.
 QCoro::Task<void> ChatNotifier::pinMessage(QString messageId, QString senderName, QString content)
 {
     QPointer self(this);
@@ -34,23 +37,27 @@ QCoro::Task<void> ChatNotifier::pinMessage(QString messageId, QString senderName
         co_return;
     }
     const std::optional<PinnedMessage> previous = state().pinnedMessage;
-    const std::optional<qint64> previousSyncTime = m_pinSyncTime;
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    publishPin(PinnedMessage{messageId, senderName, content, now}, now);
+    const quint64 appliedBefore = m_pinSyncsApplied;
+    publishPin(PinnedMessage{messageId, senderName, content, QDateTime::currentSecsSinceEpoch()},
+               m_pinSyncTime);
     GroupMessagePinSyncMessage sync;
     sync.action = GroupMessagePinAction::pinned;
     sync.conversationId = conversationId();
     sync.messageId = messageId;
     sync.senderName = senderName;
     sync.content = content;
+    qint64 serverTime = 0;
     try {
-        co_await m_repository->sendMessagePinSync(sync, m_target);
+        serverTime = co_await m_repository->sendMessagePinSync(sync, m_target);
     } catch (const std::exception& error) {
         AppLogger::w(QStringLiteral("Broadcast pinned message failed"), error);
         if (self && !m_disposed) {
-            publishPin(previous, previousSyncTime, QStringLiteral("errorRequestFailed"));
+            restorePinAfterFailure(previous, appliedBefore);
         }
         throw;
+    }
+    if (self && !m_disposed && ownPinSyncCounts(serverTime, appliedBefore)) {
+        publishPin(PinnedMessage{messageId, senderName, content, serverTime}, serverTime);
     }
 }
 
@@ -61,20 +68,39 @@ QCoro::Task<void> ChatNotifier::unpinMessage()
     if (!previous) {
         co_return;
     }
-    const std::optional<qint64> previousSyncTime = m_pinSyncTime;
-    publishPin(std::nullopt, QDateTime::currentSecsSinceEpoch());
+    const quint64 appliedBefore = m_pinSyncsApplied;
+    publishPin(std::nullopt, m_pinSyncTime);
     GroupMessagePinSyncMessage sync;
     sync.action = GroupMessagePinAction::unpinned;
     sync.conversationId = conversationId();
     sync.messageId = previous->messageId;
+    qint64 serverTime = 0;
     try {
-        co_await m_repository->sendMessagePinSync(sync, m_target);
+        serverTime = co_await m_repository->sendMessagePinSync(sync, m_target);
     } catch (const std::exception& error) {
         AppLogger::w(QStringLiteral("Broadcast unpinned message failed"), error);
         if (self && !m_disposed) {
-            publishPin(previous, previousSyncTime, QStringLiteral("errorRequestFailed"));
+            restorePinAfterFailure(previous, appliedBefore);
         }
         throw;
+    }
+    if (self && !m_disposed && ownPinSyncCounts(serverTime, appliedBefore)) {
+        publishPin(std::nullopt, serverTime);
+    }
+}
+
+bool ChatNotifier::ownPinSyncCounts(qint64 serverTime, quint64 appliedBefore) const
+{
+    return m_pinSyncsApplied == appliedBefore || serverTime >= m_pinSyncTime.value_or(0);
+}
+
+void ChatNotifier::restorePinAfterFailure(const std::optional<PinnedMessage>& previous,
+                                          quint64 appliedBefore)
+{
+    if (m_pinSyncsApplied == appliedBefore) {
+        publishPin(previous, m_pinSyncTime, QStringLiteral("errorRequestFailed"));
+    } else {
+        publish({.errorKey = QStringLiteral("errorRequestFailed")});
     }
 }
 
@@ -92,6 +118,7 @@ void ChatNotifier::applyPinSync(const GroupMessagePinSyncMessage& sync,
     const PinSyncOutcome outcome =
         applyPinSyncAt(m_pinSyncTime, sync, time, page, state().messages);
     if (outcome.applied) {
+        ++m_pinSyncsApplied;
         publishPin(outcome.pin, time);
     }
 }

@@ -7,19 +7,14 @@
 #include "features/chat/presentation/open_received_file.h"
 #include "features/chat/providers/chat_message_translator.h"
 #include "features/chat/providers/chat_notifier.h"
-#include "features/chat/utils/chat_file_public_url.h"
-#include "features/chat/utils/chat_file_rules.h"
+#include "features/chat/providers/chat_uploads_notifier.h"
 #include "features/chat/utils/chat_message_list.h"
 #include "features/chat/utils/chat_send_failure.h"
-#include "features/chat/utils/file_checksum.h"
 
 #include <QCoroSignal>
-#include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 #include <QQuickItem>
-#include <QUuid>
 
 #include <exception>
 
@@ -143,11 +138,19 @@ QCoro::Task<void> ChatNotifier::sendText(QString text, QStringList atUserIds,
 QCoro::Task<void> ChatNotifier::retrySendText(QString key)
 {
     QPointer self(this);
-    const qsizetype index = indexOfMessageKey(state().messages, key.trimmed());
+    key = key.trimmed();
+    const qsizetype index = indexOfMessageKey(state().messages, key);
     if (index < 0) {
         co_return;
     }
     const im::MessageRecord record = state().messages.at(index);
+    // Only the user's own text that failed: anyone else's message, or one that went out, is
+    // never sent (and deleted) again.
+    const bool failed = record.status == im::MessageStatus::SendFailed ||
+                        state().outgoingSendStatus.value(key) == ChatState::kSendFailed;
+    if (!record.isSelf || !failed) {
+        co_return;
+    }
     const auto* text = record.elem<im::TextElem>();
     if (text == nullptr || text->text.trimmed().isEmpty()) {
         co_return;
@@ -167,143 +170,54 @@ QCoro::Task<void> ChatNotifier::retrySendText(QString key)
     co_await sendText(retried, mentions, cloudData);
 }
 
-void ChatNotifier::updatePendingUpload(const QString& id, double progress)
+void ChatNotifier::showUploads(const ChatUploadsState& uploads)
+{
+    if (!m_disposed) {
+        publish({.isSending = uploads.isSending, .pendingUploads = uploads.uploads});
+    }
+}
+
+void ChatNotifier::takeSentFile(const im::MessageRecord& sent)
 {
     if (m_disposed) {
         return;
     }
-    QList<PendingFileUpload> uploads = state().pendingUploads;
-    for (PendingFileUpload& upload : uploads) {
-        if (upload.id() == id) {
-            upload = upload.copyWith(progress);
-        }
-    }
-    publish({.pendingUploads = std::move(uploads)});
+    mergeSentRecord(sent);
+    startDetached(markConversationRead(), QStringLiteral("Mark conversation read failed"));
 }
 
-void ChatNotifier::markPendingUploadFailed(const QString& id, const QString& key)
+void ChatNotifier::showUploadFailure(const QString& key, bool sendFailure)
 {
-    QList<PendingFileUpload> uploads = state().pendingUploads;
-    for (PendingFileUpload& upload : uploads) {
-        if (upload.id() == id) {
-            upload = upload.copyWith(std::nullopt, PendingFileUploadStatus::failed, key);
-        }
+    if (m_disposed) {
+        return;
     }
-    publish({.pendingUploads = std::move(uploads)});
+    if (sendFailure) {
+        publish(
+            {.errorKey = key, .sendFailureKey = key, .sendFailureSeq = state().sendFailureSeq + 1});
+    } else {
+        publish({.errorKey = key});
+    }
 }
 
 QCoro::Task<void> ChatNotifier::sendFile(QString localPath, QString fileName)
 {
-    QPointer self(this);
-    if (state().isSending) {
-        co_return;
-    }
-    const qint64 size = QFileInfo(localPath).size();
-    if (size < 1 || size > chat_file_rules::kMaxChatFileBytes) {
-        publish({.errorKey = QStringLiteral("chatFileTooLarge")});
-        co_return;
-    }
-    if (!isAllowedChatFile(fileName, size)) {
-        publish({.errorKey = QStringLiteral("chatFileTypeNotAllowed")});
-        co_return;
-    }
-    const QString uploadId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QList<PendingFileUpload> uploads = state().pendingUploads;
-    uploads.append(PendingFileUpload(uploadId, fileName, size, localPath));
-    publish({.isSending = true, .pendingUploads = std::move(uploads), .clearError = true});
-    const QString conversation = conversationId();
-    try {
-        const QString checksum = computeFileSha256Hex(localPath);
-        const QString contentType = guessContentType(fileName);
-        co_await fileUploads().ensureConversationAccess(conversation);
-        if (!self || m_disposed) {
-            co_return;
-        }
-        const UploadTicket ticket = co_await fileUploads().createUpload(
-            checksum, contentType, conversation, fileName, size);
-        if (!self || m_disposed) {
-            co_return;
-        }
-        updatePendingUpload(uploadId, 0.1);
-        FileUploadRepository::Progress onProgress = [this, self, uploadId](double p) {
-            if (self) {
-                updatePendingUpload(uploadId, p);
-            }
-        };
-        co_await fileUploads().uploadToStorage(localPath, ticket, std::move(onProgress));
-        if (!self || m_disposed) {
-            co_return;
-        }
-        const UploadedFileRecord record =
-            co_await fileUploads().completeUpload(checksum, conversation, ticket.file.id, size);
-        if (!self || m_disposed) {
-            co_return;
-        }
-        ChatFileMessagePayload payload;
-        payload.fileId = record.id;
-        payload.fileName = record.fileName;
-        payload.contentType = record.contentType;
-        payload.sizeBytes = record.sizeBytes;
-        payload.checksum = checksum;
-        payload.conversationId = conversation;
-        payload.uploadedAt = QDateTime::currentDateTimeUtc();
-        if (isImageChatFile(contentType, fileName)) {
-            payload.publicUrl = resolveChatImagePublicUrl(checksum, conversation, fileName,
-                                                          record.publicUrl.value_or(QString()));
-        }
-        const im::MessageRecord sent = co_await m_repository->sendFileMessage(payload, m_target);
-        if (!self || m_disposed) {
-            co_return;
-        }
-        QList<PendingFileUpload> remaining = state().pendingUploads;
-        remaining.removeIf([&uploadId](const PendingFileUpload& u) { return u.id() == uploadId; });
-        noteArrived({sent});
-        publish({.status = ChatStatus::ready,
-                 .messages = mergeChatMessages({sent}, state().messages),
-                 .isSending = false,
-                 .pendingUploads = std::move(remaining)});
-        co_await markConversationRead();
-        co_return;
-    } catch (const FileUploadException& error) {
-        AppLogger::w(QStringLiteral("Send chat file failed"), error);
-        if (self && !m_disposed) {
-            markPendingUploadFailed(uploadId, error.messageKey());
-            publish({.isSending = false, .errorKey = error.messageKey()});
-        }
-    } catch (const ChatMessageException& error) {
-        AppLogger::w(QStringLiteral("Send chat file message failed"), error);
-        if (self && !m_disposed) {
-            const QString key = chatSendFailureKey(error.code());
-            markPendingUploadFailed(uploadId, key);
-            publish({.isSending = false,
-                     .errorKey = key,
-                     .sendFailureKey = key,
-                     .sendFailureSeq = state().sendFailureSeq + 1});
-        }
-    } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Send chat file failed"), error);
-        if (self && !m_disposed) {
-            markPendingUploadFailed(uploadId, QStringLiteral("errorRequestFailed"));
-            publish({.isSending = false, .errorKey = QStringLiteral("errorRequestFailed")});
-        }
+    if (QPointer<ChatUploadsNotifier> uploads = m_uploads) {
+        co_await uploads->sendFile(localPath, fileName);
     }
 }
 
 QCoro::Task<void> ChatNotifier::retryPendingUpload(QString id)
 {
-    const QList<PendingFileUpload>& uploads = state().pendingUploads;
-    const auto found = std::find_if(uploads.cbegin(), uploads.cend(),
-                                    [&id](const PendingFileUpload& u) { return u.id() == id; });
-    if (found == uploads.cend() || !found->localPath()) {
-        co_return;
+    if (QPointer<ChatUploadsNotifier> uploads = m_uploads) {
+        co_await uploads->retry(id);
     }
-    const PendingFileUpload upload = *found;
-    QList<PendingFileUpload> remaining = uploads;
-    remaining.removeIf([&id](const PendingFileUpload& u) { return u.id() == id; });
-    publish({.pendingUploads = std::move(remaining)});
-    const QString path = *upload.localPath();
-    const QString name = upload.fileName();
-    co_await sendFile(path, name);
+}
+
+void ChatNotifier::removePendingUpload(const QString& id)
+{
+    if (m_uploads) {
+        m_uploads->remove(id);
+    }
 }
 
 QCoro::Task<void> ChatNotifier::sendFilePayload(ChatFileMessagePayload payload)

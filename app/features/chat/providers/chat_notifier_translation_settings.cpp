@@ -1,5 +1,6 @@
 #include "core/logger/app_logger.h"
 #include "core/state/provider_container.h"
+#include "features/auth/providers/auth_notifier.h"
 #include "features/chat/data/chat_message_repository.h"
 #include "features/chat/data/chat_translation_prefs_storage.h"
 #include "features/chat/data/peer_translation_preference_repository.h"
@@ -47,23 +48,23 @@ QCoro::Task<void> ChatNotifier::loadPeerTranslationPreference()
     }
 }
 
-void ChatNotifier::saveSessionSettings(bool autoTranslate, bool comparisonTranslationExpanded,
-                                       bool showOriginal, const QString& targetLanguage)
+namespace {
+
+// The four settings of one chat, stored for the user.
+void saveSessionSettings(ChatTranslationPrefsStorage& storage, const QString& user,
+                         const QString& conversation, bool autoTranslate,
+                         bool comparisonTranslationExpanded, bool showOriginal,
+                         const QString& targetLanguage)
 {
-    const std::optional<QString> user = userId();
-    if (!user) {
-        return;
-    }
     try {
-        ref()
-            .container()
-            .read(chatTranslationPrefsStorageProvider)
-            .saveFullSessionSettings(autoTranslate, comparisonTranslationExpanded, conversationId(),
-                                     showOriginal, targetLanguage, *user);
+        storage.saveFullSessionSettings(autoTranslate, comparisonTranslationExpanded, conversation,
+                                        showOriginal, targetLanguage, user);
     } catch (const std::exception& error) {
         AppLogger::w(QStringLiteral("Save chat translation settings failed"), error);
     }
 }
+
+} // namespace
 
 QCoro::Task<void> ChatNotifier::applyTranslationSettings(bool autoTranslate,
                                                          bool comparisonTranslationExpanded,
@@ -73,18 +74,27 @@ QCoro::Task<void> ChatNotifier::applyTranslationSettings(bool autoTranslate,
     QPointer self(this);
     const QString language = TranslationLanguage::normalize(targetLanguageCode);
     const ChatState previous = state();
+    const QString conversation = conversationId();
+    const std::optional<QString> user = userId();
+    ProviderContainer& container = ref().container();
+    ChatTranslationPrefsStorage& storage = container.read(chatTranslationPrefsStorageProvider);
+    // The container outlives this holder; the session holder tells whether the user who chose
+    // is still the one signed in when the backend answers.
+    QPointer<AuthNotifier> auth(&container.read(authProvider));
     publish({.sessionAutoTranslate = autoTranslate,
              .showOriginal = showOriginal,
              .targetLanguage = language,
              .comparisonTranslationExpanded = comparisonTranslationExpanded});
-    saveSessionSettings(autoTranslate, comparisonTranslationExpanded, showOriginal, language);
+    if (user) {
+        saveSessionSettings(storage, *user, conversation, autoTranslate,
+                            comparisonTranslationExpanded, showOriginal, language);
+    }
     if (m_target.kind != ChatKind::c2c || language == previous.targetLanguage || m_disposed) {
         co_return;
     }
     PeerTranslationPreferenceRepository& peers =
-        ref().container().read(peerTranslationPreferenceRepositoryProvider);
+        container.read(peerTranslationPreferenceRepositoryProvider);
     try {
-        const QString conversation = conversationId();
         co_await peers.saveSessionTargetLanguage(conversation, language);
     } catch (const std::exception& error) {
         AppLogger::w(QStringLiteral("Sync session target language failed"), error);
@@ -93,7 +103,13 @@ QCoro::Task<void> ChatNotifier::applyTranslationSettings(bool autoTranslate,
                      .showOriginal = previous.showOriginal,
                      .targetLanguage = previous.targetLanguage,
                      .comparisonTranslationExpanded = previous.comparisonTranslationExpanded});
-            saveSessionSettings(previous.sessionAutoTranslate,
+        }
+        // The stored settings go back also when the chat was closed meanwhile, but never into
+        // another user's session.
+        const std::optional<AuthUser> signedIn =
+            auth ? auth->state().user() : std::optional<AuthUser>();
+        if (user && signedIn && signedIn->id == *user) {
+            saveSessionSettings(storage, *user, conversation, previous.sessionAutoTranslate,
                                 previous.comparisonTranslationExpanded, previous.showOriginal,
                                 previous.targetLanguage);
         }
@@ -103,7 +119,7 @@ QCoro::Task<void> ChatNotifier::applyTranslationSettings(bool autoTranslate,
         co_return;
     }
     try {
-        const PeerTranslationPreferenceSyncMessage sync{conversationId(), language};
+        const PeerTranslationPreferenceSyncMessage sync{conversation, language};
         co_await m_repository->sendPeerTranslationPreferenceSync(sync, m_target);
     } catch (const std::exception& error) {
         AppLogger::w(QStringLiteral("Send peer translation preference sync failed"), error);

@@ -13,10 +13,8 @@ QList<im::MessageRecord> ChatMessageKeyIndex::mergeOne(const im::MessageRecord& 
     describe(list);
     const std::optional<QString> key = chatMessageKey(message);
     // Appending gives what the merge gives only when the list is in merged form already (the
-    // merge would leave it as it is) and the message sorts last: the sort is stable, so a
-    // message of the same time as the newest goes after it.
-    if (key && m_merged && !m_keys.contains(*key) &&
-        (list.isEmpty() || list.constLast().timestamp <= message.timestamp)) {
+    // merge would leave it as it is) and the message sorts last.
+    if (key && m_merged && !m_keys.contains(*key) && comesLastInChatOrder(list, message)) {
         // Every version of the list is a new block (the published state shares the old one).
         // Blocks of the same rounded size reuse the memory of those freed before them, where
         // blocks one record larger each time would each be fresh pages from the system.
@@ -47,20 +45,13 @@ void ChatMessageKeyIndex::describe(const QList<im::MessageRecord>& list)
     m_list = list;
     m_keys.clear();
     m_keys.reserve(list.size());
-    m_merged = true;
-    const im::MessageRecord* previous = nullptr;
+    m_merged = isInChatOrder(list);
     for (const im::MessageRecord& message : list) {
         const std::optional<QString> key = chatMessageKey(message);
-        if (!key) {
-            m_merged = false;
-        } else if (m_keys.contains(*key)) {
+        if (!key || m_keys.contains(*key)) {
             m_merged = false;
         } else {
             m_keys.insert(*key);
         }
-        if (previous && message.timestamp < previous->timestamp) {
-            m_merged = false;
-        }
-        previous = &message;
     }
 }

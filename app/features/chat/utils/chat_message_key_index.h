@@ -7,7 +7,7 @@
 #include <QString>
 
 // The message keys of the one list of a chat it last saw, and whether that list is already in
-// merged form (every record keyed, one record per key, ascending by time). A burst of new
+// merged form (every record keyed, one record per key, in the order of a chat). A burst of new
 // messages then costs each message the size of the change: a message newer than the list and not
 // in it is appended instead of the whole list being merged again, and a key is found without
 // walking the list. Any other message goes through the full merge.

@@ -25,13 +25,96 @@ QList<im::MessageRecord> filterVisibleMessages(const QList<im::MessageRecord>& m
     return visible;
 }
 
+namespace {
+
+// The service numbers a chat's messages from 1; a record without a number is not stored yet.
+bool isNumbered(const im::MessageRecord& message)
+{
+    return message.seqNumber() > 0;
+}
+
+} // namespace
+
 QList<im::MessageRecord> sortChatMessages(QList<im::MessageRecord> messages)
 {
     std::stable_sort(messages.begin(), messages.end(),
                      [](const im::MessageRecord& a, const im::MessageRecord& b) {
                          return a.timestamp < b.timestamp;
                      });
+    // Within one second the numbered records take the places of numbered records in the
+    // service's sequence; the others stay where they are.
+    for (qsizetype begin = 0; begin < messages.size();) {
+        qsizetype end = begin + 1;
+        while (end < messages.size() &&
+               messages.at(end).timestamp == messages.at(begin).timestamp) {
+            ++end;
+        }
+        QList<qsizetype> places;
+        for (qsizetype i = begin; i < end; ++i) {
+            if (isNumbered(messages.at(i))) {
+                places.append(i);
+            }
+        }
+        if (places.size() > 1) {
+            QList<im::MessageRecord> numbered;
+            numbered.reserve(places.size());
+            for (const qsizetype place : std::as_const(places)) {
+                numbered.append(messages.at(place));
+            }
+            std::stable_sort(numbered.begin(), numbered.end(),
+                             [](const im::MessageRecord& a, const im::MessageRecord& b) {
+                                 return a.seqNumber() < b.seqNumber();
+                             });
+            for (qsizetype i = 0; i < places.size(); ++i) {
+                messages[places.at(i)] = numbered.at(i);
+            }
+        }
+        begin = end;
+    }
     return messages;
+}
+
+bool isInChatOrder(const QList<im::MessageRecord>& messages)
+{
+    // The highest number seen in the current second.
+    qint64 seq = 0;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const im::MessageRecord& message = messages.at(i);
+        if (i > 0 && message.timestamp != messages.at(i - 1).timestamp) {
+            if (message.timestamp < messages.at(i - 1).timestamp) {
+                return false;
+            }
+            seq = 0;
+        }
+        if (isNumbered(message)) {
+            if (message.seqNumber() < seq) {
+                return false;
+            }
+            seq = message.seqNumber();
+        }
+    }
+    return true;
+}
+
+bool comesLastInChatOrder(const QList<im::MessageRecord>& messages,
+                          const im::MessageRecord& message)
+{
+    if (messages.isEmpty() || messages.constLast().timestamp < message.timestamp) {
+        return true;
+    }
+    if (messages.constLast().timestamp > message.timestamp) {
+        return false;
+    }
+    if (!isNumbered(message)) {
+        return true;
+    }
+    for (auto it = messages.crbegin(); it != messages.crend() && it->timestamp == message.timestamp;
+         ++it) {
+        if (isNumbered(*it) && it->seqNumber() > message.seqNumber()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QList<im::MessageRecord> mergeChatMessages(const QList<im::MessageRecord>& incoming,

@@ -18,8 +18,17 @@
 bool isVisibleChatMessage(const im::MessageRecord& message);
 QList<im::MessageRecord> filterVisibleMessages(const QList<im::MessageRecord>& messages);
 
-// Ascending by time stamp; records of equal time keep their order.
+// The order of a chat: ascending by time stamp; within one second the records the service
+// numbered follow its sequence, and the others (sends on their way, failed sends) keep their
+// place of arrival among them.
 QList<im::MessageRecord> sortChatMessages(QList<im::MessageRecord> messages);
+
+// Whether a list is in the order of a chat.
+bool isInChatOrder(const QList<im::MessageRecord>& messages);
+
+// Whether `message` placed after the last record of a list in chat order leaves it in order.
+bool comesLastInChatOrder(const QList<im::MessageRecord>& messages,
+                          const im::MessageRecord& message);
 
 // One record per key, the incoming record winning but keeping the place of the first; keyless
 // records are left out. Sorted.

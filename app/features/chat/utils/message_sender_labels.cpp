@@ -1,6 +1,6 @@
 #include "features/chat/utils/message_sender_labels.h"
 
-#include "shared/text/grapheme_text.h"
+#include "core/l10n/grapheme_text.h"
 
 #include <initializer_list>
 
@@ -60,5 +60,5 @@ resolveMessageSenderAvatarUrl(bool isOwn, const im::MessageRecord& message,
 QString resolveAvatarInitial(const QString& name)
 {
     const QString trimmed = name.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("?") : grapheme_text::leading(trimmed, 1);
+    return trimmed.isEmpty() ? QStringLiteral("?") : grapheme_text::first(trimmed, 1);
 }

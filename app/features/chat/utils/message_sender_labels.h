@@ -24,5 +24,6 @@ resolveMessageSenderAvatarUrl(bool isOwn, const im::MessageRecord& message,
                               const std::optional<im::GroupMember>& senderMember = std::nullopt,
                               const std::optional<QString>& fallbackAvatarUrl = std::nullopt);
 
-// The first character of the trimmed name (an emoji kept whole), or "?" for a blank one.
+// The first character of the trimmed name, whole as the reader sees it (a joined emoji, a flag,
+// a letter with its accents), or "?" for a blank one.
 QString resolveAvatarInitial(const QString& name);

@@ -46,8 +46,8 @@ public:
 
     // The trimmed remark, else the trimmed display name, else the id unchanged.
     QString preferredName() const;
-    // The first two characters of the trimmed preferred name (all of it when shorter), as
-    // written and never cut inside an emoji; "?" when it is empty.
+    // The first two characters of the trimmed preferred name (all of it when shorter), whole as
+    // the reader sees them and as written; "?" when it is empty.
     QString initials() const;
 
     QString avatarUrlOrEmpty() const { return avatarUrl.value_or(QString()); }

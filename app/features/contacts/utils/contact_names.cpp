@@ -1,6 +1,6 @@
 #include "features/contacts/utils/contact_names.h"
 
-#include "shared/text/grapheme_text.h"
+#include "core/l10n/grapheme_text.h"
 
 namespace contact_names {
 
@@ -17,7 +17,7 @@ QString preferred(const QString& remark, const QString& displayName, const QStri
 QString initials(const QString& name)
 {
     const QString trimmed = name.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("?") : grapheme_text::leading(trimmed, 2);
+    return trimmed.isEmpty() ? QStringLiteral("?") : grapheme_text::first(trimmed, 2);
 }
 
 } // namespace contact_names

@@ -55,7 +55,7 @@ QCoro::Task<QString> AvatarUploadRepository::uploadAvatar(QString localPath)
 
 QCoro::Task<QString> AvatarUploadRepository::upload(QString localPath, qint64 size)
 {
-    const QString checksum = computeFileSha256Hex(localPath);
+    const QString checksum = co_await computeFileSha256HexOffThread(localPath);
     const QString contentType = guessContentType(kFileName);
     AppLogger::i(QStringLiteral("Avatar upload start: conversation=") + kConversationId +
                  QStringLiteral(" size=") + QString::number(size) + QStringLiteral(" checksum=") +

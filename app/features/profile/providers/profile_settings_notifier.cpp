@@ -4,6 +4,9 @@
 #include "core/platform/preference_store.h"
 #include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
+#include "features/chat/data/chat_message_repository.h"
+#include "features/chat/data/chat_translation_prefs_storage.h"
+#include "features/chat/providers/active_chat_notifier.h"
 #include "features/profile/data/translation_global_prefs_storage.h"
 #include "features/translation/utils/translation_language.h"
 
@@ -13,6 +16,39 @@ const Provider<ProfileSettingsNotifier>
     profileSettingsProvider(QStringLiteral("profileSettings"),
                             [](Ref&) { return std::make_unique<ProfileSettingsNotifier>(); },
                             {.sessionScoped = true});
+
+namespace {
+
+// Tells the partner of the one-to-one chat in front which language the user now reads there:
+// the chat's own language when one is set for it, else the new global one. Never fails.
+QCoro::Task<void> notifyActiveChatPeer(ProviderContainer& container, QString language)
+{
+    const std::optional<ChatTarget> chat = container.read(activeChatProvider).state();
+    if (!chat || chat->kind != ChatKind::c2c) {
+        co_return;
+    }
+    QString announced = TranslationLanguage::normalize(language);
+    const QString conversation = chat->conversationId();
+    const std::optional<AuthUser> user = container.read(authProvider).state().user();
+    if (user && !user->id.isEmpty()) {
+        const std::optional<SessionTranslationOverride> own =
+            container.read(chatTranslationPrefsStorageProvider)
+                .readOverride(conversation, user->id);
+        if (own && own->targetLanguage) {
+            announced = TranslationLanguage::normalize(*own->targetLanguage);
+        }
+    }
+    ChatMessageRepository& repository = container.read(chatMessageRepositoryProvider);
+    try {
+        const PeerTranslationPreferenceSyncMessage sync{conversation, announced};
+        const ChatTarget partner = *chat;
+        co_await repository.sendPeerTranslationPreferenceSync(sync, partner);
+    } catch (const std::exception& error) {
+        AppLogger::w(QStringLiteral("Send peer translation preference sync failed"), error);
+    }
+}
+
+} // namespace
 
 ProfileSettingsState ProfileSettingsNotifier::build(Ref& ref)
 {
@@ -47,6 +83,7 @@ QCoro::Task<void> ProfileSettingsNotifier::setShowOriginalComparison(bool enable
 QCoro::Task<void> ProfileSettingsNotifier::persist(ProfileUpdate update)
 {
     QPointer self(this);
+    ProviderContainer& container = ref().container();
     AuthNotifier& auth = ref().read(authProvider);
     const ProfileSettingsState previous = state();
     setState(previous.copyWith(true, update.translationAuto, update.translationShowOriginal,
@@ -63,6 +100,10 @@ QCoro::Task<void> ProfileSettingsNotifier::persist(ProfileUpdate update)
     // copy.
     if (self) {
         setState(state().copyWith(false));
+        if (update.translationTargetLanguage &&
+            *update.translationTargetLanguage != previous.targetLanguageCode) {
+            notifyActiveChatPeer(container, *update.translationTargetLanguage);
+        }
     }
 }
 

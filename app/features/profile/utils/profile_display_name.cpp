@@ -1,5 +1,7 @@
 #include "features/profile/utils/profile_display_name.h"
 
+#include "core/l10n/grapheme_text.h"
+
 QString resolveProfileDisplayName(const std::optional<AuthUser>& user)
 {
     if (!user) {
@@ -21,5 +23,5 @@ QString resolveProfileDisplayName(const std::optional<AuthUser>& user)
     if (local.isEmpty()) {
         return label;
     }
-    return local.left(1).toUpper() + local.mid(1);
+    return grapheme_text::capitalizeFirst(local);
 }

@@ -100,6 +100,11 @@ private Q_SLOTS:
                                         << "emily.carter@example.com"
                                         << ""
                                         << "Emily.carter";
+        // A letter outside the basic plane is upper-cased whole (Deseret).
+        QTest::newRow("e-mail starting outside the basic plane") << ""
+                                                                 << "\U00010428mi@example.com"
+                                                                 << ""
+                                                                 << "\U00010400mi";
         QTest::newRow("e-mail without local part") << ""
                                                    << "@example.com"
                                                    << ""

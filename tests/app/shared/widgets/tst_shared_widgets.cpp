@@ -2,18 +2,23 @@
 // avatars and group avatars, the one toast, the content frame and the keyboard dismiss scope.
 
 #include "app/core/logger/captured_log.h"
+#include "app/core/network/scripted_http_server.h"
 #include "core/theme/app_theme.h"
 #include "shared/widgets/app_toast.h"
 #include "shared/widgets/avatar_initial.h"
 #include "shared/widgets/dialog_presenter.h"
+#include "shared/widgets/image_decoding.h"
 #include "shared/widgets/rounded_image.h"
 #include "support/qml_host.h"
 #include "support/wait_for_task.h"
 
+#include <QBuffer>
 #include <QColor>
+#include <QCoroFuture>
 #include <QFile>
 #include <QFont>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtMath>
@@ -49,6 +54,15 @@ QUrl writeComponent(const QTemporaryDir& dir, const QString& name, const QByteAr
     return QUrl::fromLocalFile(file.fileName());
 }
 
+// A picture of one colour saved as `name` in `dir`; empty when it cannot be written.
+QString savedPicture(const QTemporaryDir& dir, const QString& name, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = dir.filePath(name);
+    return image.save(path) ? path : QString();
+}
+
 } // namespace
 
 class TestSharedWidgets : public QObject {
@@ -70,6 +84,9 @@ private Q_SLOTS:
     void avatarInitial();
     void avatarFallsBackToTheInitial();
     void imagesAreDecodedOffTheInterfaceThreadAtTheirShownSize();
+    void imagesFromPeersAreBounded_data();
+    void imagesFromPeersAreBounded();
+    void anImageOfTooManyPixelsIsNeverDecoded();
     void groupAvatarTiles_data();
     void groupAvatarTiles();
     void oneToastAtATime();
@@ -299,10 +316,13 @@ void TestSharedWidgets::avatarInitial_data()
                              << "Ё";
     QTest::newRow("outside the basic plane") << "😀 smile"
                                              << "😀";
-    QTest::newRow("joined emoji") << "👩‍👩‍👧 family"
-                                  << "👩‍👩‍👧";
-    QTest::newRow("flag") << "🇨🇳 中国"
+    // Whole user-perceived characters: joined emoji, flags and combining marks stay together.
+    QTest::newRow("joined emoji") << "👩‍💻 coder"
+                                  << "👩‍💻";
+    QTest::newRow("flag") << "🇨🇳 China"
                           << "🇨🇳";
+    QTest::newRow("combining accent") << "e\u0301lodie"
+                                      << "E\u0301";
 }
 
 void TestSharedWidgets::avatarInitial()
@@ -319,7 +339,7 @@ void TestSharedWidgets::avatarFallsBackToTheInitial()
         Column {
             AppAvatar { objectName: "blankUrl"; imageUrl: "   "; displayName: " anna"; size: 48; radius: 8 }
             AppAvatar { objectName: "broken"; imageUrl: "file:///nonexistent/varmesh-avatar.png"; displayName: "Bo" }
-            AppAvatar { objectName: "image"; imageUrl: " qrc:/assets/icons/tray/tray_icon.png "; displayName: "Cy" }
+            AppAvatar { objectName: "image"; localImagePath: ":/assets/icons/tray/tray_icon.png"; displayName: "Cy" }
         })"));
     QVERIFY(item);
     QQuickItem* blank = findItem(item, "blankUrl");
@@ -341,17 +361,15 @@ void TestSharedWidgets::imagesAreDecodedOffTheInterfaceThreadAtTheirShownSize()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("wide.png"));
-    QImage wide(1600, 800, QImage::Format_RGB32);
-    wide.fill(Qt::darkCyan);
-    QVERIFY(wide.save(path));
+    const QString path = savedPicture(dir, QStringLiteral("wide.png"), QSize(1600, 800));
+    QVERIFY(!path.isEmpty());
 
     QmlHost host;
     QQuickItem* item = host.loadQml(qml(QByteArray(R"(
         Column {
-            RoundedImage { objectName: "avatar"; width: 40; height: 40; radius: 6; source: "%1" }
+            RoundedImage { objectName: "avatar"; width: 40; height: 40; radius: 6; localFile: "%1" }
         })")
-                                            .replace("%1", QUrl::fromLocalFile(path).toEncoded())));
+                                            .replace("%1", path.toUtf8())));
     QVERIFY(item);
     auto* image = qobject_cast<RoundedImage*>(findItem(item, "avatar"));
     QVERIFY(image);
@@ -375,8 +393,8 @@ void TestSharedWidgets::imagesAreDecodedOffTheInterfaceThreadAtTheirShownSize()
     // the address is evicted.
     const QByteArray another =
         QByteArray(
-            R"(Item { RoundedImage { objectName: "copy"; width: 40; height: 40; source: "%1" } })")
-            .replace("%1", QUrl::fromLocalFile(path).toEncoded());
+            R"(Item { RoundedImage { objectName: "copy"; width: 40; height: 40; localFile: "%1" } })")
+            .replace("%1", path.toUtf8());
     auto* cached = qobject_cast<RoundedImage*>(findItem(host.loadQml(qml(another)), "copy"));
     QVERIFY(cached);
     QCOMPARE(cached->status(), RoundedImage::Ready);
@@ -385,6 +403,98 @@ void TestSharedWidgets::imagesAreDecodedOffTheInterfaceThreadAtTheirShownSize()
     QVERIFY(evicted);
     QCOMPARE(evicted->status(), RoundedImage::Loading);
     QTRY_COMPARE(evicted->status(), RoundedImage::Ready);
+}
+
+// Addresses of avatars and images come from peers: only http(s) is fetched, an answer is read
+// only up to the largest image, and an image of too many pixels is never decoded.
+void TestSharedWidgets::imagesFromPeersAreBounded_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("http image") << "small" << true;
+    QTest::newRow("a file named by the address") << "file" << false;
+    QTest::newRow("a resource named by the address") << "qrc" << false;
+    QTest::newRow("an answer larger than an image may be") << "flood" << false;
+}
+
+void TestSharedWidgets::imagesFromPeersAreBounded()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, shown);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString localPng = savedPicture(dir, QStringLiteral("local.png"), QSize(16, 16));
+    QVERIFY(!localPng.isEmpty());
+
+    ScriptedHttpServer server;
+    std::shared_ptr<ScriptedHttpServer::Flood> flood;
+    constexpr qint64 kFloodBytes = 64LL * 1024 * 1024;
+    server.setHandler([&](const CapturedRequest&, QTcpSocket* socket) {
+        if (kind == u"flood") {
+            flood = ScriptedHttpServer::flood(
+                socket,
+                "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nTransfer-Encoding: chunked\r\n\r\n",
+                kFloodBytes, true);
+            return;
+        }
+        QFile file(localPng);
+        file.open(QIODevice::ReadOnly);
+        ScriptedHttpServer::respond(socket, 200, file.readAll(), "image/png");
+    });
+    QString address = server.baseUrl() + QStringLiteral("/avatar.png");
+    if (kind == u"file") {
+        address = QUrl::fromLocalFile(localPng).toString();
+    } else if (kind == u"qrc") {
+        address = QStringLiteral("qrc:/assets/icons/tray/tray_icon.png");
+    }
+
+    QmlHost host;
+    QQuickItem* item = host.loadQml(qml(QByteArray(R"(
+        Column {
+            AppAvatar { objectName: "peer"; imageUrl: "%1"; displayName: "Peer"; size: 40 }
+        })")
+                                            .replace("%1", address.toUtf8())));
+    QVERIFY(item);
+    auto* image = item->findChild<RoundedImage*>();
+    QVERIFY(image);
+    QTRY_VERIFY_WITH_TIMEOUT(image->status() != RoundedImage::Loading, 20000);
+    QCOMPARE(image->status() == RoundedImage::Ready, shown);
+    QCOMPARE(findItem(item, "avatarInitial")->isVisible(), !shown);
+    if (flood) {
+        QTRY_VERIFY_WITH_TIMEOUT(flood->clientLeft, 10000);
+        QVERIFY(flood->written < kFloodBytes / 2);
+    }
+}
+
+// A few kilobytes that say 8,200 pixels square are never decoded, also where the toolkit's own
+// allocation limit would let them through; a picture of a sane size is.
+void TestSharedWidgets::anImageOfTooManyPixelsIsNeverDecoded()
+{
+    const auto png = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    const auto decode = [](QByteArray bytes) {
+        return waitForTask([](QFuture<QImage> future) -> QCoro::Task<QImage> {
+            co_return co_await future;
+        }(image_decoding::decodeData(std::move(bytes), QSize(40, 40))));
+    };
+    QImage huge(8200, 8200, QImage::Format_Grayscale8);
+    huge.fill(0);
+    const QByteArray bomb = png(huge);
+    huge = QImage();
+    QImage small(64, 64, QImage::Format_RGB32);
+    small.fill(Qt::darkCyan);
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(0);
+    const QImage fromBomb = decode(bomb);
+    const QImage fromSmall = decode(png(small));
+    QImageReader::setAllocationLimit(limit);
+    QVERIFY(fromBomb.isNull());
+    QVERIFY(!fromSmall.isNull());
 }
 
 void TestSharedWidgets::groupAvatarTiles_data()

@@ -61,7 +61,7 @@ Page {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: AppTexts.texts.text("scanCameraUnavailable")
+            text: AppTexts.texts.text(scanner.hasCamera ? "scanCameraUnavailable" : "scanNoCamera")
             textColor: AppTheme.white
         }
     }

@@ -17,6 +17,11 @@ constexpr qint64 kReadIntervalMs = 250;
 CameraCodeScanner::CameraCodeScanner(QObject* parent)
     : QObject(parent)
 {
+    connect(&m_devices, &QMediaDevices::videoInputsChanged, this, [this] {
+        if (!m_camera) {
+            start();
+        }
+    });
     start();
 }
 
@@ -37,7 +42,12 @@ void CameraCodeScanner::start()
     connect(m_camera.get(), &QCamera::errorOccurred, this, [this] { fail(); });
     m_session.setCamera(m_camera.get());
     m_camera->start();
+    const bool changed = !m_available || !m_hasCamera;
+    m_hasCamera = true;
     m_available = true;
+    if (changed) {
+        Q_EMIT availableChanged();
+    }
 }
 
 void CameraCodeScanner::fail()

@@ -3,6 +3,7 @@
 #include <QCamera>
 #include <QElapsedTimer>
 #include <QMediaCaptureSession>
+#include <QMediaDevices>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -13,13 +14,15 @@
 class QVideoFrame;
 
 // The camera of the scan page: the system's default camera shown in `videoOutput` (a QML
-// VideoOutput), and the QR codes read from its frames, a few times a second. Without a camera,
-// or when it fails (a refused permission included), `available` turns false and nothing is read.
+// VideoOutput), and the QR codes read from its frames, a few times a second. Without a camera
+// (`hasCamera` false; a camera plugged in later is taken), or when it fails (a refused permission
+// included), `available` is false and nothing is read.
 class CameraCodeScanner : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QObject* videoOutput READ videoOutput WRITE setVideoOutput NOTIFY videoOutputChanged)
     Q_PROPERTY(bool available READ available NOTIFY availableChanged)
+    Q_PROPERTY(bool hasCamera READ hasCamera NOTIFY availableChanged)
 
 public:
     explicit CameraCodeScanner(QObject* parent = nullptr);
@@ -28,6 +31,7 @@ public:
     QObject* videoOutput() const { return m_videoOutput; }
     void setVideoOutput(QObject* output);
     bool available() const { return m_available; }
+    bool hasCamera() const { return m_hasCamera; }
 
 Q_SIGNALS:
     void videoOutputChanged();
@@ -43,6 +47,8 @@ private:
     QPointer<QObject> m_videoOutput;
     std::unique_ptr<QCamera> m_camera;
     QMediaCaptureSession m_session;
+    QMediaDevices m_devices;
     QElapsedTimer m_sinceLastRead;
     bool m_available = false;
+    bool m_hasCamera = false;
 };

@@ -38,8 +38,8 @@ ProfileSubPage {
             anchors.fill: parent
             size: 96
             radius: 12
-            imageUrl: pageState.pendingAvatarPath.length > 0
-                      ? "file://" + pageState.pendingAvatarPath : pageState.avatarUrl
+            imageUrl: pageState.pendingAvatarPath.length > 0 ? "" : pageState.avatarUrl
+            localImagePath: pageState.pendingAvatarPath
             displayName: pageState.shownName
         }
 

@@ -17,6 +17,7 @@ ProfileSettingsTile {
             spacing: 4
 
             AppText {
+                objectName: "versionLabel"
                 visible: text.length > 0
                 text: tileState.versionLabel
                 variant: AppTextVariant.Caption

@@ -148,18 +148,14 @@ private Q_SLOTS:
         QCOMPARE(qr_image_decoder::decode(QImage()), QStringList());
     }
 
+    // A computer without a camera is told plainly, not sent to look for a permission.
     void withoutACameraThePageSaysSo_data()
     {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("text");
-        QTest::newRow("zh") << QLocale(QLocale::Chinese)
-                            << "需要相机权限才能扫码，请在系统设置中允许访问相机";
-        QTest::newRow("ru") << QLocale(QLocale::Russian)
-                            << "Для сканирования QR-кода нужен доступ к камере. Разрешите его в "
-                               "настройках системы.";
-        QTest::newRow("en") << QLocale(QLocale::English)
-                            << "Camera access is required to scan QR codes. Please allow it in "
-                               "system settings.";
+        QTest::newRow("zh") << QLocale(QLocale::Chinese) << "未在这台电脑上找到摄像头。";
+        QTest::newRow("ru") << QLocale(QLocale::Russian) << "На этом компьютере не найдена камера.";
+        QTest::newRow("en") << QLocale(QLocale::English) << "No camera was found on this computer.";
     }
 
     void withoutACameraThePageSaysSo()

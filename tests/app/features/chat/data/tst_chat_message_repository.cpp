@@ -158,14 +158,15 @@ private Q_SLOTS:
         QStringList found;
         std::optional<im::MessageRecord> cursor;
         for (int calls = 0; calls < 100; ++calls) {
-            const auto hits =
+            const auto page =
                 waitForTask(m_repository->loadFilteredHistory(isNeedle, kWriterChat, cursor));
-            QVERIFY(hits.size() <= 20);
-            found += textsOfMessages(hits);
-            if (hits.size() < 20) {
+            QVERIFY(page.messages.size() <= 20);
+            QCOMPARE(page.scanCursor.has_value(), page.hasMore);
+            found += textsOfMessages(page.messages);
+            if (!page.hasMore) {
                 break;
             }
-            cursor = hits.last();
+            cursor = page.scanCursor;
         }
         QCOMPARE(found, newestHits(texts));
     }
@@ -263,7 +264,33 @@ private Q_SLOTS:
         QCOMPARE(textsOfMessages(page.messages), newestHits(texts).mid(pageIndex * 20, expected));
     }
 
-    void searchTakesTheLocalAnswerFirstAndFallsBackOnlyWhenItIsEmpty()
+    // The device's store holds only what this device has seen: a chat of 100 messages with 10
+    // hits, of which the device read the newest page, is searched on the service, and the pages
+    // of one search all come from there.
+    void searchAsksTheServiceWhateverTheDeviceHasSeen()
+    {
+        const QStringList texts = textsOf(100, [](int i) { return i % 10 == 9; });
+        seed(texts);
+        QCOMPARE(waitForTask(m_repository->loadHistory(20, kWriterChat)).size(), 20);
+        const auto all = waitForTask(m_repository->searchMessages({"needle"}, {1}, 0, kWriterChat));
+        QCOMPARE(textsOfMessages(all.messages), newestHits(texts));
+        QVERIFY(!all.hasMore);
+
+        const QStringList many = textsOf(60, [](int i) { return i % 2 == 0; });
+        seed(many);
+        QCOMPARE(waitForTask(m_repository->loadHistory(20, kWriterChat)).size(), 20);
+        const auto first =
+            waitForTask(m_repository->searchMessages({"needle"}, {1}, 0, kWriterChat));
+        QCOMPARE(first.messages.size(), 20);
+        QVERIFY(first.hasMore);
+        const auto second = waitForTask(
+            m_repository->searchMessages({"needle"}, {1}, 1, kWriterChat, first.cursor));
+        QCOMPARE(textsOfMessages(first.messages) + textsOfMessages(second.messages),
+                 newestHits(many));
+        QVERIFY(!second.hasMore);
+    }
+
+    void aServiceThatFailsGivesTheEmptyPage()
     {
         im::FakeImSdk fake;
         fake.signIn(QStringLiteral("reader"));
@@ -273,16 +300,12 @@ private Q_SLOTS:
         hit.timestamp = 100;
         fake.seedMessages({hit});
         ChatMessageRepository repository(fake.messageManager(), fake.conversationManager());
-
-        fake.state().failures.insert(QStringLiteral("searchLocalStore"), {6017, "local", 1});
+        fake.state().failures.insert(QStringLiteral("searchOnService"), {6018, "cloud", 1});
         QCOMPARE(waitForTask(repository.searchMessages({"needle"}, {1}, 0, kWriterChat)),
                  ChatMessageSearchPage{});
-        QVERIFY(!fake.state().calls.contains(QStringLiteral("searchOnService")));
-
-        fake.state().failures.insert(QStringLiteral("searchOnService"), {6018, "cloud", 1});
-        QCOMPARE(waitForTask(repository.searchMessages({"nothing"}, {1}, 0, kWriterChat)),
-                 ChatMessageSearchPage{});
-        QVERIFY(fake.state().calls.contains(QStringLiteral("searchOnService")));
+        QCOMPARE(
+            waitForTask(repository.searchMessages({"needle"}, {1}, 0, kWriterChat)).messages.size(),
+            1);
     }
 
     void daysWithMessagesAreLocalDaysInTheWindow()
@@ -313,7 +336,7 @@ private Q_SLOTS:
     void walksAreBoundedInBatches()
     {
         const ChatMessageRepository::WalkLimits limits{2, 2, 100};
-        seed(textsOf(100 * 2 + 1, [](int) { return false; }));
+        seed(textsOf(100 * 2 + 1, [](int i) { return i == 0; }));
         ChatMessageRepository repository(m_reader->messages(), m_reader->conversations(), limits);
         try {
             waitForTask(repository.loadDaysWithMessages(QDateTime::currentDateTime().addDays(-1),
@@ -332,14 +355,17 @@ private Q_SLOTS:
         QVERIFY(page.scanCursor);
         // 100 batches of 2 end at the 200th newest of the 201 messages.
         QCOMPARE(textsOfMessages({*page.scanCursor}), QStringList{QStringLiteral("hay 1")});
-        try {
-            waitForTask(repository.loadFilteredHistory(isNeedle, kWriterChat));
-            QFAIL("a filtered walk of more than 100 batches answered");
-        } catch (const ChatMessageException& error) {
-            QCOMPARE(error.code(), -1);
-            QCOMPARE(error.message(),
-                     QStringLiteral("loadFilteredHistory exceeded 100 batches, result incomplete"));
-        }
+        // A filtered walk ends its call there too, found nothing yet, and offers the rest: the
+        // next call goes on and finds the oldest message.
+        const auto capped = waitForTask(repository.loadFilteredHistory(isNeedle, kWriterChat));
+        QVERIFY(capped.messages.isEmpty());
+        QVERIFY(capped.hasMore);
+        QVERIFY(capped.scanCursor);
+        QCOMPARE(textsOfMessages({*capped.scanCursor}), QStringList{QStringLiteral("hay 1")});
+        const auto rest =
+            waitForTask(repository.loadFilteredHistory(isNeedle, kWriterChat, capped.scanCursor));
+        QCOMPARE(textsOfMessages(rest.messages), QStringList{QStringLiteral("Needle 0")});
+        QVERIFY(!rest.hasMore);
     }
 
     void messageBelongsToChatComparesTheRightId_data()

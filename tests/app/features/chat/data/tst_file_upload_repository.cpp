@@ -4,6 +4,9 @@
 #include "features/chat/models/file_upload_exception.h"
 #include "features/chat/utils/chat_file_public_url.h"
 #include "features/chat/utils/file_checksum.h"
+#include "im/message_factory.h"
+#include "localserver/core/database.h"
+#include "localserver/im/im_admin.h"
 #include "support/local_server_api.h"
 #include "support/wait_for_task.h"
 
@@ -195,6 +198,44 @@ private Q_SLOTS:
         QCOMPARE(upload(path, again), QList<double>{1.0});
         // And the first ticket's address answers "already exists", which counts as done.
         QCOMPARE(upload(path, ticket), (QList<double>{0.2, 0.9, 1.0}));
+    }
+
+    // A message that names a file passes the file on only from someone who may read it:
+    // naming a file id one has never had grants nothing, a partner's forward does.
+    void namingAFileInAMessageGrantsNothing()
+    {
+        const QString path = writeFile("private.txt", "between the two of us");
+        waitForTask(m_repository->ensureConversationAccess(kChat));
+        const UploadTicket ticket = ticketFor(path, "private.txt");
+        upload(path, ticket);
+        waitForTask(m_repository->completeUpload(computeFileSha256Hex(path), kChat, ticket.file.id,
+                                                 QFileInfo(path).size()));
+        auto& admin = *m_backend->server().context().services().find<localserver::im::ImAdmin>();
+        const auto send = [&](const QString& from, const QString& to) {
+            localserver::Transaction transaction(m_backend->server().context().database());
+            localserver::im::ImAdmin::Injection injection;
+            injection.from = from;
+            injection.toUser = to;
+            const QString data =
+                QStringLiteral(R"({"biz":"varmesh.file","file_id":"%1"})").arg(ticket.file.id);
+            injection.message =
+                *im::MessageFactory::custom(data, QStringLiteral("[File]"), {}).data;
+            QVERIFY(admin.injectMessage(injection).ok());
+            transaction.commit();
+        };
+
+        // Wang names the file in a message of his own, to himself and to the uploader.
+        send(QStringLiteral("u1000001"), QStringLiteral("u1000003"));
+        send(QStringLiteral("u1000001"), QStringLiteral("u1000001"));
+        signInAs(kZhPhone);
+        QCOMPARE(keyOf([&] { waitForTask(m_repository->createDownload(kChat, ticket.file.id)); }),
+                 QStringLiteral("chatFileAccessDenied"));
+
+        // Anna, the chat partner, forwards it to him.
+        send(QStringLiteral("u1000002"), QStringLiteral("u1000001"));
+        const DownloadTicket forwarded =
+            waitForTask(m_repository->createDownload(kChat, ticket.file.id));
+        QCOMPARE(forwarded.file.fileName, QStringLiteral("private.txt"));
     }
 
     void refusedUploads_data()

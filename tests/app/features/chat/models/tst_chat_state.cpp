@@ -221,8 +221,11 @@ private Q_SLOTS:
         QCOMPARE(resolveAvatarInitial(QStringLiteral("  ")), QStringLiteral("?"));
         QCOMPARE(resolveAvatarInitial(QStringLiteral("  Ann")), QStringLiteral("A"));
         QCOMPARE(resolveAvatarInitial(QStringLiteral("张三")), QStringLiteral("张"));
-        QCOMPARE(resolveAvatarInitial(QStringLiteral("👩‍👩‍👧 family")),
-                 QStringLiteral("👩‍👩‍👧"));
+        // Whole characters, not code units.
+        QCOMPARE(resolveAvatarInitial(QStringLiteral("😀 Smile")), QStringLiteral("😀"));
+        QCOMPARE(resolveAvatarInitial(QStringLiteral(" 👨‍👩‍👧 family")),
+                 QStringLiteral("👨‍👩‍👧"));
+        QCOMPARE(resolveAvatarInitial(QStringLiteral("e\u0301lan")), QStringLiteral("e\u0301"));
     }
 };
 

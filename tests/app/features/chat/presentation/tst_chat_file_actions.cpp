@@ -269,6 +269,45 @@ private Q_SLOTS:
         QVERIFY(CapturedLog::install().text().contains("image download failed: 0"));
     }
 
+    // The network cuts the answer short: Qt reports status 200 with the bytes that came and an
+    // error; nothing is saved or copied.
+    void aDownloadCutShortIsAFailure_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("save as") << false;
+        QTest::newRow("copy image") << true;
+    }
+    void aDownloadCutShortIsAFailure()
+    {
+        QFETCH(bool, copy);
+        const QByteArray image = pngBytes(Qt::darkRed);
+        ScriptedHttpServer storage;
+        storage.setHandler([image](const CapturedRequest&, QTcpSocket* socket) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                          QByteArray::number(image.size() + 500) + "\r\n\r\n" + image);
+            socket->flush();
+            socket->disconnectFromHost();
+        });
+        useBackend(m_server->baseUrl().toString(), storage.baseUrl());
+        const QString target = m_dir.filePath("cut.png");
+        m_savePanel.answer(target);
+
+        const ChatFileMessagePayload payload = scriptedPayload(storage, "cut.png");
+        if (copy) {
+            waitForTask(copyChatImage(m_view, payload, container()));
+        } else {
+            waitForTask(saveChatFileAs(m_view, payload, container()));
+        }
+
+        QVERIFY(m_savePanel.titles().isEmpty());
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(!container().read(copiedChatFileProvider).state());
+        QVERIFY(m_clipboard.imageBytes().isEmpty());
+        QCOMPARE(toastText(), QStringLiteral("Request failed. Please try again later"));
+        QVERIFY(CapturedLog::install().text().contains(copy ? "Copy chat image failed"
+                                                            : "Save chat file as failed"));
+    }
+
     void aViewClosedDuringTheFetchEndsTheSaveSilently()
     {
         const ChatFileMessagePayload payload = store("notes.txt", "some notes");

@@ -56,6 +56,7 @@ private:
     std::unique_ptr<SignedInImUser> m_reader;
     std::unique_ptr<ChatMessageRepository> m_repository;
     std::unique_ptr<QmlHost> m_host;
+    ChatMessageRepository::WalkLimits m_walkLimits;
 
     ProviderContainer& container() { return m_host->container(); }
 
@@ -150,9 +151,10 @@ private Q_SLOTS:
                                       static_cast<PackageInfo*>(&m_packageInfo));
         container().overrideWithValue(imSessionLinkProvider,
                                       static_cast<ImSessionLink*>(&m_imLink));
+        m_walkLimits = ChatMessageRepository::WalkLimits{};
         container().overrideWith(chatMessageRepositoryProvider, [this](Ref&) {
             return std::make_unique<ChatMessageRepository>(m_reader->messages(),
-                                                           m_reader->conversations());
+                                                           m_reader->conversations(), m_walkLimits);
         });
     }
 
@@ -257,6 +259,28 @@ private Q_SLOTS:
         QCOMPARE(cards.state().messages.size(), 25);
         QVERIFY(!cards.state().hasMore);
         QVERIFY(isChatContactCardMessage(cards.state().messages.last()));
+    }
+
+    // The walk reads its most batches without a card and ends with a continuation: the page
+    // offers more and the next load finds the card further back.
+    void aCategoryWalkAtItsLimitOffersMore()
+    {
+        m_walkLimits = ChatMessageRepository::WalkLimits{2, 2, 10};
+        const ChatContactCardPayload card{QStringLiteral("u7"), QStringLiteral("Card"),
+                                          std::nullopt};
+        inject({*im::MessageFactory::custom(card.toJsonString(), {}, {}).data});
+        injectTexts(numbered(QStringLiteral("text"), 25));
+        connectReader();
+        auto& cards = holder(ChatHistorySearchCategory::cards);
+        waitForTask(cards.searchByCategory());
+        QCOMPARE(cards.state().status, ChatHistorySearchStatus::ready);
+        QVERIFY(cards.state().messages.isEmpty());
+        QVERIFY(cards.state().hasMore);
+        waitForTask(cards.loadMore());
+        QCOMPARE(cards.state().messages.size(), 1);
+        QVERIFY(isChatContactCardMessage(cards.state().messages.first()));
+        QVERIFY(!cards.state().hasMore);
+        QVERIFY(!cards.state().errorKey);
     }
 
     void aDayIsItsCalendarDay_data()

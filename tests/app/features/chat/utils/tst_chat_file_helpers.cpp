@@ -2,9 +2,12 @@
 #include "features/chat/providers/copied_chat_file_notifier.h"
 #include "features/chat/utils/chat_image_hash.h"
 #include "features/chat/utils/favorite_chat_file.h"
+#include "features/chat/utils/file_checksum.h"
 #include "features/chat/utils/platform_file.h"
 #include "features/chat/utils/received_file_risk.h"
+#include "support/wait_for_task.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -114,6 +117,28 @@ private Q_SLOTS:
         QVERIFY(chatImageHash(bytes) != chatImageHash(QByteArray("\x89PNG\r\t", 6)));
         // 64-bit FNV-1a's published value for "a".
         QCOMPARE(chatImageHash("a"), Q_UINT64_C(0xaf63dc4c8601ec8c));
+    }
+
+    // The digest of a file to send is computed on the thread pool: the call hands back before it
+    // is known, and an unreadable file fails on the caller's side.
+    void aFileIsHashedOffTheInterfaceThread()
+    {
+        QTemporaryDir dir;
+        const QByteArray bytes = QByteArray("some figures\n").repeated(100000);
+        QFile file(dir.filePath(QStringLiteral("figures.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        QCoro::Task<QString> hashing = computeFileSha256HexOffThread(file.fileName());
+        QVERIFY(!hashing.isReady());
+        QCOMPARE(waitForTask(std::move(hashing)),
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+        try {
+            waitForTask(computeFileSha256HexOffThread(dir.filePath(QStringLiteral("missing"))));
+            QFAIL("a missing file was hashed");
+        } catch (const std::runtime_error& error) {
+            QVERIFY(QString::fromUtf8(error.what()).contains(u"missing"));
+        }
     }
 };
 

@@ -13,8 +13,8 @@ namespace {
 
 using Records = QList<im::MessageRecord>;
 
-// A text record "<msgID>@<time>"; an id starting with "local:" is a client id only, "-" is no
-// id at all.
+// A text record "<msgID>@<time>", optionally "#<sequence>" after the time; an id starting with
+// "local:" is a client id only, "-" is no id at all.
 im::MessageRecord record(const QString& shorthand, const QString& text = QString())
 {
     const QStringList parts = shorthand.split(u'@');
@@ -24,7 +24,9 @@ im::MessageRecord record(const QString& shorthand, const QString& text = QString
     } else if (parts.first() != u'-') {
         message.msgID = parts.first();
     }
-    message.timestamp = parts.value(1).toLongLong();
+    const QStringList timeAndSequence = parts.value(1).split(u'#');
+    message.timestamp = timeAndSequence.first().toLongLong();
+    message.seq = timeAndSequence.value(1, QStringLiteral("0"));
     message.setElement(im::TextElem{text.isEmpty() ? shorthand : text});
     return message;
 }
@@ -127,6 +129,13 @@ private Q_SLOTS:
         QTest::newRow("equal times keep their order of arrival")
             << QStringList{"a@10", "b@10"} << QStringList{"c@10"}
             << QStringList{"a@10", "b@10", "c@10"};
+        // An older page merged into the list: the service's sequence orders one second.
+        QTest::newRow("equal times in the service's sequence")
+            << QStringList{"c@10#3", "d@11#4"} << QStringList{"a@9#1", "b@10#2"}
+            << QStringList{"a@9#1", "b@10#2", "c@10#3", "d@11#4"};
+        QTest::newRow("a record the service has not numbered keeps its place in its second")
+            << QStringList{"local:x@10", "c@10#3"} << QStringList{"b@10#2"}
+            << QStringList{"local:x@10", "b@10#2", "c@10#3"};
     }
 
     void mergeKeepsOneRecordPerKeySorted()
@@ -155,6 +164,9 @@ private Q_SLOTS:
         QTest::newRow("into an empty list") << QStringList{} << "a@10" << QStringList{"a@10"};
         QTest::newRow("the newest time again goes last")
             << QStringList{"a@10", "b@20"} << "c@20" << QStringList{"a@10", "b@20", "c@20"};
+        QTest::newRow("the newest time again with an earlier sequence")
+            << QStringList{"a@10#1", "b@20#3"} << "c@20#2"
+            << QStringList{"a@10#1", "c@20#2", "b@20#3"};
         QTest::newRow("older, new key")
             << QStringList{"a@10", "c@30"} << "b@20" << QStringList{"a@10", "b@20", "c@30"};
         QTest::newRow("a listed key again, newer")

@@ -222,7 +222,7 @@ Rectangle {
                 }
                 AppAvatar { displayName: ""; size: 48; radius: 8 }
                 AppAvatar {
-                    imageUrl: "qrc:/assets/icons/tray/tray_icon.png"
+                    localImagePath: ":/assets/icons/tray/tray_icon.png"
                     displayName: gallery.sample.person
                     size: 48
                     radius: 8

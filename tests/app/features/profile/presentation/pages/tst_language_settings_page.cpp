@@ -7,9 +7,14 @@
 #include "core/l10n/locale_notifier.h"
 #include "core/storage/platform_store_providers.h"
 #include "features/auth/providers/auth_notifier.h"
+#include "features/chat/data/chat_translation_prefs_storage.h"
+#include "features/chat/models/peer_translation_preference_sync_message.h"
+#include "features/chat/providers/active_chat_notifier.h"
+#include "features/im/data/im_sdk_providers.h"
 #include "features/profile/data/translation_global_prefs_storage.h"
 #include "features/profile/presentation/pages/language_settings_page_state.h"
 #include "features/profile/providers/profile_settings_notifier.h"
+#include "im/fake_im_sdk.h"
 #include "localserver/testing/test_client.h"
 #include "localserver/testing/test_server.h"
 #include "support/breakable_preference_store.h"
@@ -44,6 +49,8 @@ private:
     InMemorySecureStore m_secrets;
     FakePackageInfo m_packageInfo{QStringLiteral("1.0.0"), QStringLiteral("1")};
     RecordingImLink m_imLink;
+    // The IM service as the chat engine reaches it, to see what the partner is told.
+    std::unique_ptr<im::FakeImSdk> m_im;
     std::unique_ptr<AppEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_page;
@@ -98,6 +105,9 @@ private Q_SLOTS:
         container.overrideWithValue(secureStoreProvider, static_cast<SecureStore*>(&m_secrets));
         container.overrideWithValue(packageInfoProvider, static_cast<PackageInfo*>(&m_packageInfo));
         container.overrideWithValue(imSessionLinkProvider, static_cast<ImSessionLink*>(&m_imLink));
+        m_im = std::make_unique<im::FakeImSdk>();
+        m_im->signIn(QStringLiteral("u1000003"));
+        container.overrideWithValue(imSdkProvider, static_cast<im::ImSdk*>(m_im.get()));
         container.read(localeProvider).setLocale(QLocale(QLocale::English));
         QVERIFY(QTest::qWaitFor([this] { return auth().state().status() != AuthStatus::loading; }));
         waitForTask(auth().loginWithPassword(kEmilyPhone, "Varmesh123"));
@@ -120,6 +130,7 @@ private Q_SLOTS:
         m_page.reset();
         m_window.reset();
         m_engine.reset();
+        m_im.reset();
         m_prefsCopyStore.reset();
         m_server.reset();
     }
@@ -171,6 +182,71 @@ private Q_SLOTS:
         QCOMPARE(settings().toPrefs().toJson(), copy);
         QCOMPARE(storedCopy(), copy);
         QCOMPARE(TranslationPrefs::fromUser(backendUser()).toJson(), copy);
+    }
+
+    // What the partners were told, as (receiver, language).
+    QStringList partnerSyncs() const
+    {
+        QStringList told;
+        for (const auto& sent : m_im->state().sent) {
+            if (const auto sync = parsePeerTranslationPreferenceSyncMessage(sent.message)) {
+                told.append(sent.options.receiverUserId + u' ' + sync->targetLanguage);
+            }
+        }
+        return told;
+    }
+
+    void aNewTargetLanguageReachesThePartnerInFront_data()
+    {
+        QTest::addColumn<QString>("inFront");
+        QTest::addColumn<QString>("chatLanguage");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("one-to-one chat") << "c2c"
+                                         << ""
+                                         << "ru" << QStringList{"u1000002 ru"};
+        QTest::newRow("the chat's own language wins") << "c2c"
+                                                      << "zh"
+                                                      << "ru" << QStringList{"u1000002 zh"};
+        QTest::newRow("the language it had") << "c2c"
+                                             << ""
+                                             << "en" << QStringList{};
+        QTest::newRow("work group") << "group"
+                                    << ""
+                                    << "ru" << QStringList{};
+        QTest::newRow("no chat") << ""
+                                 << ""
+                                 << "ru" << QStringList{};
+    }
+
+    void aNewTargetLanguageReachesThePartnerInFront()
+    {
+        QFETCH(QString, inFront);
+        QFETCH(QString, chatLanguage);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, told);
+        ProviderContainer& container = m_engine->container();
+        if (!chatLanguage.isEmpty()) {
+            SessionTranslationOverride override;
+            override.targetLanguage = chatLanguage;
+            container.read(chatTranslationPrefsStorageProvider)
+                .saveOverride(QStringLiteral("c2c_u1000002"), override, QStringLiteral("u1000003"));
+        }
+        if (inFront == u"c2c") {
+            container.read(activeChatProvider)
+                .setActive(
+                    ChatTarget{ChatKind::c2c, QStringLiteral("u1000002"), QStringLiteral("Anna")});
+        } else if (inFront == u"group") {
+            container.read(activeChatProvider)
+                .setActive(
+                    ChatTarget{ChatKind::workGroup, QStringLiteral("g1"), QStringLiteral("Team")});
+        }
+        pageState().setTargetLanguage(chosen);
+        QTRY_VERIFY_WITH_TIMEOUT(!pageState().saving(), 10000);
+        if (told.isEmpty()) {
+            QTest::qWait(200);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(partnerSyncs(), told, 10000);
     }
 
     void theSwitchesTakeAClick_data()

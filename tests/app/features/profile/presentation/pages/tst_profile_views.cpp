@@ -6,6 +6,7 @@
 #include "core/l10n/locale_notifier.h"
 #include "core/router/app_router.h"
 #include "core/state/provider_container.h"
+#include "features/app_update/providers/app_update_service.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/profile/presentation/pages/change_password_page_state.h"
 #include "features/profile/presentation/pages/edit_profile_page_state.h"
@@ -163,6 +164,22 @@ private Q_SLOTS:
         QQuickItem* item = objectName.isEmpty() ? page : findItem(page, objectName);
         QVERIFY2(item, qPrintable(objectName));
         QTRY_COMPARE(item->property(property).toString(), expected);
+    }
+
+    // The program checks for updates as it starts; the entry still names the whole version
+    // afterwards (the check once took the name out of the installed version it read).
+    void theUpdateEntryShowsTheWholeVersionAfterACheck()
+    {
+        signIn();
+        waitForTask(m_host->container().read(appUpdateServiceProvider).check(true));
+        QQuickItem* page = showPage("ProfilePage");
+        QVERIFY(page);
+        QQuickItem* tile = findItem(page, "updateTile");
+        QVERIFY(tile);
+        QQuickItem* label = findItem(tile, "versionLabel");
+        QVERIFY(label);
+        QCOMPARE(label->property("text").toString(), u"1.0.0 (1)");
+        QVERIFY(label->isVisible());
     }
 
     void theProfileEntriesOpenTheirPages_data()
