@@ -2,7 +2,6 @@
 
 #include "core/logger/app_logger.h"
 #include "core/state/provider_container.h"
-#include "features/auth/providers/auth_notifier.h"
 #include "features/chat/data/chat_message_repository.h"
 #include "features/chat/data/file_upload_repository.h"
 #include "features/chat/models/chat_message_exception.h"
@@ -11,7 +10,6 @@
 #include "features/chat/utils/chat_file_rules.h"
 #include "features/chat/utils/chat_send_failure.h"
 #include "features/chat/utils/file_checksum.h"
-#include "features/contacts/utils/session_change.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -20,10 +18,12 @@
 
 #include <functional>
 
-const ProviderFamily<ChatUploadsNotifier, ChatTarget>
-    chatUploadsProvider(QStringLiteral("chatUploads"), [](Ref&, const ChatTarget& target) {
-        return std::make_unique<ChatUploadsNotifier>(target);
-    });
+// Session-scoped: the next user never sees the last user's files, and an upload of the last
+// session sends nothing in the next one.
+const ProviderFamily<ChatUploadsNotifier, ChatTarget> chatUploadsProvider(
+    QStringLiteral("chatUploads"),
+    [](Ref&, const ChatTarget& target) { return std::make_unique<ChatUploadsNotifier>(target); },
+    {.sessionScoped = true});
 
 namespace {
 
@@ -59,14 +59,6 @@ ChatUploadsNotifier::ChatUploadsNotifier(ChatTarget target)
 ChatUploadsState ChatUploadsNotifier::build(Ref& ref)
 {
     m_repository = &ref.read(chatMessageRepositoryProvider);
-    // The next user never sees the last user's files, and an upload of the last session sends
-    // nothing in the next one.
-    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        if (session_change::endsSession(previous, next)) {
-            ++m_session;
-            setState(ChatUploadsState());
-        }
-    });
     ref.onDispose([this] { m_disposed = true; });
     return ChatUploadsState();
 }
@@ -142,7 +134,6 @@ QCoro::Task<void> ChatUploadsNotifier::start(PendingFileUpload upload,
 QCoro::Task<void> ChatUploadsNotifier::run(PendingFileUpload upload)
 {
     QPointer self(this);
-    const quint64 session = m_session;
     const QString id = upload.id();
     const QString path = *upload.localPath();
     const QString fileName = upload.fileName();
@@ -152,7 +143,7 @@ QCoro::Task<void> ChatUploadsNotifier::run(PendingFileUpload upload)
     ChatMessageRepository* const messages = m_repository;
     try {
         const QString checksum = co_await computeFileSha256HexOffThread(path);
-        if (!self || !sameSession(session)) {
+        if (!self || !isLive()) {
             co_return;
         }
         const QString contentType = guessContentType(fileName);
@@ -160,7 +151,7 @@ QCoro::Task<void> ChatUploadsNotifier::run(PendingFileUpload upload)
             .container()
             .read(fileUploadRepositoryProvider)
             .ensureConversationAccess(conversation);
-        if (!self || !sameSession(session)) {
+        if (!self || !isLive()) {
             co_return;
         }
         const UploadTicket ticket =
@@ -168,12 +159,12 @@ QCoro::Task<void> ChatUploadsNotifier::run(PendingFileUpload upload)
                 .container()
                 .read(fileUploadRepositoryProvider)
                 .createUpload(checksum, contentType, conversation, fileName, size);
-        if (!self || !sameSession(session)) {
+        if (!self || !isLive()) {
             co_return;
         }
         setProgress(id, 0.1);
         FileUploadRepository::Progress onProgress = [this, self, session, id](double progress) {
-            if (self && sameSession(session)) {
+            if (self && isLive()) {
                 setProgress(id, progress);
             }
         };
@@ -181,7 +172,7 @@ QCoro::Task<void> ChatUploadsNotifier::run(PendingFileUpload upload)
             .container()
             .read(fileUploadRepositoryProvider)
             .uploadToStorage(path, ticket, std::move(onProgress));
-        if (!self || !sameSession(session)) {
+        if (!self || !isLive()) {
             co_return;
         }
         const UploadedFileRecord record =
@@ -189,7 +180,7 @@ QCoro::Task<void> ChatUploadsNotifier::run(PendingFileUpload upload)
                 .container()
                 .read(fileUploadRepositoryProvider)
                 .completeUpload(checksum, conversation, ticket.file.id, size);
-        if (!self || !sameSession(session)) {
+        if (!self || !isLive()) {
             co_return;
         }
         ChatFileMessagePayload payload;
@@ -205,7 +196,7 @@ QCoro::Task<void> ChatUploadsNotifier::run(PendingFileUpload upload)
                                                           record.publicUrl.value_or(QString()));
         }
         const im::MessageRecord sent = co_await messages->sendFileMessage(payload, target);
-        if (!self || !sameSession(session)) {
+        if (!self || !isLive()) {
             co_return;
         }
         Q_EMIT fileMessageSent(sent);
@@ -215,17 +206,17 @@ QCoro::Task<void> ChatUploadsNotifier::run(PendingFileUpload upload)
         co_return;
     } catch (const FileUploadException& error) {
         AppLogger::w(QStringLiteral("Send chat file failed"), error);
-        if (self && sameSession(session)) {
+        if (self && isLive()) {
             markFailed(id, error.messageKey(), false);
         }
     } catch (const ChatMessageException& error) {
         AppLogger::w(QStringLiteral("Send chat file message failed"), error);
-        if (self && sameSession(session)) {
+        if (self && isLive()) {
             markFailed(id, chatSendFailureKey(error.code()), true);
         }
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Send chat file failed"), error);
-        if (self && sameSession(session)) {
+        if (self && isLive()) {
             markFailed(id, kRequestFailed, false);
         }
     }

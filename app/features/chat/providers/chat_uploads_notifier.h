@@ -50,12 +50,11 @@ private:
     QCoro::Task<void> run(PendingFileUpload upload);
     void setProgress(const QString& id, double progress);
     void markFailed(const QString& id, const QString& key, bool sendFailure);
-    // Still the holder of the session that started an upload.
-    bool sameSession(quint64 session) const { return !m_disposed && session == m_session; }
+    // Not yet disposed: an upload's steps after a wait write only into a live holder.
+    bool isLive() const { return !m_disposed; }
 
     const ChatTarget m_target;
     ChatMessageRepository* m_repository = nullptr;
-    quint64 m_session = 0;
     bool m_disposed = false;
 };
 

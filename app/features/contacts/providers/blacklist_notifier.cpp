@@ -4,15 +4,15 @@
 #include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/contacts/data/contacts_repository.h"
-#include "features/contacts/utils/session_change.h"
 
 #include <QPointer>
 
 #include <exception>
 
-const Provider<BlacklistNotifier> blacklistProvider(QStringLiteral("blacklist"), [](Ref&) {
-    return std::make_unique<BlacklistNotifier>();
-});
+const Provider<BlacklistNotifier>
+    blacklistProvider(QStringLiteral("blacklist"),
+                      [](Ref&) { return std::make_unique<BlacklistNotifier>(); },
+                      {.sessionScoped = true});
 
 namespace {
 
@@ -20,11 +20,8 @@ const QString kRequestFailed = QStringLiteral("errorRequestFailed");
 
 } // namespace
 
-BlacklistState BlacklistNotifier::build(Ref& ref)
+BlacklistState BlacklistNotifier::build(Ref&)
 {
-    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        onSessionChanged(previous, next);
-    });
     return BlacklistState();
 }
 
@@ -33,21 +30,12 @@ bool BlacklistNotifier::isSignedIn()
     return ref().read(authProvider).state().status() == AuthStatus::authenticated;
 }
 
-void BlacklistNotifier::onSessionChanged(const AuthState& previous, const AuthState& next)
-{
-    if (session_change::endsSession(previous, next)) {
-        ++m_session;
-        setState(BlacklistState());
-    }
-}
-
 QCoro::Task<void> BlacklistNotifier::loadBlacklist()
 {
     if (state().status() == BlacklistStatus::loading || !isSignedIn()) {
         co_return;
     }
     QPointer self(this);
-    const quint64 session = m_session;
     ContactsRepository& repository = ref().read(contactsRepositoryProvider);
     setState(state().copyWith(BlacklistStatus::loading));
     std::optional<QList<Contact>> contacts;
@@ -60,7 +48,7 @@ QCoro::Task<void> BlacklistNotifier::loadBlacklist()
     if (failure) {
         AppLogger::w(QStringLiteral("Load blacklist failed"), failure);
     }
-    if (!self || session != m_session) {
+    if (!self) {
         co_return;
     }
     if (contacts) {
@@ -100,7 +88,6 @@ QCoro::Task<bool> BlacklistNotifier::removeFromBlacklist(QString userId)
         co_return false;
     }
     QPointer self(this);
-    const quint64 session = m_session;
     ContactsRepository& repository = ref().read(contactsRepositoryProvider);
     bool removed = false;
     std::exception_ptr failure;
@@ -112,7 +99,7 @@ QCoro::Task<bool> BlacklistNotifier::removeFromBlacklist(QString userId)
     if (failure) {
         AppLogger::w(QStringLiteral("Remove from blacklist failed"), failure);
     }
-    if (!self || session != m_session) {
+    if (!self) {
         co_return removed;
     }
     QList<Contact> contacts = state().contacts();
@@ -131,7 +118,6 @@ QCoro::Task<bool> BlacklistNotifier::addToBlacklist(Contact contact)
         co_return false;
     }
     QPointer self(this);
-    const quint64 session = m_session;
     ContactsRepository& repository = ref().read(contactsRepositoryProvider);
     bool added = false;
     std::exception_ptr failure;
@@ -143,7 +129,7 @@ QCoro::Task<bool> BlacklistNotifier::addToBlacklist(Contact contact)
     if (failure) {
         AppLogger::w(QStringLiteral("Add to blacklist failed"), failure);
     }
-    if (!self || session != m_session) {
+    if (!self) {
         co_return added;
     }
     QList<Contact> contacts = state().contacts();

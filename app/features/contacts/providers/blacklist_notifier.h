@@ -7,8 +7,6 @@
 #include <QCoroTask>
 #include <QString>
 
-class AuthState;
-
 // The users the signed-in user blocked, shown by the blacklist page and read by the user
 // profile. Loads only while a user is signed in, and forgets the list (dropping any answer still
 // on its way) when that user's session ends, so the next user never sees it. Lives for the whole
@@ -37,14 +35,9 @@ protected:
 
 private:
     bool isSignedIn();
-    void onSessionChanged(const AuthState& previous, const AuthState& next);
     // Marks the user's change as running; false when one runs already.
     bool beginChange(const QString& userId);
     QSet<QString> removingWithout(const QString& userId) const;
-
-    // Changes at every end of a session: an answer that arrives for an earlier session is
-    // dropped.
-    quint64 m_session = 0;
 };
 
 extern const Provider<BlacklistNotifier> blacklistProvider;

@@ -3,7 +3,6 @@
 #include "core/logger/app_logger.h"
 #include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
-#include "features/contacts/utils/session_change.h"
 #include "features/favorites/data/favorites_repository.h"
 #include "features/favorites/models/favorite_exception.h"
 
@@ -13,49 +12,23 @@
 
 #include <algorithm>
 
-const Provider<FavoritesNotifier> favoritesProvider(QStringLiteral("favorites"), [](Ref&) {
-    return std::make_unique<FavoritesNotifier>();
-});
-
-namespace {
-
-// A session begins for `next`: someone signed in, or another user took the place.
-bool beginsSession(const AuthState& previous, const AuthState& next)
-{
-    if (next.status() != AuthStatus::authenticated) {
-        return false;
-    }
-    return previous.status() != AuthStatus::authenticated ||
-           previous.userOrEmpty().id != next.userOrEmpty().id;
-}
-
-} // namespace
+const Provider<FavoritesNotifier>
+    favoritesProvider(QStringLiteral("favorites"),
+                      [](Ref&) { return std::make_unique<FavoritesNotifier>(); },
+                      {.sessionScoped = true});
 
 FavoritesState FavoritesNotifier::build(Ref& ref)
 {
-    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        onSessionChanged(previous, next);
-    });
-    QTimer::singleShot(0, this, [this] { refresh(); });
+    // Each session gets a holder of its own: the signed-in one loads its list at once.
+    if (ref.read(authProvider).state().status() == AuthStatus::authenticated) {
+        QTimer::singleShot(0, this, [this] { refresh(); });
+    }
     return FavoritesState();
 }
 
 FavoritesRepository& FavoritesNotifier::repository()
 {
     return ref().read(favoritesRepositoryProvider);
-}
-
-void FavoritesNotifier::onSessionChanged(const AuthState& previous, const AuthState& next)
-{
-    if (session_change::endsSession(previous, next)) {
-        ++m_session;
-        ++m_generation;
-        m_snapshot.clear();
-        setState(FavoritesState());
-    }
-    if (beginsSession(previous, next)) {
-        QTimer::singleShot(0, this, [this] { refresh(); });
-    }
 }
 
 QCoro::Task<void> FavoritesNotifier::refresh()
@@ -171,10 +144,9 @@ QCoro::Task<void> FavoritesNotifier::setTypeFilter(std::optional<QString> type)
 QCoro::Task<void> FavoritesNotifier::remove(QString favoriteId)
 {
     QPointer self(this);
-    const quint64 session = m_session;
     FavoritesRepository& favorites = repository();
     co_await favorites.removeFavorite(favoriteId);
-    if (!self || session != m_session) {
+    if (!self) {
         co_return;
     }
     QList<FavoriteItem> items = state().items();
@@ -191,7 +163,6 @@ QCoro::Task<int> FavoritesNotifier::removeMany(QList<QString> favoriteIds)
         co_return 0;
     }
     QPointer self(this);
-    const quint64 session = m_session;
     FavoritesRepository& favorites = repository();
     QSet<QString> removed;
     int failures = 0;
@@ -203,7 +174,7 @@ QCoro::Task<int> FavoritesNotifier::removeMany(QList<QString> favoriteIds)
             AppLogger::w(QStringLiteral("Remove favorite failed"), error);
             ++failures;
         }
-        if (!self || session != m_session) {
+        if (!self) {
             co_return failures;
         }
     }

@@ -10,7 +10,6 @@
 
 #include <optional>
 
-class AuthState;
 class FavoritesRepository;
 
 // The signed-in user's favourites, page by page, with the search text and kind filter they
@@ -48,12 +47,8 @@ protected:
 
 private:
     FavoritesRepository& repository();
-    void onSessionChanged(const AuthState& previous, const AuthState& next);
 
-    // Changes when the session ends: an answer for an earlier session writes nothing.
-    quint64 m_session = 0;
-    // Changes at every refresh and with the session: a page load or refresh begun under an
-    // older number is stale.
+    // Changes at every refresh: a page load or refresh begun under an older number is stale.
     quint64 m_generation = 0;
     // The backend's snapshot of the list the current first page came from.
     QString m_snapshot;

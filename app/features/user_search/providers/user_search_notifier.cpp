@@ -2,8 +2,6 @@
 
 #include "core/logger/app_logger.h"
 #include "core/state/provider_container.h"
-#include "features/auth/providers/auth_notifier.h"
-#include "features/contacts/utils/session_change.h"
 #include "features/user_search/data/user_search_repository.h"
 #include "features/user_search/models/user_search_exception.h"
 #include "features/user_search/providers/recent_search_notifier.h"
@@ -12,17 +10,13 @@
 
 #include <exception>
 
-const Provider<UserSearchNotifier> userSearchProvider(QStringLiteral("userSearch"), [](Ref&) {
-    return std::make_unique<UserSearchNotifier>();
-});
+const Provider<UserSearchNotifier>
+    userSearchProvider(QStringLiteral("userSearch"),
+                       [](Ref&) { return std::make_unique<UserSearchNotifier>(); },
+                       {.sessionScoped = true});
 
-UserSearchState UserSearchNotifier::build(Ref& ref)
+UserSearchState UserSearchNotifier::build(Ref&)
 {
-    ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
-        if (session_change::endsSession(previous, next)) {
-            reset();
-        }
-    });
     return UserSearchState();
 }
 

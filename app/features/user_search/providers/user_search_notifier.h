@@ -7,8 +7,6 @@
 #include <QCoroTask>
 #include <QString>
 
-class AuthState;
-
 // The one people search of the program, shared by the pages that find users; each page resets
 // it when it opens. The latest search decides: an answer to an earlier search, or one that
 // arrives after the session ended, changes nothing. A found user is kept among the signed-in
