@@ -359,7 +359,7 @@ QCoro::Task<bool> ChatNotifier::jumpToMessage(QString key)
         co_return false;
     }
     if (indexOfMessageKey(state().messages, key) >= 0) {
-        publish({.highlightMessageId = key});
+        publishHighlight(key);
         co_return true;
     }
     // Bounded: a history that never yields the message (or pages that keep failing) ends the
@@ -370,7 +370,7 @@ QCoro::Task<bool> ChatNotifier::jumpToMessage(QString key)
             co_return false;
         }
         if (indexOfMessageKey(state().messages, key) >= 0) {
-            publish({.highlightMessageId = key});
+            publishHighlight(key);
             co_return true;
         }
     }
@@ -379,8 +379,16 @@ QCoro::Task<bool> ChatNotifier::jumpToMessage(QString key)
     if (!self || m_disposed || found.isEmpty()) {
         co_return false;
     }
-    publish({.highlightMessageId = key});
+    publishHighlight(key);
     co_return indexOfMessageKey(state().messages, key) >= 0;
+}
+
+void ChatNotifier::publishHighlight(const QString& key)
+{
+    if (state().highlightMessageId == key) {
+        publish({.clearHighlightMessageId = true});
+    }
+    publish({.highlightMessageId = key});
 }
 
 void ChatNotifier::clearHighlightMessage()

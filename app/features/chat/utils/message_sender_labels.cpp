@@ -1,5 +1,7 @@
 #include "features/chat/utils/message_sender_labels.h"
 
+#include <QTextBoundaryFinder>
+
 #include <initializer_list>
 
 namespace {
@@ -58,5 +60,12 @@ resolveMessageSenderAvatarUrl(bool isOwn, const im::MessageRecord& message,
 QString resolveAvatarInitial(const QString& name)
 {
     const QString trimmed = name.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("?") : QString(trimmed.at(0));
+    if (trimmed.isEmpty()) {
+        return QStringLiteral("?");
+    }
+    // A whole user-perceived character: an emoji with its joiners and selectors, a flag, a
+    // letter with its combining marks.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
+    const qsizetype end = graphemes.toNextBoundary();
+    return trimmed.left(end > 0 ? end : trimmed.size());
 }

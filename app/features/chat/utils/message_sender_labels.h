@@ -24,5 +24,5 @@ resolveMessageSenderAvatarUrl(bool isOwn, const im::MessageRecord& message,
                               const std::optional<im::GroupMember>& senderMember = std::nullopt,
                               const std::optional<QString>& fallbackAvatarUrl = std::nullopt);
 
-// The first UTF-16 code unit of the trimmed name, or "?" for a blank one.
+// The first user-perceived character of the trimmed name, or "?" for a blank one.
 QString resolveAvatarInitial(const QString& name);
