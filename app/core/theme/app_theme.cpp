@@ -102,6 +102,11 @@ QColor AppTheme::groupAvatarGround()
     return QColor::fromRgba(AppColors::groupAvatarGround);
 }
 
+QColor AppTheme::messageHighlight()
+{
+    return QColor::fromRgba(AppColors::messageHighlight);
+}
+
 QColor AppTheme::primaryContainer()
 {
     return QColor::fromRgba(AppColors::primaryContainer);

@@ -28,6 +28,7 @@ class AppTheme final : public QObject {
     Q_PROPERTY(QColor surface READ surface CONSTANT)
     Q_PROPERTY(QColor white READ white CONSTANT)
     Q_PROPERTY(QColor groupAvatarGround READ groupAvatarGround CONSTANT)
+    Q_PROPERTY(QColor messageHighlight READ messageHighlight CONSTANT)
 
     // Colour scheme roles.
     Q_PROPERTY(QColor primary READ brand CONSTANT)
@@ -100,6 +101,7 @@ public:
     static QColor surface();
     static QColor white();
     static QColor groupAvatarGround();
+    static QColor messageHighlight();
     static QColor primaryContainer();
     static QColor onPrimaryContainer();
     static QColor secondaryContainer();

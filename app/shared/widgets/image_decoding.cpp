@@ -12,19 +12,25 @@ namespace image_decoding {
 
 namespace {
 
-QImage readCovering(QImageReader& reader, const QSize& target)
+DecodedImage readFitting(QImageReader& reader, const QSize& target, Fit fit)
 {
-    const QSize decoded = coveringSize(reader.size(), target);
-    if (decoded.isValid() && decoded != reader.size()) {
+    const QSize natural = reader.size();
+    const QSize decoded =
+        fit == Fit::Cover ? coveringSize(natural, target) : containingSize(natural, target);
+    if (decoded.isValid() && decoded != natural) {
         reader.setScaledSize(decoded);
     }
-    return reader.read();
+    DecodedImage result;
+    result.image = reader.read();
+    // A reader that cannot tell the size before reading decodes at the image's own size.
+    result.naturalSize = natural.isValid() ? natural : result.image.size();
+    return result;
 }
 
-QFuture<QImage> runInPool(std::function<QImage()> decode)
+QFuture<DecodedImage> runInPool(std::function<DecodedImage()> decode)
 {
-    const auto promise = std::make_shared<QPromise<QImage>>();
-    QFuture<QImage> future = promise->future();
+    const auto promise = std::make_shared<QPromise<DecodedImage>>();
+    QFuture<DecodedImage> future = promise->future();
     promise->start();
     QThreadPool::globalInstance()->start([promise, decode = std::move(decode)] {
         promise->addResult(decode());
@@ -44,22 +50,31 @@ QSize coveringSize(const QSize& imageSize, const QSize& target)
     return scaled.width() < imageSize.width() ? scaled : imageSize;
 }
 
-QFuture<QImage> decodeData(QByteArray bytes, QSize target)
+QSize containingSize(const QSize& imageSize, const QSize& target)
 {
-    return runInPool([bytes = std::move(bytes), target] {
+    if (!imageSize.isValid() || target.isEmpty()) {
+        return imageSize;
+    }
+    const QSize scaled = imageSize.scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return scaled.width() < imageSize.width() ? scaled : imageSize;
+}
+
+QFuture<DecodedImage> decodeData(QByteArray bytes, QSize target, Fit fit)
+{
+    return runInPool([bytes = std::move(bytes), target, fit] {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
-        return readCovering(reader, target);
+        return readFitting(reader, target, fit);
     });
 }
 
-QFuture<QImage> decodeFile(QString path, QSize target)
+QFuture<DecodedImage> decodeFile(QString path, QSize target, Fit fit)
 {
-    return runInPool([path = std::move(path), target] {
+    return runInPool([path = std::move(path), target, fit] {
         QImageReader reader(path);
-        return readCovering(reader, target);
+        return readFitting(reader, target, fit);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "core/state/provider.h"
 #include "features/shell/models/detail_pane_stack.h"
 
+#include <QJSEngine>
 #include <QJSValue>
 #include <QPointer>
 #include <QUrl>
@@ -13,7 +14,6 @@
 
 #include <functional>
 
-class QJSEngine;
 
 // The page stack of the shell's detail pane, shared by everything that opens a page there.
 // Opening from outside the pane replaces the stack (`show`); a page inside it opens the next one
