@@ -602,6 +602,21 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(m_sdk->callCount(QStringLiteral("clearUnreadCount")) > marks,
                                  kWait);
     }
+
+    void aPageKeepsItsConversationForItsWholeLife()
+    {
+        open(kWangChat);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(activeChatProvider).state(),
+                                  std::optional(kWangChat), kWait);
+        QTest::qWait(200);
+        const QString title = state()->title();
+        // Another target for the same page changes nothing: another chat is another page.
+        m_loader->setProperty("chatTarget", QVariant::fromValue(kTeamChat));
+        QCOMPARE(state()->target(), kWangChat);
+        QCOMPARE(state()->title(), title);
+        QCOMPARE(container().read(activeChatProvider).state(), std::optional(kWangChat));
+        QVERIFY(!container().exists(chatProvider(kTeamChat)));
+    }
 };
 
 QTEST_MAIN(TestChatPage)
