@@ -60,13 +60,6 @@ QJsonObject mergedOver(const QList<std::pair<QString, QString>>& common, const Q
     return merged;
 }
 
-// Whether sending the request twice does no more than sending it once. Any other request is sent
-// at most once.
-bool isIdempotent(const QByteArray& method)
-{
-    return method == "GET" || method == "PUT" || method == "DELETE";
-}
-
 // The request's answer, unless the reply never got one: errors of the connection itself
 // (refused, reset, broken while reading) and of the HTTP framing reach the caller as
 // transport errors; an HTTP error status is an answer like any other.
@@ -278,22 +271,16 @@ QNetworkReply* AppApiClient::startReply(const Request& request, const QString& a
         }
         AppLogger::d(text);
     }
-    QNetworkReply* reply = nullptr;
-    if (request.method == "GET") {
-        reply = m_network.get(networkRequest);
-    } else if (!request.body) {
-        reply = m_network.sendCustomRequest(networkRequest, request.method);
-    } else if (isIdempotent(request.method)) {
-        reply = m_network.sendCustomRequest(networkRequest, request.method, body);
-    } else {
-        // Unbuffered, with its length known, so that the network layer reads the one-shot body
-        // itself and cannot send the request a second time.
-        networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-        networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        auto* device = new OneShotRequestBody(body);
-        reply = m_network.sendCustomRequest(networkRequest, request.method, device);
-        device->setParent(reply);
-    }
+    // Every request, whatever its method, goes out with a one-shot body (empty for GET and
+    // DELETE, so "Content-Length: 0"): Qt resends any request whose connection closes before an
+    // answer, on a kept-alive or a fresh connection alike, and a body it cannot rewind is the one
+    // thing that stops it. Unbuffered and with its length known, so that the network layer reads
+    // the body itself. The connection stays kept alive for the next request.
+    networkRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto* device = new OneShotRequestBody(body);
+    QNetworkReply* reply = m_network.sendCustomRequest(networkRequest, request.method, device);
+    device->setParent(reply);
     limitReadBuffer(reply);
     return reply;
 }

@@ -35,9 +35,10 @@ class PreferenceStore;
 // (a body that does not decode in its charset), ApiTransportError (no answer), or whatever the
 // decoder throws. Bodies are logged with their secrets masked and cut to a length. An answer is
 // read up to a bound (api_limits); past it the reply is aborted and the call fails with
-// ApiException "RESPONSE_TOO_LARGE". POST and PATCH are sent at most once: when the connection
-// closes before an answer they fail (ApiTransportError) instead of arriving twice. No time-outs,
-// no caching.
+// ApiException "RESPONSE_TOO_LARGE". Every request is sent at most once, whatever its method:
+// when the connection closes before an answer it fails (ApiTransportError) instead of arriving
+// twice; the caller's next attempt is a new request with its own X-Request-ID. No time-outs, no
+// caching.
 class AppApiClient final : public QObject {
     Q_OBJECT
 

@@ -3,11 +3,11 @@
 #include <QByteArray>
 #include <QIODevice>
 
-// The body of a request that must reach the server at most once. Qt's HTTP layer sends a
-// request again, with the same headers, when the connection closes before an answer; it can
-// only do that by rewinding the body. This body cannot be rewound, so such a request fails
-// instead of arriving twice. Open for reading from the start; sequential, so the network layer
-// reads it as it sends.
+// The body of a request that must reach the server at most once (an empty one for a request
+// without content). Qt's HTTP layer sends a request again, with the same headers, when the
+// connection closes before an answer; with a body it can only do that by rewinding it. This body
+// cannot be rewound, so such a request fails instead of arriving twice. Open for reading from the
+// start; sequential, so the network layer reads it as it sends.
 class OneShotRequestBody final : public QIODevice {
     Q_OBJECT
 

@@ -4,8 +4,6 @@
 #include "features/auth/providers/auth_notifier.h"
 #include "features/contacts/utils/session_change.h"
 
-#include <QJSEngine>
-
 const Provider<DesktopDetailPaneNotifier>
     desktopDetailPaneProvider(QStringLiteral("desktopDetailPane"),
                               [](Ref&) { return std::make_unique<DesktopDetailPaneNotifier>(); });

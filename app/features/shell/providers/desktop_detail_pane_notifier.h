@@ -14,7 +14,6 @@
 
 #include <functional>
 
-
 // The page stack of the shell's detail pane, shared by everything that opens a page there.
 // Opening from outside the pane replaces the stack (`show`); a page inside it opens the next one
 // on top (`push`) and closes itself (`pop`). The stack is emptied when the session ends, so the

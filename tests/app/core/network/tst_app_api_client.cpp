@@ -15,6 +15,7 @@
 #include <QCoroSignal>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTcpServer>
@@ -75,6 +76,28 @@ QCoro::Task<void> failureOf(AppApiClient* client, bool streamed, std::optional<Q
         *failure = QStringLiteral("no failure");
     } catch (const std::exception& error) {
         *failure = QString::fromUtf8(error.what());
+    }
+}
+
+// Sends one request of `kind` ("GET", "POST", "PUT", "PATCH", "DELETE", or "SSE" for the
+// streamed POST) and drops its result.
+QCoro::Task<void> sendOne(AppApiClient* client, QString kind)
+{
+    const QJsonObject body{{"phone", "+12025550123"}};
+    const QString token = QStringLiteral("tok");
+    if (kind == u"GET") {
+        co_await client->get(QStringLiteral("/auth/qr/tickets/t"), identity);
+    } else if (kind == u"POST") {
+        AppApiClient::PostOptions options{.body = body};
+        co_await client->post(QStringLiteral("/auth/login"), identity, std::move(options));
+    } else if (kind == u"PUT") {
+        co_await client->put(QStringLiteral("/todos/1"), identity, body, token);
+    } else if (kind == u"PATCH") {
+        co_await client->patch(QStringLiteral("/users/me"), identity, body, token);
+    } else if (kind == u"DELETE") {
+        co_await client->deleteResource(QStringLiteral("/favorites/1"), identity, token);
+    } else {
+        co_await client->postSse(QStringLiteral("/translation/sessions/s/messages"), body, token);
     }
 }
 
@@ -612,41 +635,89 @@ private Q_SLOTS:
     }
 
     // The client makes no automatic retries: a request whose connection closes before any answer
-    // fails, and a request with side effects reaches the server once, never as a second copy.
-    void requestsWithSideEffectsAreNeverResent_data()
+    // fails with a transport error and reaches the server once, whatever its method, on a fresh
+    // connection as on a kept-alive one (Qt's network layer would send it again on a new one).
+    // The caller's next attempt is a new request with a new X-Request-ID.
+    void noRequestIsSentTwice_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("POST") << "POST";
-        QTest::newRow("PATCH") << "PATCH";
-        QTest::newRow("streamed POST") << "SSE";
+        QTest::addColumn<bool>("keptAlive");
+        for (const char* kind : {"GET", "POST", "PUT", "PATCH", "DELETE", "SSE"}) {
+            QTest::addRow("%s, fresh connection", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s, kept-alive connection", kind) << QString::fromLatin1(kind) << true;
+        }
     }
 
-    void requestsWithSideEffectsAreNeverResent()
+    void noRequestIsSentTwice()
     {
         QFETCH(QString, kind);
-        server().setHandler([&](const CapturedRequest&, QTcpSocket* socket) {
-            if (server().requests().size() == 1) {
+        QFETCH(bool, keptAlive);
+        const QByteArray method = kind == u"SSE" ? QByteArrayLiteral("POST") : kind.toLatin1();
+        bool closeNext = !keptAlive;
+        QList<quint16> clientPorts;
+        server().setHandler([&](const CapturedRequest& request, QTcpSocket* socket) {
+            clientPorts.append(socket->peerPort());
+            if (request.method == method && closeNext) {
+                closeNext = false;
                 socket->disconnectFromHost();
+            } else if (kind == u"SSE" && request.method == "POST") {
+                ScriptedHttpServer::startChunked(socket, 200, "text/event-stream");
             } else {
                 ScriptedHttpServer::respond(socket, 200, kOkEnvelope);
             }
         });
-        const QJsonObject body{{"phone", "+12025550123"}};
+        if (keptAlive) {
+            // The connection that the next request finds open has carried an answer. Once its
+            // answer is in, the network layer frees it for the next request.
+            waitForTask(client().get(QStringLiteral("/app/version"), identity));
+            QTest::qWait(100);
+            closeNext = true;
+        }
+        const qsizetype before = server().requests().size();
         try {
-            if (kind == u"POST") {
-                waitForTask(client().post(QStringLiteral("/auth/login"), identity, {.body = body}));
-            } else if (kind == u"PATCH") {
-                waitForTask(client().patch(QStringLiteral("/users/me"), identity, body));
-            } else {
-                waitForTask(client().postSse(QStringLiteral("/translation/sessions/s/messages"),
-                                             body, QStringLiteral("tok")));
-            }
-            QFAIL("the first connection closed without an answer");
+            waitForTask(sendOne(&client(), kind));
+            QFAIL("the connection closed without an answer");
         } catch (const ApiTransportError& error) {
             QCOMPARE(error.error(), QNetworkReply::RemoteHostClosedError);
         }
         QTest::qWait(200);
-        QCOMPARE(server().requests().size(), 1);
+        QCOMPARE(server().requests().size(), before + 1);
+        if (keptAlive) {
+            QCOMPARE(clientPorts.at(before), clientPorts.at(before - 1));
+        }
+
+        waitForTask(sendOne(&client(), kind));
+        QCOMPARE(server().requests().size(), before + 2);
+        const QByteArray failedId = server().requests().at(before).header("X-Request-ID");
+        const QByteArray nextId = server().requests().at(before + 1).header("X-Request-ID");
+        QVERIFY(!failedId.isEmpty());
+        QVERIFY(nextId != failedId);
+    }
+
+    // Requests that follow each other share kept-alive connections, whatever their methods:
+    // sending each at most once does not cost a connection per request.
+    void requestsShareAKeptAliveConnection()
+    {
+        QSet<quint16> clientPorts;
+        server().setHandler([&](const CapturedRequest&, QTcpSocket* socket) {
+            clientPorts.insert(socket->peerPort());
+            ScriptedHttpServer::respond(socket, 200, kOkEnvelope);
+        });
+        const QJsonObject body{{"remark", "Ann"}};
+        const QString token = QStringLiteral("tok");
+        for (int round = 0; round < 6; ++round) {
+            waitForTask(client().get(QStringLiteral("/contacts"), identity));
+            waitForTask(
+                client().post(QStringLiteral("/contacts/requests"), identity, {.body = body}));
+            waitForTask(client().put(QStringLiteral("/contacts/7/remark"), identity, body, token));
+            waitForTask(client().patch(QStringLiteral("/users/me"), identity, body, token));
+            waitForTask(client().deleteResource(QStringLiteral("/contacts/7"), identity, token));
+        }
+        // Qt 6.4 closes a kept-alive connection after some answers whose reading was throttled
+        // from the start (the answer bound), about one in three; a new connection for every
+        // request would be thirty.
+        QCOMPARE(server().requests().size(), 30);
+        QVERIFY2(clientPorts.size() <= 20, QByteArray::number(clientPorts.size()));
     }
 
     // A POST that the caller stops ends at once with a transport failure: before it was sent it
