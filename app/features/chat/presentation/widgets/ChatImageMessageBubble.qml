@@ -65,20 +65,10 @@ ChatRowBase {
             width: row.shownSize.width
             height: row.shownSize.height
 
-            SoftShadow {
-                anchors.fill: parent
+            ChatHighlightFrame {
                 radius: 12
-                blur: 10
-                offsetY: 0
-                color: Qt.rgba(AppTheme.messageHighlight.r, AppTheme.messageHighlight.g,
-                               AppTheme.messageHighlight.b, 0.25)
-                opacity: row.highlighted ? 1 : 0
-                visible: opacity > 0
-                Behavior on opacity {
-                    NumberAnimation {
-                        duration: 220
-                    }
-                }
+                avatarCorner: false
+                shown: row.highlighted
             }
 
             RoundedImage {
@@ -89,19 +79,10 @@ ChatRowBase {
                 fillMode: RoundedImage.Contain
                 color: status === RoundedImage.Ready ? "transparent" : AppTheme.border
                 source: imageSource.failed ? "" : imageSource.url
-                borderWidth: 2
-                borderColor: Qt.rgba(AppTheme.messageHighlight.r, AppTheme.messageHighlight.g,
-                                     AppTheme.messageHighlight.b, row.highlighted ? 1 : 0)
                 onNaturalSizeChanged: {
                     if (naturalSize.width > 0 && naturalSize.height > 0) {
                         ChatImageSizes.remember(row.sizeKey, naturalSize)
                         row.naturalSize = naturalSize
-                    }
-                }
-
-                Behavior on borderColor {
-                    ColorAnimation {
-                        duration: 220
                     }
                 }
             }
@@ -138,7 +119,16 @@ ChatRowBase {
 
             TapHandler {
                 cursorShape: Qt.PointingHandCursor
-                onTapped: row.pageState.openFile(row.index)
+                onTapped: {
+                    if (!menuGesture.longPressed)
+                        row.pageState.openFile(row.index)
+                }
+            }
+
+            ChatMenuGesture {
+                id: menuGesture
+                row: row
+                isSelf: row.isSelf
             }
         }
     }
