@@ -27,6 +27,9 @@ inline constexpr QRgb errorContainer = 0xFFFDEBEE;
 inline constexpr QRgb onErrorContainer = 0xFFB91C1C;
 inline constexpr QRgb outlineVariant = 0xFFC8CDD4;
 
+// Behind a picture shown over the whole window, and the veil over a picture being sent.
+inline constexpr QRgb mediaBackdrop = 0xFF000000;
+
 // A message brought into view: its bubble's border.
 inline constexpr QRgb messageHighlight = 0xFFF0A020;
 

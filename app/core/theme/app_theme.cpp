@@ -107,6 +107,11 @@ QColor AppTheme::messageHighlight()
     return QColor::fromRgba(AppColors::messageHighlight);
 }
 
+QColor AppTheme::mediaBackdrop()
+{
+    return QColor::fromRgba(AppColors::mediaBackdrop);
+}
+
 QColor AppTheme::primaryContainer()
 {
     return QColor::fromRgba(AppColors::primaryContainer);

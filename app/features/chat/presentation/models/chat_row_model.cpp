@@ -516,8 +516,10 @@ ChatRowModel::RowChange ChatRowModel::refresh(Row& row, const Source& source,
     if (!changes.all && !(row.message == message)) {
         if (!differsOnlyInReadState(row.message, message)) {
             // Every role may differ: a recalled message, another record, a new payload.
+            const RowKind kind = row.kind;
             row = makeRow(source, state);
             change.changed = true;
+            change.kindChanged = row.kind != kind;
             return change;
         }
         row.message = message;
@@ -605,7 +607,15 @@ void ChatRowModel::setState(const ChatState& state)
     // Every row now has the id of its source; what changed inside rows is announced by role.
     for (int row = 0; row < m_rows.size(); ++row) {
         const RowChange change = refresh(m_rows[row], next.at(row), m_state, changes);
-        if (change.changed) {
+        if (change.kindChanged) {
+            Row replaced = std::move(m_rows[row]);
+            beginRemoveRows(QModelIndex(), row, row);
+            m_rows.removeAt(row);
+            endRemoveRows();
+            beginInsertRows(QModelIndex(), row, row);
+            m_rows.insert(row, std::move(replaced));
+            endInsertRows();
+        } else if (change.changed) {
             Q_EMIT dataChanged(index(row), index(row), change.roles);
         }
     }

@@ -181,6 +181,9 @@ private:
     // How a row changed: not at all, in some roles, or wholly (its kind).
     struct RowChange {
         bool changed = false;
+        // Another view shows the row now (a recalled message): a view keeps the delegate it
+        // chose for a row, so the row is removed and inserted again.
+        bool kindChanged = false;
         QList<int> roles;
     };
 

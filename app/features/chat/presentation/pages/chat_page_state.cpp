@@ -680,6 +680,24 @@ void ChatPageState::openTodoPage()
     }
 }
 
+void ChatPageState::requestMessageMenu(int row, const QRectF& bubbleRect, bool isSelf,
+                                       const QVariant& tapPosition, const QString& translatedText)
+{
+    const QString key = m_rows ? m_rows->messageKeyAt(row) : QString();
+    if (key.isEmpty() || !m_rows->messageAt(row)) {
+        return;
+    }
+    QVariantMap anchor{{QStringLiteral("bubbleRect"), bubbleRect},
+                       {QStringLiteral("isSelf"), isSelf}};
+    if (tapPosition.canConvert<QPointF>() && tapPosition.isValid()) {
+        anchor.insert(QStringLiteral("tapPosition"), tapPosition.toPointF());
+    }
+    if (!translatedText.isEmpty()) {
+        anchor.insert(QStringLiteral("translatedText"), translatedText);
+    }
+    Q_EMIT messageMenuRequested(key, anchor);
+}
+
 void ChatPageState::openInfoPage()
 {
     if (m_container && infoPageAvailable()) {

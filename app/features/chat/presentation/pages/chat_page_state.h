@@ -133,6 +133,12 @@ public:
     Q_INVOKABLE void retrySend(int row);
     Q_INVOKABLE void retryUpload(int row);
     Q_INVOKABLE void openTodoPage();
+    // A long press or secondary click on the bubble of `row`: asks for the message's action menu
+    // (messageMenuRequested) with the bubble's window rectangle, whether the message is the
+    // user's own and, from a text bubble, the pointer's window position and the translation
+    // under it.
+    Q_INVOKABLE void requestMessageMenu(int row, const QRectF& bubbleRect, bool isSelf,
+                                        const QVariant& tapPosition, const QString& translatedText);
     Q_INVOKABLE void openInfoPage();
 
     // The image gallery of a tapped image row: {"images": [...], "initialIndex": n}, each image
@@ -168,6 +174,9 @@ Q_SIGNALS:
     void scrollToLatestRequested();
     // The view brings the row of the message with `key` into the middle, animated over 280 ms.
     void bringIntoViewRequested(const QString& key);
+    // The action menu of the message with `key`, at `anchor`: {"bubbleRect", "isSelf"} and,
+    // from a text bubble, {"tapPosition", "translatedText"} (absent when none).
+    void messageMenuRequested(const QString& key, const QVariantMap& anchor);
 
 private:
     using Operation = std::function<QCoro::Task<void>()>;

@@ -115,7 +115,16 @@ ChatRowBase {
             TapHandler {
                 enabled: row.pageState ? row.pageState.profilePageAvailable : false
                 cursorShape: Qt.PointingHandCursor
-                onTapped: row.pageState.openContactCard(row.index)
+                onTapped: {
+                    if (!menuGesture.longPressed)
+                        row.pageState.openContactCard(row.index)
+                }
+            }
+
+            ChatMenuGesture {
+                id: menuGesture
+                row: row
+                isSelf: row.isSelf
             }
         }
     }

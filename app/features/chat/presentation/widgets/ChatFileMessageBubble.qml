@@ -78,7 +78,16 @@ ChatRowBase {
 
             TapHandler {
                 cursorShape: Qt.PointingHandCursor
-                onTapped: row.pageState.openFile(row.index)
+                onTapped: {
+                    if (!menuGesture.longPressed)
+                        row.pageState.openFile(row.index)
+                }
+            }
+
+            ChatMenuGesture {
+                id: menuGesture
+                row: row
+                isSelf: row.isSelf
             }
         }
     }

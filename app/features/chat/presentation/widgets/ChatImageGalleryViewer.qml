@@ -19,6 +19,8 @@ Popup {
     property var images: []
     property int initialIndex: 0
     property int currentIndex: Math.max(0, Math.min(initialIndex, images.length - 1))
+    readonly property color dimmedWhite: Qt.rgba(AppTheme.white.r, AppTheme.white.g,
+                                                 AppTheme.white.b, 0.7)
 
     signal answered(var answer)
 
@@ -42,22 +44,36 @@ Popup {
     exit: null
 
     Overlay.modal: Rectangle {
-        color: "black"
+        color: AppTheme.mediaBackdrop
     }
 
     background: Rectangle {
-        color: "black"
+        color: AppTheme.mediaBackdrop
     }
 
     onOpened: contentItem.forceActiveFocus()
+
+    // The keys work whichever item of the window holds the keyboard focus under the gallery.
+    Shortcut {
+        sequences: ["Left"]
+        enabled: viewer.opened
+        onActivated: viewer.goTo(viewer.currentIndex - 1)
+    }
+    Shortcut {
+        sequences: ["Right"]
+        enabled: viewer.opened
+        onActivated: viewer.goTo(viewer.currentIndex + 1)
+    }
+    Shortcut {
+        sequences: ["Escape"]
+        enabled: viewer.opened
+        onActivated: viewer.close()
+    }
     onClosed: answered(undefined)
 
     contentItem: Item {
         objectName: "galleryKeys"
         focus: true
-        Keys.onLeftPressed: viewer.goTo(viewer.currentIndex - 1)
-        Keys.onRightPressed: viewer.goTo(viewer.currentIndex + 1)
-        Keys.onEscapePressed: viewer.close()
 
         ListView {
             id: pager
@@ -72,7 +88,12 @@ Popup {
             model: viewer.images.length
             currentIndex: viewer.currentIndex
             interactive: !currentItem || !currentItem.zoomed
-            onCurrentIndexChanged: viewer.currentIndex = currentIndex
+            // While a key's page change animates, the pages passed on the way are not the
+            // current one.
+            onCurrentIndexChanged: {
+                if (!pageAnimation.running)
+                    viewer.currentIndex = currentIndex
+            }
 
             function animateTo(index) {
                 const from = contentX
@@ -157,7 +178,7 @@ Popup {
                     anchors.centerIn: parent
                     visible: !pageSource.failed
                              && (pageSource.loading || picture.status === RoundedImage.Loading)
-                    color: Qt.rgba(1, 1, 1, 0.7)
+                    color: viewer.dimmedWhite
                     size: 32
                 }
 
@@ -168,7 +189,7 @@ Popup {
                     height: 48
                     sourceSize: Qt.size(48, 48)
                     source: "qrc:/assets/icons/chat/broken_image.svg"
-                    color: Qt.rgba(1, 1, 1, 0.7)
+                    color: viewer.dimmedWhite
                 }
             }
         }
@@ -191,7 +212,7 @@ Popup {
                 height: 26
                 sourceSize: Qt.size(26, 26)
                 source: "qrc:/assets/icons/chat/close.svg"
-                color: "white"
+                color: AppTheme.white
             }
         }
 
@@ -201,7 +222,7 @@ Popup {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 24
             text: (viewer.currentIndex + 1) + " / " + viewer.images.length
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: viewer.dimmedWhite
             font.pixelSize: 13
         }
     }

@@ -73,8 +73,21 @@ ChatRowBase {
                     anchors.fill: parent
                     TapHandler {
                         gesturePolicy: TapHandler.DragThreshold
-                        onTapped: row.pageState.toggleTime(row.index)
+                        onTapped: {
+                            if (!menuGesture.longPressed)
+                                row.pageState.toggleTime(row.index)
+                        }
                     }
+                }
+
+                ChatMenuGesture {
+                    id: menuGesture
+                    row: row
+                    bubble: shell
+                    isSelf: row.isSelf
+                    withPointer: true
+                    translatedTextAt: (x, y) => content.translatedTextAt(
+                                          shell.mapToItem(content, x, y))
                 }
             }
 

@@ -45,7 +45,8 @@ ChatRowBase {
             Rectangle {
                 anchors.fill: parent
                 radius: 12
-                color: Qt.rgba(0, 0, 0, row.uploadFailed ? 0.45 : 0.25)
+                color: Qt.rgba(AppTheme.mediaBackdrop.r, AppTheme.mediaBackdrop.g,
+                               AppTheme.mediaBackdrop.b, row.uploadFailed ? 0.45 : 0.25)
             }
 
             ChatProgressRing {

@@ -20,6 +20,12 @@ Item {
     property int rowIndex: -1
     property string messageKey: ""
 
+    // The translated text shown at `point` (in this item), for the action menu of a long press;
+    // "" over the original text.
+    function translatedTextAt(point) {
+        return ""
+    }
+
     implicitWidth: original.width
     implicitHeight: original.height
     width: implicitWidth

@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -303,6 +304,67 @@ private Q_SLOTS:
                                [](QQuickItem* item) { return item->isVisible(); }),
                  2);
         QVERIFY(findItem(m_page, QStringLiteral("workGroupLine"))->isVisible());
+    }
+
+    void aRecalledMessageTurnsIntoItsNotice()
+    {
+        m_sdk->seedMessages({text("a", now() - 20), text("b", now() - 10)});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(delegateOf(QStringLiteral("b")), kWait);
+        QVERIFY(findItem(delegateOf(QStringLiteral("b")), QStringLiteral("textBubble")));
+        m_sdk->raiseMessageRecalled(QStringLiteral("b"), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(rows()->kindAt(rows()->rowOfMessage(QStringLiteral("b"))),
+                                  Kind::Revoked, kWait);
+        // The view shows the notice in place of the bubble, not the bubble it built before.
+        QTRY_VERIFY(delegateOf(QStringLiteral("b")) &&
+                    findItem(delegateOf(QStringLiteral("b")), QStringLiteral("revokedText")));
+        QVERIFY(!findItem(delegateOf(QStringLiteral("b")), QStringLiteral("textBubble")));
+        QCOMPARE(findItem(delegateOf(QStringLiteral("b")), QStringLiteral("revokedText"))
+                     ->property("text")
+                     .toString(),
+                 QStringLiteral("Собеседник отозвал сообщение"));
+    }
+
+    void aPressOnABubbleAsksForItsMenuWithItsPlace()
+    {
+        m_sdk->seedMessages(
+            {text("t", now() - 20, true),
+             custom("doc", now() - 10, fileData("f1", "a.pdf", "application/pdf"))});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(m_page, QStringLiteral("fileBubble")) &&
+                                     findItem(m_page, QStringLiteral("textBubble")),
+                                 kWait);
+        QSignalSpy asked(state(), &ChatPageState::messageMenuRequested);
+        QQuickWindow* window = m_page->window();
+        const auto centreOf = [](QQuickItem* item) {
+            return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        };
+
+        // A secondary click on a file: the bubble's place, no pointer.
+        QQuickItem* file = findItem(m_page, QStringLiteral("fileBubble"));
+        QTest::mouseClick(window, Qt::RightButton, {}, centreOf(file));
+        QTRY_COMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).at(0).toString(), QStringLiteral("doc"));
+        QVariantMap anchor = asked.at(0).at(1).toMap();
+        QCOMPARE(anchor.value("bubbleRect").toRectF(),
+                 file->mapRectToScene(QRectF(0, 0, file->width(), file->height())));
+        QCOMPARE(anchor.value("isSelf").toBool(), false);
+        QVERIFY(!anchor.contains("tapPosition"));
+
+        // A long press on the user's own text: its place and the pointer's.
+        QQuickItem* textBubble = findItem(m_page, QStringLiteral("textBubble"));
+        const QPoint pressed = centreOf(textBubble);
+        QTest::mousePress(window, Qt::LeftButton, {}, pressed);
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 2, 5000);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, pressed);
+        QCOMPARE(asked.at(1).at(0).toString(), QStringLiteral("t"));
+        anchor = asked.at(1).at(1).toMap();
+        QCOMPARE(anchor.value("isSelf").toBool(), true);
+        QCOMPARE(anchor.value("tapPosition").toPointF(), QPointF(pressed));
+        // A long press is no tap: the detail time stays hidden.
+        QVERIFY(!rows()
+                     ->data(rows()->index(rows()->rowOfMessage("t")), ChatRowModel::ShowTimeRole)
+                     .toBool());
     }
 
     void anEmptyChatShowsItsFailedUpload()

@@ -200,19 +200,20 @@ private Q_SLOTS:
         QCOMPARE(told.inserted, (QList<std::pair<int, int>>{{0, 0}}));
         QCOMPARE(keys(*m_model).first(), QStringLiteral("e"));
 
-        // A recall turns its row into the notice: every role of that row changes.
+        // A recall turns its row into the notice: the view needs another delegate for it, so
+        // the row goes and comes back in its place.
         ChatState recalled = sent;
         for (im::MessageRecord& record : recalled.messages) {
             if (record.msgID == u"b") {
                 record.status = im::MessageStatus::Recalled;
             }
         }
+        const int recalledRow = m_model->rowOfMessage(QStringLiteral("b"));
         told = apply(recalled);
-        QCOMPARE(told.changed.size(), 1);
-        QCOMPARE(told.changed.first().first, m_model->rowOfMessage(QStringLiteral("b")));
-        QVERIFY(told.changed.first().second.isEmpty());
-        QCOMPARE(m_model->kindAt(m_model->rowOfMessage(QStringLiteral("b"))),
-                 ChatRowModel::RowKind::Revoked);
+        QCOMPARE(told.removed, (QList<std::pair<int, int>>{{recalledRow, recalledRow}}));
+        QCOMPARE(told.inserted, (QList<std::pair<int, int>>{{recalledRow, recalledRow}}));
+        QVERIFY(told.changed.isEmpty());
+        QCOMPARE(m_model->kindAt(recalledRow), ChatRowModel::RowKind::Revoked);
 
         // A highlight and the shown time touch their rows' roles only.
         ChatState highlighted = recalled;
