@@ -1,18 +1,28 @@
-// Prints the conversation list's figures, one "name value" line each:
+// Prints the conversation list's figures, one "name value" line each. The model is the one the
+// messages page shows (its rows, with titles and search), attached as the page attaches it.
 //   merge_one_change_10k_median_us  one incoming change merged into 10,000 conversations,
-//                                   re-sorted and published to the list model (median of 201)
+//                                   re-sorted and published to the page's rows (median of 201)
 //   merge_one_change_10k_max_us     the slowest of those
+//   merge_view_resets               resets and layout changes the view was sent for those 201
+//                                   changes (each would throw a scrolled list back to the top)
+//   search_keystroke_10k_median_us  one keystroke of a search over the 10,000 rows, with 2,000
+//                                   contacts whose remarks are tile titles (median of 60)
+//   search_keystroke_10k_max_us     the slowest of those
 //   load_cached_list_10k_ms         reading, decoding and sorting a stored list of 10,000
 //   list_10k_rss_kb                 what the process's peak resident memory grew by while the
 //                                   list of 10,000 (with its model) was loaded
 //   peak_rss_kb                     the process's peak resident memory at the end
 
 #include "app/features/messages/conversation_test_app.h"
+#include "features/contacts/providers/contacts_notifier.h"
 #include "features/messages/data/conversation_list_cache.h"
-#include "features/messages/presentation/models/conversation_list_model.h"
+#include "features/messages/presentation/models/conversation_rows_model.h"
+#include "features/messages/presentation/pages/messages_page_state.h"
 #include "features/messages/utils/conversation_order.h"
 #include "im/conversation_json.h"
 #include "im/fake_im_sdk.h"
+#include "localserver/accounts/user_store.h"
+#include "localserver/contacts/contacts_store.h"
 #include "localserver/testing/test_server.h"
 
 #include <QCoreApplication>
@@ -30,6 +40,8 @@ namespace {
 
 constexpr int kConversations = 10000;
 constexpr int kChanges = 201;
+constexpr int kContacts = 2000;
+const QString kAnnaId = QStringLiteral("u1000002");
 
 qint64 peakRssKb()
 {
@@ -45,10 +57,40 @@ qint64 peakRssKb()
     return -1;
 }
 
+QString contactId(int i)
+{
+    return QStringLiteral("u%1").arg(4000000 + i);
+}
+
+// Anna's friends, each with a remark that her tiles show as the title.
+void seedContacts(localserver::TestServer& server)
+{
+    auto& users = *server.context().services().find<localserver::UserStore>();
+    localserver::ContactsStore contacts(server.context().database());
+    const QString now = QStringLiteral("2026-01-01T08:00:00.000Z");
+    for (int i = 0; i < kContacts; ++i) {
+        localserver::UserRecord user;
+        user.id = contactId(i);
+        user.phone = QStringLiteral("+1202%1").arg(5000000 + i);
+        user.passwordHash = QStringLiteral("x");
+        user.displayName = QStringLiteral("Contact %1").arg(i);
+        users.create(user);
+        contacts.addFriendship(kAnnaId, user.id, now);
+        contacts.setRemark(kAnnaId, user.id, QStringLiteral("Remark %1").arg(i), now);
+    }
+}
+
+qint64 median(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
 im::ConversationRecord row(int i, qint64 activeTime)
 {
     im::ConversationRecord record;
-    record.userID = QStringLiteral("bench%1").arg(i);
+    // The first conversations are with the contacts.
+    record.userID = i < kContacts ? contactId(i) : QStringLiteral("bench%1").arg(i);
     record.conversationID = im::c2cConversationId(record.userID);
     record.type = im::ConversationType::C2c;
     record.showName = QStringLiteral("Bench user %1").arg(i);
@@ -81,6 +123,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "local server: %s\n", qPrintable(server.errorString()));
         return 1;
     }
+    seedContacts(server);
     TempPreferenceStore preferences;
     InMemorySecureStore secrets;
     im::FakeImSdk sdk;
@@ -94,7 +137,15 @@ int main(int argc, char** argv)
     const qint64 rssBefore = peakRssKb();
     ConversationTestApp app(server.baseUrl(), preferences, secrets, &sdk);
     app.signIn(ConversationTestApp::kAnnaPhone);
-    ConversationListModel model(app.container);
+    MessagesPageState page;
+    page.attach(app.container);
+    ConversationRowsModel& model = *page.rowsModel();
+    waitForTask(app.container.read(contactsProvider).loadContacts());
+    if (app.container.read(contactsProvider).state().count() < kContacts) {
+        std::fprintf(stderr, "contacts: %d\n",
+                     app.container.read(contactsProvider).state().count());
+        return 1;
+    }
     while (app.listState().hasMore) {
         waitForTask(app.list().loadMore());
         if (app.listState().status != ConversationListStatus::ready) {
@@ -108,6 +159,9 @@ int main(int argc, char** argv)
     }
     print("list_10k_rss_kb", peakRssKb() - rssBefore);
 
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::layoutChanged, [&resets] { ++resets; });
     QList<qint64> micros;
     qint64 now = 1'800'000'000;
     auto* random = QRandomGenerator::global();
@@ -125,9 +179,33 @@ int main(int argc, char** argv)
         }
         micros.append(timer.nsecsElapsed() / 1000);
     }
-    std::sort(micros.begin(), micros.end());
-    print("merge_one_change_10k_median_us", micros.at(micros.size() / 2));
-    print("merge_one_change_10k_max_us", micros.last());
+    print("merge_one_change_10k_median_us", median(micros));
+    print("merge_one_change_10k_max_us", *std::max_element(micros.cbegin(), micros.cend()));
+    print("merge_view_resets", resets);
+
+    // Typing "remark 19" and clearing it again, six times over.
+    QList<qint64> keystrokes;
+    const QString typed = QStringLiteral("remark 19");
+    for (int round = 0; round < 6; ++round) {
+        for (int length = 1; length <= typed.size(); ++length) {
+            QElapsedTimer timer;
+            timer.start();
+            page.setSearchText(typed.left(length));
+            keystrokes.append(timer.nsecsElapsed() / 1000);
+        }
+        const int matches = model.rowCount();
+        QElapsedTimer timer;
+        timer.start();
+        page.setSearchText(QString());
+        keystrokes.append(timer.nsecsElapsed() / 1000);
+        // "Remark 19", "Remark 190".."Remark 199", "Remark 1900".."Remark 1999".
+        if (matches != 111 || model.rowCount() != kConversations) {
+            std::fprintf(stderr, "search found %d, then %d\n", matches, model.rowCount());
+            return 1;
+        }
+    }
+    print("search_keystroke_10k_median_us", median(keystrokes));
+    print("search_keystroke_10k_max_us", *std::max_element(keystrokes.cbegin(), keystrokes.cend()));
 
     ConversationListCache cache(preferences.store());
     QJsonArray stored;

@@ -14,6 +14,7 @@
 #include "features/contacts/utils/friend_request_signal.h"
 #include "features/im/data/im_sdk_providers.h"
 #include "features/im/providers/im_connection_notifier.h"
+#include "features/messages/providers/conversation_list_notifier.h"
 #include "features/notifications/notification_banner_presenter.h"
 #include "features/notifications/open_notified_chat.h"
 
@@ -67,7 +68,13 @@ InAppNotificationCollaborators inAppNotificationCollaborators(Ref& ref)
     };
     collaborators.isWindowActive = [] { return DesktopWindowService::instance().isWindowActive(); };
     collaborators.revealWindow = [] { DesktopWindowService::instance().reveal(); };
-    collaborators.findConversation = [](const QString&) -> std::optional<im::ConversationRecord> {
+    // Mute and mention state as the list holds it when the message arrives.
+    collaborators.findConversation =
+        [&container](const QString& conversationId) -> std::optional<im::ConversationRecord> {
+        if (const ConversationPtr conversation =
+                container.read(conversationListProvider).state().find(conversationId)) {
+            return *conversation;
+        }
         return std::nullopt;
     };
     collaborators.openChat = [&container](const ChatTarget& target) {

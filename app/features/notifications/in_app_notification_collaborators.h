@@ -4,8 +4,8 @@
 
 class Ref;
 
-// The collaborators the running program gives the notification service. The conversation list
-// and the IM connection are not part of the program yet: until they are, no conversation counts
-// as muted and there is no IM SDK to listen to. The backend's friend-request signal reloads the
-// friend requests silently.
+// The collaborators the running program gives the notification service: the IM SDK and the
+// connected user, the open chat, the router, the window service, and the conversation list,
+// whose rows say which chats are muted. The backend's friend-request signal reloads the friend
+// requests silently.
 InAppNotificationCollaborators inAppNotificationCollaborators(Ref& ref);

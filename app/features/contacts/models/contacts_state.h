@@ -3,15 +3,19 @@
 #include "features/contacts/models/contact.h"
 #include "features/contacts/models/contacts_status.h"
 
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The friend list as the contacts holder publishes it: the friends in the backend's order, where
-// the last load stands, and the message key of the last failed load.
+// the last load stands, and the message key of the last failed load. The remarks are indexed by
+// user id once per list, so a look-up (every conversation tile, every search keystroke) costs the
+// same with 10 friends as with 10,000.
 class ContactsState {
     Q_GADGET
     Q_PROPERTY(ContactsStatus status READ status)
@@ -38,12 +42,15 @@ public:
     // or no contact has the id.
     std::optional<QString> remarkForUserId(const QString& userId) const;
 
-    bool operator==(const ContactsState& other) const = default;
+    bool operator==(const ContactsState& other) const;
 
 private:
     ContactsStatus m_status = ContactsStatus::idle;
     QList<Contact> m_contacts;
     std::optional<QString> m_errorKey;
+    // The trimmed remark of the first contact of each id, made with the list and shared by the
+    // copies that keep it.
+    std::shared_ptr<const QHash<QString, QString>> m_remarks;
 };
 
 Q_DECLARE_METATYPE(ContactsState)

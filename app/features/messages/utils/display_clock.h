@@ -4,8 +4,9 @@
 
 #include <QtGlobal>
 
-// The wall clock that dates the display look-ups (re-fetch windows and retry back-offs); tests
-// put their own in its place.
+// The wall clock of the conversation display: it dates the look-ups (re-fetch windows and retry
+// back-offs) and says which calendar day the rows' time texts count from. Tests put their own in
+// its place.
 class DisplayClock {
 public:
     virtual ~DisplayClock() = default;

@@ -11,6 +11,7 @@
 #include "features/messages/data/conversation_read_state_repository.h"
 #include "features/messages/data/manual_unread_mark_storage.h"
 #include "features/messages/presentation/models/conversation_list_model.h"
+#include "features/messages/presentation/models/conversation_rows_model.h"
 #include "features/messages/providers/conversation_actions.h"
 #include "features/messages/providers/messages_tab_unread_count_notifier.h"
 #include "features/messages/utils/conversation_order.h"
@@ -290,18 +291,31 @@ private Q_SLOTS:
         QVERIFY(!app().listState().errorKey);
     }
 
+    void modelFollowsEveryChange_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("every conversation") << QString();
+        // The page's rows, searched: the filter is the model's own, so rows still move.
+        QTest::newRow("searched rows") << QStringLiteral(" M1");
+    }
+
     void modelFollowsEveryChange()
     {
+        QFETCH(QString, query);
         QList<im::ConversationRecord> rows;
         for (int i = 0; i < 40; ++i) {
             rows.append(c2cRow(QStringLiteral("m%1").arg(i), 100 + i, i % 3));
         }
         m_sdk->seedConversations(rows);
         signIn();
-        ConversationListModel model(app().container);
+        ConversationRowsModel searched(app().container);
+        ConversationListModel plain(app().container);
+        ConversationListModel& model = query.isEmpty() ? plain : searched;
+        searched.setQuery(query);
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
         auto* random = QRandomGenerator::global();
         for (int step = 0; step < 120; ++step) {
             const QString id = QStringLiteral("m%1").arg(random->bounded(50));
@@ -328,10 +342,18 @@ private Q_SLOTS:
                          record->unreadCount);
                 shown.append(record->conversationID);
             }
-            QCOMPARE(shown, app().ids());
-            QCOMPARE(model.conversationAt(0), app().listState().conversations.value(0));
+            QStringList expected;
+            for (const ConversationPtr& record : app().listState().conversations) {
+                if (query.isEmpty() ||
+                    searched.tileTitle(*record).toLower().contains(query.trimmed().toLower())) {
+                    expected.append(record->conversationID);
+                }
+            }
+            QCOMPARE(shown, expected);
         }
+        QVERIFY(model.rowCount() > 0);
         QCOMPARE(resets.size(), 0);
+        QCOMPARE(layouts.size(), 0);
     }
 
     void cacheEntries_data()

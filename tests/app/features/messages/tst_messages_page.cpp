@@ -27,10 +27,12 @@
 #include "features/messages/providers/conversation_list_notifier.h"
 #include "features/messages/providers/conversation_peer_profiles_notifier.h"
 #include "features/messages/utils/count_badge_text.h"
+#include "features/messages/utils/display_clock.h"
 #include "features/privacy/data/notification_permission_prefs.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 #include "im/fake_im_sdk.h"
 #include "localserver/testing/test_server.h"
+#include "manual_display_clock.h"
 #include "shared/widgets/app_toast.h"
 #include "support/qml_host.h"
 #include "support/wait_for_task.h"
@@ -622,10 +624,113 @@ private Q_SLOTS:
         // Unpinning fails: the mark comes back and the error shows.
         m_sdk->failCall(QStringLiteral("setConversationPinned"), 6014);
         QQuickItem* context = m_page;
-        waitForTask(
-            state().runActionTask(0, static_cast<int>(ConversationListAction::unpin), context));
+        waitForTask(state().runActionTask(
+            QStringLiteral("c2c_u8"), static_cast<int>(ConversationListAction::unpin), context));
         QVERIFY(findItem(tileAt(0), "pinMark")->isVisible());
         QVERIFY(AppToast::instance().currentView());
+    }
+
+    void menuActsOnTheChatItWasOpenedFor()
+    {
+        m_sdk->seedConversations({c2cRow(QStringLiteral("u7"), 30),
+                                  c2cRow(QStringLiteral("u8"), 20),
+                                  c2cRow(QStringLiteral("u9"), 10)});
+        openPage(kAnnaPhone);
+        QTest::mouseClick(&m_host->window(), Qt::RightButton, {}, centreOf(tileAt(1)));
+        QTRY_VERIFY(menu()->property("visible").toBool());
+
+        // A message re-sorts the list while the menu is open: u8's row is another chat's now.
+        m_sdk->raiseConversationsChanged({c2cRow(QStringLiteral("u9"), 40)});
+        QTRY_COMPARE(state().rowsModel()->conversationAt(1)->userID, QStringLiteral("u7"));
+        clickItem(findItem(menu()->property("contentItem").value<QQuickItem*>(), "menuItem0"));
+
+        const auto pinned = [this](const char* userId) {
+            const ConversationPtr conversation =
+                m_host->container()
+                    .read(conversationListProvider)
+                    .state()
+                    .find(im::c2cConversationId(QLatin1String(userId)));
+            return conversation && conversation->isPinned;
+        };
+        QTRY_VERIFY(pinned("u8"));
+        QVERIFY(!pinned("u7"));
+        QVERIFY(!pinned("u9"));
+    }
+
+    void aMovedRowKeepsTheScrolledListAndItsTiles()
+    {
+        QList<im::ConversationRecord> rows;
+        for (int i = 0; i < 40; ++i) {
+            rows.append(c2cRow(QStringLiteral("s%1").arg(i), 1000 - i));
+        }
+        m_sdk->seedConversations(rows);
+        openPage(kAnnaPhone);
+        QQuickItem* list = findItem(m_page, "conversationList");
+        QTRY_COMPARE(list->property("count").toInt(), 40);
+        // The user scrolled down to the middle of the list.
+        list->setProperty("contentY", list->property("originY").toReal() + 15 * 64);
+        QTRY_VERIFY(tileAt(16));
+        const qreal contentY = list->property("contentY").toReal();
+        // The tiles in view, by conversation, where the user sees them.
+        const auto tilesInView = [&] {
+            QMap<QString, std::pair<QQuickItem*, qreal>> tiles;
+            QQuickItem* content = list->property("contentItem").value<QQuickItem*>();
+            for (QQuickItem* child : content->childItems()) {
+                const qreal y = child->mapToItem(list, QPointF()).y();
+                if (child->property("conversationId").isValid() && child->isVisible() && y >= 0 &&
+                    y < list->height()) {
+                    tiles.insert(child->property("conversationId").toString(), {child, y});
+                }
+            }
+            return tiles;
+        };
+        const auto before = tilesInView();
+        QVERIFY(before.size() >= 5);
+        QVERIFY(!before.contains(QStringLiteral("c2c_s39")));
+
+        ConversationRowsModel* model = state().rowsModel();
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy layouts(model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy moves(model, &QAbstractItemModel::rowsMoved);
+        // A message in the last chat moves it to the top, out of view.
+        auto news = c2cRow(QStringLiteral("s39"), 2000);
+        news.lastMessage = textMessage(QStringLiteral("news"));
+        m_sdk->raiseConversationsChanged({news});
+        QTRY_COMPARE(model->conversationAt(0)->userID, QStringLiteral("s39"));
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(layouts.size(), 0);
+
+        // The list stays where the user left it, with the same tiles in the same places.
+        QTest::qWait(50);
+        QCOMPARE(list->property("contentY").toReal(), contentY);
+        QCOMPARE(tilesInView(), before);
+    }
+
+    void timeTextsFollowTheClockPastMidnight()
+    {
+        const QDate day(2026, 3, 14);
+        m_clock.now = QDateTime(day, QTime(23, 59, 59)).toMSecsSinceEpoch();
+        m_host->container().overrideWithValue(displayClockProvider,
+                                              static_cast<DisplayClock*>(&m_clock));
+        auto late = c2cRow(QStringLiteral("u7"), 10);
+        late.lastMessage->timestamp = QDateTime(day, QTime(23, 59)).toSecsSinceEpoch();
+        m_sdk->seedConversations({late});
+        openPage(kAnnaPhone);
+        const QPointer<QQuickItem> tile = tileAt(0);
+        QCOMPARE(findItem(tile, "timeText")->property("text").toString(), QStringLiteral("23:59"));
+
+        ConversationRowsModel* model = state().rowsModel();
+        QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+        m_clock.now = QDateTime(day.addDays(1), QTime(0, 0, 0, 500)).toMSecsSinceEpoch();
+        QTRY_COMPARE(findItem(tile, "timeText")->property("text").toString(),
+                     QStringLiteral("Yesterday"));
+
+        // Nothing of the conversation changed: the same tile shows it, told of its time text.
+        QCOMPARE(tileAt(0), tile.data());
+        QVERIFY(std::any_of(changes.cbegin(), changes.cend(), [](const QList<QVariant>& change) {
+            return change.at(2).value<QList<int>>().contains(ConversationListModel::TimeTextRole);
+        }));
     }
 
     void scrollingNearTheEndLoadsMore_data()
@@ -828,6 +933,8 @@ private:
     std::unique_ptr<im::FakeImSdk> m_sdk;
     // Outlives the host, whose push service holds it.
     std::unique_ptr<AcceptingPushService> m_push;
+    // Outlives the host, whose holders read it.
+    ManualDisplayClock m_clock;
     std::unique_ptr<QmlHost> m_host;
     QQuickItem* m_page = nullptr;
 };

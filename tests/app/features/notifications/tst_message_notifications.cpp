@@ -1,19 +1,24 @@
-// Message notifications between two real IM clients through the local server. Bob's notification
-// service listens to his SDK; a stand-in notification server on the test's private session bus
-// (its own bus connection, so calls and signals really cross the bus) receives his system
-// notifications and invokes their default action. The window state and the open chat are driven
-// by the test.
+// Message notifications between real IM clients through the local server. The program under test
+// is 王小明's: his session, IM connection, conversation list and notification service, with the
+// service's own collaborators (its SDK, his user id, the open chat and the conversation look-up
+// that decides what is muted). Only what needs a shown window is the test's: whether the window
+// is active, revealing it, the messages list in front and opening a chat. A stand-in
+// notification server on the test's private session bus (its own bus connection, so calls and
+// signals really cross the bus) receives his system notifications and invokes their default
+// action.
 
+#include "app/features/messages/conversation_test_app.h"
 #include "app/features/notifications/stand_in_notification_server.h"
 #include "bridges/linux_local_notifications.h"
 #include "core/platform/platform_bridge_providers.h"
 #include "core/state/provider_container.h"
 #include "features/chat/providers/active_chat_notifier.h"
+#include "features/messages/data/conversation_notification_repository.h"
+#include "features/messages/providers/conversation_actions.h"
 #include "features/notifications/in_app_notification_collaborators.h"
 #include "features/notifications/in_app_notification_service.h"
 #include "features/notifications/notification_banner_presenter.h"
 #include "localserver/im/im_test_bench.h"
-#include "sdk/im/future_wait.h"
 #include "support/wait_for_task.h"
 
 #include <QDBusConnection>
@@ -24,6 +29,7 @@
 namespace {
 
 const QString kBusName = QStringLiteral("varmesh-test-notification-server");
+const QString kWangId = ConversationTestApp::kWangId;
 
 } // namespace
 
@@ -41,17 +47,23 @@ private Q_SLOTS:
     void silentMessages();
 
 private:
-    // Sends from `from` to Bob and waits until Bob's SDK has it.
-    void sendToBob(SignedInImUser& from, const QString& text);
+    // Sends from `from` to 王小明 and waits until his program's SDK has it.
+    void sendToWang(SignedInImUser& from, const QString& text);
+    // Mutes or unmutes Alice's chat as the conversation menu does, and waits until the
+    // program's list shows it.
+    void muteAlice(bool muted);
 
     StandInNotificationServer m_server;
     std::unique_ptr<QDBusConnection> m_serverBus;
     std::unique_ptr<ImTestBench> m_bench;
     std::unique_ptr<SignedInImUser> m_alice;
     std::unique_ptr<SignedInImUser> m_carol;
-    std::unique_ptr<SignedInImUser> m_bob;
     std::unique_ptr<LinuxLocalNotifications> m_bridge;
-    std::unique_ptr<ProviderContainer> m_container;
+    std::unique_ptr<TempPreferenceStore> m_preferences;
+    std::unique_ptr<InMemorySecureStore> m_secrets;
+    std::unique_ptr<ConversationTestApp> m_wang;
+    // 王小明's program's SDK, as the test watches it.
+    std::unique_ptr<SignedInImUser> m_wangSdk;
     QQuickItem m_overlay;
     InAppNotificationService* m_service = nullptr;
     NotificationBannerPresenter* m_banners = nullptr;
@@ -81,8 +93,7 @@ void TestMessageNotifications::initTestCase()
     QVERIFY2(m_bench->isRunning(), qPrintable(m_bench->errorString()));
     m_alice = m_bench->user(QStringLiteral("alice"), QStringLiteral("Alice <b>A</b>"));
     m_carol = m_bench->user(QStringLiteral("carol"), QStringLiteral("Carol"));
-    m_bob = m_bench->user(QStringLiteral("bob"), QStringLiteral("Bob"));
-    QVERIFY(m_alice && m_carol && m_bob);
+    QVERIFY(m_alice && m_carol);
 }
 
 void TestMessageNotifications::init()
@@ -92,40 +103,45 @@ void TestMessageNotifications::init()
     m_reveals = 0;
     m_opened.clear();
     m_bridge = std::make_unique<LinuxLocalNotifications>(QDBusConnection::sessionBus());
-    m_container = std::make_unique<ProviderContainer>();
-    m_container->overrideWithValue<LocalNotifications>(localNotificationsProvider, m_bridge.get());
-    m_container->overrideWith(inAppNotificationServiceProvider, [this](Ref& ref) {
+    m_preferences = std::make_unique<TempPreferenceStore>();
+    m_secrets = std::make_unique<InMemorySecureStore>();
+    m_wang = std::make_unique<ConversationTestApp>(m_bench->server().baseUrl(), *m_preferences,
+                                                   *m_secrets);
+    ProviderContainer& container = m_wang->container;
+    container.overrideWithValue<LocalNotifications>(localNotificationsProvider, m_bridge.get());
+    container.overrideWith(inAppNotificationServiceProvider, [this](Ref& ref) {
         InAppNotificationCollaborators c = inAppNotificationCollaborators(ref);
-        c.sdk = [this]() -> im::ImSdk* { return &m_bob->sdk(); };
-        c.selfUserId = [] { return QStringLiteral("bob"); };
         c.isWindowActive = [this] { return m_windowActive; };
         c.isOnMessagesList = [] { return false; };
         c.revealWindow = [this] { ++m_reveals; };
-        c.findConversation = [this](const QString& id) { return m_bob->lastRow(id); };
         c.openChat = [this](const ChatTarget& target) { m_opened.append(target); };
         c.hasRootNavigator = [] { return true; };
         return std::make_unique<InAppNotificationService>(std::move(c));
     });
-    m_banners = &m_container->read(notificationBannerPresenterProvider);
+    m_banners = &container.read(notificationBannerPresenterProvider);
     m_banners->attachOverlay(&m_overlay);
-    m_service = &m_container->read(inAppNotificationServiceProvider);
-    waitForTask(m_service->initialize());
-    QVERIFY(m_service->listening());
+    // Connecting starts the service, as after every sign-in.
+    m_wang->signIn(ConversationTestApp::kWangPhone);
+    m_service = &container.read(inAppNotificationServiceProvider);
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->listening(), 10000);
     // Initialising again changes nothing.
     waitForTask(m_service->initialize());
+    m_wangSdk = std::make_unique<SignedInImUser>(m_wang->sdk(), kWangId);
 }
 
 void TestMessageNotifications::cleanup()
 {
     m_service = nullptr;
     m_banners = nullptr;
-    m_container.reset();
+    m_wangSdk.reset();
+    m_wang.reset();
+    m_secrets.reset();
+    m_preferences.reset();
     m_bridge.reset();
 }
 
 void TestMessageNotifications::cleanupTestCase()
 {
-    m_bob.reset();
     m_carol.reset();
     m_alice.reset();
     m_bench.reset();
@@ -136,16 +152,28 @@ void TestMessageNotifications::cleanupTestCase()
     }
 }
 
-void TestMessageNotifications::sendToBob(SignedInImUser& from, const QString& text)
+void TestMessageNotifications::sendToWang(SignedInImUser& from, const QString& text)
 {
-    const int before = static_cast<int>(m_bob->received.size());
-    QVERIFY(!from.sendTextTo(QStringLiteral("bob"), text).msgID.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(m_bob->received.size() > before, 10000);
+    const int before = static_cast<int>(m_wangSdk->received.size());
+    QVERIFY(!from.sendTextTo(kWangId, text).msgID.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_wangSdk->received.size() > before, 10000);
+}
+
+void TestMessageNotifications::muteAlice(bool muted)
+{
+    const QString id = QStringLiteral("c2c_alice");
+    QTRY_VERIFY_WITH_TIMEOUT(m_wang->listState().find(id), 10000);
+    const bool done = waitForTask(setConversationMuted(
+        m_wang->list(), muted, m_wang->container.read(conversationNotificationRepositoryProvider),
+        m_wang->listState().find(id)->recvOpt != 0,
+        ChatTarget{ChatKind::c2c, QStringLiteral("alice"), QStringLiteral("Alice")}));
+    QVERIFY(done);
+    QCOMPARE(m_wang->listState().find(id)->recvOpt != 0, muted);
 }
 
 void TestMessageNotifications::inactiveWindowPostsASystemNotificationThatOpensTheChat()
 {
-    sendToBob(*m_alice, QStringLiteral("see <i>this</i> & that"));
+    sendToWang(*m_alice, QStringLiteral("see <i>this</i> & that"));
     QTRY_COMPARE_WITH_TIMEOUT(m_server.posted.size(), 1, 10000);
     const auto posted = m_server.posted.first();
     QCOMPARE(posted.summary, QStringLiteral("Alice <b>A</b>"));
@@ -176,15 +204,16 @@ void TestMessageNotifications::inactiveWindowPostsASystemNotificationThatOpensTh
 void TestMessageNotifications::activeWindowOnAnotherChatShowsTheBanner()
 {
     m_windowActive = true;
-    m_container->read(activeChatProvider).setActive(ChatTarget{ChatKind::c2c, "carol", "Carol"});
-    sendToBob(*m_alice, QStringLiteral("hello bob"));
+    m_wang->container.read(activeChatProvider)
+        .setActive(ChatTarget{ChatKind::c2c, "carol", "Carol"});
+    sendToWang(*m_alice, QStringLiteral("hello wang"));
     QTRY_COMPARE(m_banners->rowCount(), 1);
     QCOMPARE(m_banners->data(m_banners->index(0), NotificationBannerPresenter::SenderNameRole)
                  .toString(),
              QStringLiteral("Alice <b>A</b>"));
     QCOMPARE(
         m_banners->data(m_banners->index(0), NotificationBannerPresenter::PreviewRole).toString(),
-        QStringLiteral("hello bob"));
+        QStringLiteral("hello wang"));
     QVERIFY(m_server.posted.isEmpty());
 
     m_banners->tap(
@@ -206,40 +235,32 @@ void TestMessageNotifications::silentMessages()
 {
     QFETCH(QString, kind);
     if (kind == QLatin1String("muted")) {
-        QVERIFY(im::testing::await(
-                    m_bob->conversations().setC2cReceiveOption(
-                        {QStringLiteral("alice")}, im::ReceiveOption::ReceiveWithoutNotify))
-                    .ok());
-        QTRY_VERIFY_WITH_TIMEOUT(m_bob->lastRow(QStringLiteral("c2c_alice")) &&
-                                     m_bob->lastRow(QStringLiteral("c2c_alice"))->recvOpt == 2,
-                                 10000);
-        sendToBob(*m_alice, QStringLiteral("muted"));
+        // 王小明 writes first, so the chat is in his list before any message of Alice's.
         QVERIFY(
-            im::testing::await(m_bob->conversations().setC2cReceiveOption(
-                                   {QStringLiteral("alice")}, im::ReceiveOption::ReceiveAndNotify))
-                .ok());
-        QTRY_VERIFY_WITH_TIMEOUT(m_bob->lastRow(QStringLiteral("c2c_alice"))->recvOpt == 0, 10000);
+            !m_wangSdk->sendTextTo(QStringLiteral("alice"), QStringLiteral("hi")).msgID.isEmpty());
+        muteAlice(true);
+        sendToWang(*m_alice, QStringLiteral("muted"));
+        muteAlice(false);
     } else if (kind == QLatin1String("own")) {
-        SignedInImUser otherDevice(QStringLiteral("bob"), m_bench->imUrl());
-        QCOMPARE(
-            otherDevice.login(m_bench->signatureFor(QStringLiteral("bob")), QStringLiteral("web")),
-            0);
-        const int before = static_cast<int>(m_bob->received.size());
+        SignedInImUser otherDevice(kWangId, m_bench->imUrl());
+        QCOMPARE(otherDevice.login(m_bench->signatureFor(kWangId), QStringLiteral("web")), 0);
+        const int before = static_cast<int>(m_wangSdk->received.size());
         QVERIFY(!otherDevice.sendTextTo(QStringLiteral("alice"), QStringLiteral("mine"))
                      .msgID.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(m_bob->received.size() > before, 10000);
-        QVERIFY(m_bob->received.last().isSelf);
+        QTRY_VERIFY_WITH_TIMEOUT(m_wangSdk->received.size() > before, 10000);
+        QVERIFY(m_wangSdk->received.last().isSelf);
     } else {
         m_windowActive = true;
-        m_container->read(activeChatProvider)
+        m_wang->container.read(activeChatProvider)
             .setActive(ChatTarget{ChatKind::c2c, "alice", "Alice"});
-        sendToBob(*m_alice, QStringLiteral("in front"));
-        m_container->read(activeChatProvider).clearActive(ChatTarget{ChatKind::c2c, "alice", ""});
+        sendToWang(*m_alice, QStringLiteral("in front"));
+        m_wang->container.read(activeChatProvider)
+            .clearActive(ChatTarget{ChatKind::c2c, "alice", ""});
         m_windowActive = false;
     }
 
     // A message that does notify comes after the silent one: only it is shown.
-    sendToBob(*m_carol, QStringLiteral("marker"));
+    sendToWang(*m_carol, QStringLiteral("marker"));
     QTRY_COMPARE_WITH_TIMEOUT(m_server.posted.size(), 1, 10000);
     QCOMPARE(m_server.posted.first().body, QStringLiteral("marker"));
     QCOMPARE(m_banners->rowCount(), 0);

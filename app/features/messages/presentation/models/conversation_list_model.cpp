@@ -8,13 +8,23 @@
 #include "features/messages/providers/manual_unread_marks_notifier.h"
 #include "features/messages/utils/conversation_preview.h"
 #include "features/messages/utils/conversation_time.h"
+#include "features/messages/utils/display_clock.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 namespace {
 
 // Beyond this many rows in the changed stretch, rows are not moved one by one.
 constexpr qsizetype kLargeWindow = 512;
+// A day check never runs sooner than this after the last one, so a clock that says midnight is
+// near but never reaches it costs nothing.
+constexpr qint64 kDayCheckMinMs = 250;
+// Past midnight by this much, so the check finds the new day.
+constexpr qint64 kPastMidnightMs = 50;
+// The day is looked at again at least this often, so a clock set by hand is noticed.
+constexpr qint64 kDayCheckMaxMs = 3'600'000;
 
 QList<int> changedRoles(const im::ConversationRecord& before, const im::ConversationRecord& after)
 {
@@ -45,7 +55,13 @@ QList<int> changedRoles(const im::ConversationRecord& before, const im::Conversa
 ConversationListModel::ConversationListModel(ProviderContainer& container, QObject* parent)
     : QAbstractListModel(parent)
     , m_container(container)
+    , m_clock(container.read(displayClockProvider))
 {
+    m_dayTimer.setSingleShot(true);
+    m_dayTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_dayTimer, &QTimer::timeout, this, &ConversationListModel::checkDay);
+    m_today = now().date();
+    scheduleDayCheck();
     m_locale = container.read(localeProvider).state();
     m_marks = container.read(manualUnreadMarksProvider).state();
     m_activeId = activeConversationId();
@@ -113,7 +129,7 @@ QVariant ConversationListModel::data(const QModelIndex& index, int role) const
         return buildConversationPreview(*record, lookupAppLocalizations(m_locale));
     case TimeTextRole:
         return formatConversationTime(lookupAppLocalizations(m_locale), m_locale.bcp47Name(),
-                                      resolveConversationTimestamp(*record));
+                                      resolveConversationTimestamp(*record), now());
     case UnreadCountRole:
         return std::max(record->unreadCount, 0);
     case HasDraftRole:
@@ -174,8 +190,40 @@ void ConversationListModel::fetchMore(const QModelIndex& parent)
     }(m_container.read(conversationListProvider));
 }
 
-void ConversationListModel::follow(const QList<ConversationPtr>& next)
+void ConversationListModel::setFilter(RowFilter filter)
 {
+    m_filter = std::move(filter);
+    refilter();
+}
+
+void ConversationListModel::refilter()
+{
+    follow(m_container.read(conversationListProvider).state().conversations);
+}
+
+QList<int> ConversationListModel::derivedRoles(const QList<int>&) const
+{
+    return {};
+}
+
+QList<ConversationPtr>
+ConversationListModel::shownOf(const QList<ConversationPtr>& conversations) const
+{
+    if (!m_filter) {
+        return conversations;
+    }
+    QList<ConversationPtr> shown;
+    for (const ConversationPtr& conversation : conversations) {
+        if (m_filter(*conversation)) {
+            shown.append(conversation);
+        }
+    }
+    return shown;
+}
+
+void ConversationListModel::follow(const QList<ConversationPtr>& conversations)
+{
+    const QList<ConversationPtr> next = shownOf(conversations);
     const qsizetype oldSize = m_rows.size();
     qsizetype prefix = 0;
     while (prefix < oldSize && prefix < next.size() && m_rows.at(prefix) == next.at(prefix)) {
@@ -260,8 +308,9 @@ void ConversationListModel::replaceRow(qsizetype row, const ConversationPtr& rec
         return;
     }
     m_rows[row] = record;
-    const QList<int> roles = changedRoles(*before, *record);
+    QList<int> roles = changedRoles(*before, *record);
     if (!roles.isEmpty()) {
+        roles.append(derivedRoles(roles));
         Q_EMIT dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)), roles);
     }
 }
@@ -354,6 +403,32 @@ void ConversationListModel::changeRowsOf(const QSet<QString>& conversationIds, i
             Q_EMIT dataChanged(index(static_cast<int>(row)), index(static_cast<int>(row)), {role});
         }
     }
+}
+
+QDateTime ConversationListModel::now() const
+{
+    return QDateTime::fromMSecsSinceEpoch(m_clock.nowMs());
+}
+
+void ConversationListModel::scheduleDayCheck()
+{
+    const QDateTime current = now();
+    const qint64 untilMidnight =
+        current.msecsTo(QDateTime(current.date().addDays(1), QTime(0, 0))) + kPastMidnightMs;
+    m_dayTimer.start(
+        static_cast<int>(std::clamp<qint64>(untilMidnight, kDayCheckMinMs, kDayCheckMaxMs)));
+}
+
+void ConversationListModel::checkDay()
+{
+    const QDate today = now().date();
+    if (today != m_today) {
+        m_today = today;
+        if (!m_rows.isEmpty()) {
+            Q_EMIT dataChanged(index(0), index(count() - 1), {TimeTextRole});
+        }
+    }
+    scheduleDayCheck();
 }
 
 QString ConversationListModel::activeConversationId() const

@@ -10,19 +10,12 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
+
 ConversationRowsModel::ConversationRowsModel(ProviderContainer& container, QObject* parent)
-    : QSortFilterProxyModel(parent)
+    : ConversationListModel(container, parent)
     , m_container(container)
-    , m_list(container)
 {
-    setSourceModel(&m_list);
-    setDynamicSortFilter(true);
-    connect(this, &QAbstractItemModel::rowsInserted, this, &ConversationRowsModel::countChanged);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, &ConversationRowsModel::countChanged);
-    connect(this, &QAbstractItemModel::modelReset, this, &ConversationRowsModel::countChanged);
-    connect(this, &QAbstractItemModel::layoutChanged, this, &ConversationRowsModel::countChanged);
-    connect(&m_list, &QAbstractItemModel::dataChanged, this,
-            &ConversationRowsModel::recordsChanged);
     const auto follow = [this] { displayChanged(); };
     m_titles = container.listen(conversationDisplayNamesProvider, follow);
     m_profiles = container.listen(conversationPeerProfilesProvider, follow);
@@ -37,8 +30,12 @@ void ConversationRowsModel::setQuery(const QString& query)
         return;
     }
     m_query = next;
-    invalidateFilter();
-    Q_EMIT countChanged();
+    if (m_query.isEmpty()) {
+        setFilter({});
+    } else {
+        setFilter(
+            [this](const im::ConversationRecord& conversation) { return matches(conversation); });
+    }
 }
 
 void ConversationRowsModel::displayChanged()
@@ -48,36 +45,24 @@ void ConversationRowsModel::displayChanged()
                            {TitleRole, AvatarUrlRole, GroupMembersRole});
     }
     if (!m_query.isEmpty()) {
-        invalidateFilter();
-        Q_EMIT countChanged();
+        refilter();
     }
 }
 
-void ConversationRowsModel::recordsChanged(const QModelIndex& topLeft,
-                                           const QModelIndex& bottomRight)
+QList<int> ConversationRowsModel::derivedRoles(const QList<int>& changed) const
 {
-    int first = -1;
-    int last = -1;
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-        const int shown = mapFromSource(m_list.index(row)).row();
-        if (shown >= 0) {
-            first = first < 0 ? shown : std::min(first, shown);
-            last = std::max(last, shown);
-        }
+    QList<int> derived;
+    const auto any = [&changed](std::initializer_list<int> roles) {
+        return std::any_of(roles.begin(), roles.end(),
+                           [&changed](int role) { return changed.contains(role); });
+    };
+    if (any({TypeRole, UserIdRole, GroupIdRole, ShowNameRole, FaceUrlRole})) {
+        derived.append({TitleRole, AvatarUrlRole, GroupMembersRole, HasTargetRole});
     }
-    if (first >= 0) {
-        Q_EMIT dataChanged(index(first, 0), index(last, 0),
-                           {TitleRole, AvatarUrlRole, GroupMembersRole, HasTargetRole,
-                            UnreadBadgeTextRole, AvatarDotRole});
+    if (any({UnreadCountRole, MutedRole})) {
+        derived.append({UnreadBadgeTextRole, AvatarDotRole});
     }
-}
-
-ConversationPtr ConversationRowsModel::conversationAt(int row) const
-{
-    if (row < 0 || row >= rowCount()) {
-        return nullptr;
-    }
-    return m_list.conversationAt(mapToSource(index(row, 0)).row());
+    return derived;
 }
 
 QString ConversationRowsModel::resolvedTitle(const im::ConversationRecord& conversation) const
@@ -88,42 +73,51 @@ QString ConversationRowsModel::resolvedTitle(const im::ConversationRecord& conve
     return m_container.read(conversationPeerProfilesProvider).titleFor(conversation);
 }
 
+std::optional<QString>
+ConversationRowsModel::remarkOf(const im::ConversationRecord& conversation) const
+{
+    if (conversation.type != im::ConversationType::C2c) {
+        return std::nullopt;
+    }
+    return m_container.read(contactsProvider)
+        .state()
+        .remarkForUserId(conversation.userID.trimmed());
+}
+
 QString ConversationRowsModel::tileTitle(const im::ConversationRecord& conversation) const
 {
-    if (conversation.type == im::ConversationType::C2c) {
-        const std::optional<QString> remark = m_container.read(contactsProvider)
-                                                  .state()
-                                                  .remarkForUserId(conversation.userID.trimmed());
-        if (remark) {
-            return *remark;
-        }
+    if (std::optional<QString> remark = remarkOf(conversation)) {
+        return *remark;
     }
     return resolvedTitle(conversation);
+}
+
+std::optional<ChatTarget>
+ConversationRowsModel::targetOf(const im::ConversationRecord& conversation) const
+{
+    return toChatTarget(conversation, resolvedTitle(conversation));
 }
 
 std::optional<ChatTarget> ConversationRowsModel::targetAt(int row) const
 {
     const ConversationPtr record = conversationAt(row);
-    return record ? toChatTarget(*record, resolvedTitle(*record)) : std::nullopt;
+    return record ? targetOf(*record) : std::nullopt;
 }
 
-bool ConversationRowsModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
+bool ConversationRowsModel::matches(const im::ConversationRecord& conversation) const
 {
-    if (m_query.isEmpty()) {
+    // Each title is looked up and lower-cased once per keystroke.
+    if (resolvedTitle(conversation).toLower().contains(m_query)) {
         return true;
     }
-    const ConversationPtr record = m_list.conversationAt(sourceRow);
-    if (!record) {
-        return false;
-    }
-    return tileTitle(*record).toLower().contains(m_query) ||
-           resolvedTitle(*record).toLower().contains(m_query);
+    const std::optional<QString> remark = remarkOf(conversation);
+    return remark && remark->toLower().contains(m_query);
 }
 
 QVariant ConversationRowsModel::data(const QModelIndex& index, int role) const
 {
     if (role < TitleRole) {
-        return QSortFilterProxyModel::data(index, role);
+        return ConversationListModel::data(index, role);
     }
     const ConversationPtr record = conversationAt(index.row());
     if (!index.isValid() || !record) {
@@ -165,7 +159,7 @@ QVariant ConversationRowsModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> ConversationRowsModel::roleNames() const
 {
-    QHash<int, QByteArray> names = m_list.roleNames();
+    QHash<int, QByteArray> names = ConversationListModel::roleNames();
     names.insert(TitleRole, "title");
     names.insert(AvatarUrlRole, "avatarUrl");
     names.insert(GroupMembersRole, "groupMembers");

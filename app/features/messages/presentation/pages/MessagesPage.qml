@@ -112,7 +112,7 @@ Page {
             onTapped: messagesState.openConversation(index)
             onMenuRequested: {
                 const box = tile.mapToItem(null, 0, 0, tile.width, tile.height)
-                actionMenu.show(box, index, unreadCount > 0, muted, pinned)
+                actionMenu.show(box, conversationId, unreadCount > 0, muted, pinned)
             }
         }
     }
@@ -130,6 +130,6 @@ Page {
 
     ConversationListActionMenu {
         id: actionMenu
-        onChosen: (row, action) => messagesState.runAction(row, action, page)
+        onChosen: (conversationId, action) => messagesState.runAction(conversationId, action, page)
     }
 }

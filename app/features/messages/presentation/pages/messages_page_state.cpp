@@ -392,19 +392,25 @@ void MessagesPageState::openPlusEntry(const QString& value)
     }
 }
 
-void MessagesPageState::runAction(int row, int action, QQuickItem* context)
+void MessagesPageState::runAction(const QString& conversationId, int action, QQuickItem* context)
 {
-    runActionTask(row, action, QPointer<QQuickItem>(context));
+    runActionTask(conversationId, action, QPointer<QQuickItem>(context));
 }
 
-QCoro::Task<void> MessagesPageState::runActionTask(int row, int action,
+QCoro::Task<void> MessagesPageState::runActionTask(QString conversationId, int action,
                                                    QPointer<QQuickItem> context)
 {
     QPointer self(this);
-    const ConversationPtr record = m_rows ? m_rows->conversationAt(row) : nullptr;
-    const std::optional<ChatTarget> target = m_rows ? m_rows->targetAt(row) : std::nullopt;
-    if (!record || !target || action < 0 ||
+    if (!m_container || action < 0 ||
         action > static_cast<int>(ConversationListAction::markUnread)) {
+        co_return;
+    }
+    // Rows move while the menu is open (a message re-sorts the list): the conversation is found
+    // by its id, as it is now.
+    const ConversationPtr record =
+        m_container->read(conversationListProvider).state().find(conversationId);
+    const std::optional<ChatTarget> target = record ? m_rows->targetOf(*record) : std::nullopt;
+    if (!target) {
         co_return;
     }
     ProviderContainer& container = *m_container;

@@ -84,9 +84,10 @@ public:
     Q_INVOKABLE void openFriendRequests();
     // "contacts", "create_group", "add_friend" or "friend_requests".
     Q_INVOKABLE void openPlusEntry(const QString& value);
-    // Runs a menu action (a ConversationListAction) on the shown row; a failure shows the error
-    // toast over `context` while it is still there.
-    Q_INVOKABLE void runAction(int row, int action, QQuickItem* context);
+    // Runs a menu action (a ConversationListAction) on the conversation the menu was opened
+    // for, wherever its row is by then; a failure shows the error toast over `context` while it
+    // is still there.
+    Q_INVOKABLE void runAction(const QString& conversationId, int action, QQuickItem* context);
 
     void classBegin() override {}
     void componentComplete() override;
@@ -94,7 +95,8 @@ public:
     // For tests that drive the page without QML.
     void attach(ProviderContainer& container);
     // The running action's completion, for tests.
-    QCoro::Task<void> runActionTask(int row, int action, QPointer<QQuickItem> context);
+    QCoro::Task<void> runActionTask(QString conversationId, int action,
+                                    QPointer<QQuickItem> context);
     QCoro::Task<void> refreshTask();
 
 Q_SIGNALS:

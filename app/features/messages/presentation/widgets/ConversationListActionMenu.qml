@@ -13,15 +13,17 @@ Popup {
     id: menu
     objectName: "conversationActionMenu"
 
-    // The row the menu was opened for.
-    property int row: -1
+    // The conversation the menu was opened for: an id, not a row, because a message that
+    // arrives while the menu is open can move the rows.
+    property string conversationId
     readonly property alias menuState: menuState
 
-    signal chosen(int row, int action)
+    signal chosen(string conversationId, int action)
 
-    // Opens the menu for `row` at `anchor` (the tile's rectangle in window coordinates).
-    function show(anchor, row, hasUnread, muted, pinned) {
-        menu.row = row
+    // Opens the menu for the conversation at `anchor` (the tile's rectangle in window
+    // coordinates).
+    function show(anchor, conversationId, hasUnread, muted, pinned) {
+        menu.conversationId = conversationId
         menuState.anchor = anchor
         menuState.hasUnread = hasUnread
         menuState.muted = muted
@@ -135,9 +137,9 @@ Popup {
                             padding: 16
                             text: AppTexts.texts.text(entry.modelData.textKey)
                             onClicked: {
-                                const row = menu.row
+                                const conversationId = menu.conversationId
                                 menu.close()
-                                menu.chosen(row, entry.modelData.action)
+                                menu.chosen(conversationId, entry.modelData.action)
                             }
 
                             contentItem: Item {

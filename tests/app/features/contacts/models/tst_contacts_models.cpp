@@ -197,6 +197,16 @@ private Q_SLOTS:
         QCOMPARE(next.status(), ContactsStatus::loaded);
         QCOMPARE(next.count(), 3);
         QVERIFY(!next.errorKey());
+        QCOMPARE(next.remarkForUserId("u1"), std::optional<QString>("Аня"));
+
+        // A new list is looked up, not the one before it; equal lists make equal states.
+        const ContactsState renamed = next.copyWith(
+            std::nullopt, QList<Contact>{named("u2", "B", "Бо"), named("u1", "A", "")});
+        QCOMPARE(renamed.remarkForUserId("u1"), std::nullopt);
+        QCOMPARE(renamed.remarkForUserId("u2"), std::optional<QString>("Бо"));
+        QCOMPARE(ContactsState().remarkForUserId("u1"), std::nullopt);
+        QVERIFY(renamed == next.copyWith(std::nullopt, renamed.contacts()));
+        QVERIFY(!(renamed == next));
     }
 
     void friendRequestReadsItsKeys()
