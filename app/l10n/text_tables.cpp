@@ -2,6 +2,7 @@
 
 #include "l10n/app_update_texts.h"
 #include "l10n/auth_texts.h"
+#include "l10n/chat_page_texts.h"
 #include "l10n/chat_texts.h"
 #include "l10n/contacts_texts.h"
 #include "l10n/conversation_texts.h"
@@ -29,7 +30,7 @@ std::span<const TextTable> allTextTables()
         legalTexts(),        appUpdateTexts(), notificationTexts(), contactsTexts(),
         chatTexts(),         shellTexts(),     conversationTexts(), languageSettingsTexts(),
         translateTexts(),    learnTexts(),     profileTexts(),      messagesPageTexts(),
-        groupTodoTexts(),    favoritesTexts(), userSearchTexts(),
+        groupTodoTexts(),    favoritesTexts(), userSearchTexts(),   chatPageTexts(),
     };
     return tables;
 }

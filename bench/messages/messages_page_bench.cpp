@@ -27,17 +27,14 @@
 #include "features/privacy/data/notification_permission_prefs.h"
 #include "im/fake_im_sdk.h"
 #include "localserver/testing/test_server.h"
+#include "support/page_bench.h"
 #include "support/qml_host.h"
 #include "support/wait_for_task.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
-#include <QSet>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,20 +44,6 @@ namespace {
 constexpr int kConversations = 10000;
 constexpr qreal kStep = 480;
 constexpr int kScrollTimeoutMs = 300'000;
-
-qint64 rssKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-        }
-    }
-    return -1;
-}
 
 im::ConversationRecord row(int i)
 {
@@ -97,14 +80,7 @@ int fail(const char* why)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    // Without these a frame waits for the platform's update timer (5 ms) or the render thread.
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
-    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP")) {
-        qputenv("QSG_RENDER_LOOP", "basic");
-    }
+    page_bench::renderFramesAtOnce();
     QGuiApplication application(argc, argv);
     localserver::TestServer server;
     if (!server.isRunning()) {
@@ -153,7 +129,7 @@ int main(int argc, char** argv)
         return fail("not every conversation loaded");
     }
     const qint64 loadMs = loading.elapsed();
-    const qint64 rssBefore = rssKb();
+    const qint64 rssBefore = page_bench::residentKb();
 
     QQuickItem* page = host.load(QUrl(QStringLiteral("qrc:/Varmesh/Messages/MessagesPage.qml")));
     if (!page || !host.show()) {
@@ -163,55 +139,23 @@ int main(int argc, char** argv)
     if (!view || !QTest::qWaitFor([&] { return view->isVisible(); }, 10000)) {
         return fail("the list did not show");
     }
-    QQuickItem* content = view->property("contentItem").value<QQuickItem*>();
     QQuickWindow& window = host.window();
-
     // A pooled tile stays a child of the content item, so every tile made is seen while alive.
-    QSet<QObject*> alive;
-    int created = 0;
-    // Goes before `alive` does, and with it the connections that change it.
-    QObject tracking;
-    const auto collectTiles = [&] {
-        for (QQuickItem* child : content->childItems()) {
-            if (child->property("conversationId").isValid() && !alive.contains(child)) {
-                alive.insert(child);
-                ++created;
-                QObject::connect(child, &QObject::destroyed, &tracking,
-                                 [&alive, child] { alive.remove(child); });
+    page_bench::DelegateCount tiles(view, "conversationId");
+    const std::optional<QList<qint64>> times = page_bench::frameTimes(
+        window,
+        [&] {
+            if (view->property("atYEnd").toBool()) {
+                return false;
             }
-        }
-    };
-    collectTiles();
-
-    QElapsedTimer clock;
-    clock.start();
-    QList<qint64> frameMicros;
-    qint64 movedAt = -1;
-    QEventLoop scrolling;
-    // Ends the frame and step connections before what they use goes.
-    QObject scrollContext;
-    const auto step = [&] {
-        if (view->property("atYEnd").toBool()) {
-            scrolling.exit(0);
-            return;
-        }
-        movedAt = clock.nsecsElapsed();
-        view->setProperty("contentY", view->property("contentY").toReal() + kStep);
-    };
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &scrollContext, [&] {
-        if (movedAt < 0) {
-            return;
-        }
-        frameMicros.append((clock.nsecsElapsed() - movedAt) / 1000);
-        movedAt = -1;
-        collectTiles();
-        QTimer::singleShot(0, &scrollContext, step);
-    });
-    QTimer::singleShot(kScrollTimeoutMs, &scrolling, [&] { scrolling.exit(1); });
-    QTimer::singleShot(0, &scrollContext, step);
-    if (scrolling.exec() != 0) {
+            view->setProperty("contentY", view->property("contentY").toReal() + kStep);
+            return true;
+        },
+        [&] { tiles.collect(); }, kScrollTimeoutMs);
+    if (!times) {
         return fail("the list did not reach its end");
     }
+    QList<qint64> frameMicros = *times;
     if (frameMicros.isEmpty()) {
         return fail("no frames");
     }
@@ -221,9 +165,9 @@ int main(int argc, char** argv)
     print("page_scroll_frames", frames);
     print("page_scroll_frame_median_us", frameMicros.at(frames / 2));
     print("page_scroll_frame_p99_us", frameMicros.at(frames * 99 / 100));
-    print("page_tiles_created", created);
-    print("page_tiles_alive", alive.size());
+    print("page_tiles_created", tiles.created());
+    print("page_tiles_alive", tiles.alive());
     print("page_rss_before_kb", rssBefore);
-    print("page_rss_after_kb", rssKb());
+    print("page_rss_after_kb", page_bench::residentKb());
     return 0;
 }

@@ -27,6 +27,20 @@ inline constexpr QRgb errorContainer = 0xFFFDEBEE;
 inline constexpr QRgb onErrorContainer = 0xFFB91C1C;
 inline constexpr QRgb outlineVariant = 0xFFC8CDD4;
 
+// Behind a picture shown over the whole window, and the veil over a picture being sent.
+inline constexpr QRgb mediaBackdrop = 0xFF000000;
+
+// A message brought into view: its bubble's border.
+inline constexpr QRgb messageHighlight = 0xFFF0A020;
+
+// The tiles of chat files by their kind.
+inline constexpr QRgb filePdf = 0xFFD03050;
+inline constexpr QRgb fileDocument = 0xFF2563EB;
+inline constexpr QRgb fileSpreadsheet = 0xFF18A058;
+inline constexpr QRgb filePresentation = 0xFFEA580C;
+inline constexpr QRgb fileArchive = 0xFF7C3AED;
+inline constexpr QRgb fileImage = 0xFF0891B2;
+
 // The one avatar that is not on the border colour.
 inline constexpr QRgb groupAvatarGround = 0xFFDDDDDD;
 

@@ -102,6 +102,16 @@ QColor AppTheme::groupAvatarGround()
     return QColor::fromRgba(AppColors::groupAvatarGround);
 }
 
+QColor AppTheme::messageHighlight()
+{
+    return QColor::fromRgba(AppColors::messageHighlight);
+}
+
+QColor AppTheme::mediaBackdrop()
+{
+    return QColor::fromRgba(AppColors::mediaBackdrop);
+}
+
 QColor AppTheme::primaryContainer()
 {
     return QColor::fromRgba(AppColors::primaryContainer);

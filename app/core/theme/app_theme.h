@@ -28,6 +28,8 @@ class AppTheme final : public QObject {
     Q_PROPERTY(QColor surface READ surface CONSTANT)
     Q_PROPERTY(QColor white READ white CONSTANT)
     Q_PROPERTY(QColor groupAvatarGround READ groupAvatarGround CONSTANT)
+    Q_PROPERTY(QColor messageHighlight READ messageHighlight CONSTANT)
+    Q_PROPERTY(QColor mediaBackdrop READ mediaBackdrop CONSTANT)
 
     // Colour scheme roles.
     Q_PROPERTY(QColor primary READ brand CONSTANT)
@@ -100,6 +102,8 @@ public:
     static QColor surface();
     static QColor white();
     static QColor groupAvatarGround();
+    static QColor messageHighlight();
+    static QColor mediaBackdrop();
     static QColor primaryContainer();
     static QColor onPrimaryContainer();
     static QColor secondaryContainer();

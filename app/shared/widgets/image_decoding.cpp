@@ -9,17 +9,21 @@ namespace image_decoding {
 
 namespace {
 
-QImage readCovering(QImageReader& reader, const QSize& target)
+DecodedImage readFitting(QImageReader& reader, const QSize& target, Fit fit)
 {
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPixels) {
-        return QImage();
+    const QSize natural = reader.size();
+    if (!natural.isValid() || qint64(natural.width()) * natural.height() > kMaxPixels) {
+        return DecodedImage();
     }
-    const QSize decoded = coveringSize(size, target);
-    if (decoded.isValid() && decoded != reader.size()) {
+    const QSize decoded =
+        fit == Fit::Cover ? coveringSize(natural, target) : containingSize(natural, target);
+    if (decoded.isValid() && decoded != natural) {
         reader.setScaledSize(decoded);
     }
-    return reader.read();
+    DecodedImage result;
+    result.image = reader.read();
+    result.naturalSize = natural;
+    return result;
 }
 
 } // namespace
@@ -33,22 +37,31 @@ QSize coveringSize(const QSize& imageSize, const QSize& target)
     return scaled.width() < imageSize.width() ? scaled : imageSize;
 }
 
-QFuture<QImage> decodeData(QByteArray bytes, QSize target)
+QSize containingSize(const QSize& imageSize, const QSize& target)
 {
-    return runOnThreadPool([bytes = std::move(bytes), target] {
+    if (!imageSize.isValid() || target.isEmpty()) {
+        return imageSize;
+    }
+    const QSize scaled = imageSize.scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return scaled.width() < imageSize.width() ? scaled : imageSize;
+}
+
+QFuture<DecodedImage> decodeData(QByteArray bytes, QSize target, Fit fit)
+{
+    return runOnThreadPool([bytes = std::move(bytes), target, fit] {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
-        return readCovering(reader, target);
+        return readFitting(reader, target, fit);
     });
 }
 
-QFuture<QImage> decodeFile(QString path, QSize target)
+QFuture<DecodedImage> decodeFile(QString path, QSize target, Fit fit)
 {
-    return runOnThreadPool([path = std::move(path), target] {
+    return runOnThreadPool([path = std::move(path), target, fit] {
         QImageReader reader(path);
-        return readCovering(reader, target);
+        return readFitting(reader, target, fit);
     });
 }
 

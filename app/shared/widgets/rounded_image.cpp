@@ -21,21 +21,28 @@ constexpr qsizetype kCacheBytes = 32 * 1024 * 1024;
 // answer, however large, before the item could refuse it.
 constexpr qint64 kReadAheadBytes = 1024 * 1024;
 
-QCache<QString, QImage>& imageCache()
+using image_decoding::DecodedImage;
+
+QCache<QString, DecodedImage>& imageCache()
 {
-    static QCache<QString, QImage> cache(kCacheBytes);
+    static QCache<QString, DecodedImage> cache(kCacheBytes);
     return cache;
 }
 
-// One entry per address and decoded size: a view of another size decodes its own.
-QString cacheKey(const QString& address, const QSize& size)
+// One entry per address, decoded size and fit: a view of another size decodes its own.
+QString cacheKey(const QString& address, const QSize& size, RoundedImage::FillMode mode)
 {
-    return QStringLiteral("%1x%2 ").arg(size.width()).arg(size.height()) + address;
+    return QStringLiteral("%1x%2%3 ")
+               .arg(size.width())
+               .arg(size.height())
+               .arg(mode == RoundedImage::Contain ? QStringLiteral("c") : QString()) +
+           address;
 }
 
-void remember(const QString& key, const QImage& image)
+void remember(const QString& key, const DecodedImage& decoded)
 {
-    imageCache().insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
+    imageCache().insert(key, new DecodedImage(decoded),
+                        qMax<qsizetype>(1, decoded.image.sizeInBytes()));
 }
 
 bool isWebAddress(const QUrl& url)
@@ -78,6 +85,10 @@ void RoundedImage::setSource(const QUrl& source)
     }
     m_source = source;
     Q_EMIT sourceChanged();
+    if (!m_naturalSize.isEmpty()) {
+        m_naturalSize = QSize();
+        Q_EMIT naturalSizeChanged();
+    }
     if (isComponentComplete()) {
         load();
     }
@@ -135,6 +146,38 @@ void RoundedImage::setCorner(qreal& corner, qreal radius)
     update();
 }
 
+void RoundedImage::setBorderColor(const QColor& color)
+{
+    if (color == m_borderColor) {
+        return;
+    }
+    m_borderColor = color;
+    Q_EMIT shapeChanged();
+    update();
+}
+
+void RoundedImage::setBorderWidth(qreal width)
+{
+    if (width == m_borderWidth) {
+        return;
+    }
+    m_borderWidth = width;
+    Q_EMIT shapeChanged();
+    update();
+}
+
+void RoundedImage::setFillMode(FillMode mode)
+{
+    if (mode == m_fillMode) {
+        return;
+    }
+    m_fillMode = mode;
+    Q_EMIT fillModeChanged();
+    if (isComponentComplete()) {
+        load();
+    }
+}
+
 void RoundedImage::setColor(const QColor& color)
 {
     if (color == m_color) {
@@ -145,13 +188,13 @@ void RoundedImage::setColor(const QColor& color)
     update();
 }
 
-QPainterPath RoundedImage::outline() const
+QPainterPath RoundedImage::outline(qreal inset) const
 {
-    const qreal w = width();
-    const qreal h = height();
-    const qreal limit = qMin(w, h) / 2;
+    const qreal w = width() - 2 * inset;
+    const qreal h = height() - 2 * inset;
+    const qreal limit = qMax<qreal>(0, qMin(w, h) / 2);
     const auto corner = [&](qreal own) {
-        return qBound<qreal>(0, own < 0 ? m_radius : own, limit);
+        return qBound<qreal>(0, (own < 0 ? m_radius : own) - inset, limit);
     };
     const qreal tl = corner(m_topLeft);
     const qreal tr = corner(m_topRight);
@@ -168,6 +211,7 @@ QPainterPath RoundedImage::outline() const
     path.lineTo(0, tl);
     path.arcTo(0, 0, 2 * tl, 2 * tl, 180, -90);
     path.closeSubpath();
+    path.translate(inset, inset);
     return path;
 }
 
@@ -222,12 +266,13 @@ void RoundedImage::load()
     if (m_target.isEmpty()) {
         return;
     }
-    if (const QImage* cached = imageCache().object(cacheKey(address(), m_target))) {
+    if (const DecodedImage* cached =
+            imageCache().object(cacheKey(address(), m_target, m_fillMode))) {
         finish(*cached);
         return;
     }
     if (local) {
-        decode(image_decoding::decodeFile(m_localFile, m_target));
+        decode(image_decoding::decodeFile(m_localFile, m_target, fit()));
         return;
     }
     QQmlEngine* engine = qmlEngine(this);
@@ -261,7 +306,7 @@ void RoundedImage::abortReply()
 void RoundedImage::abortDecoding()
 {
     // The decoder runs to its end on the pool; its result is dropped with the watcher.
-    if (QFutureWatcher<QImage>* watcher = m_decoding) {
+    if (QFutureWatcher<DecodedImage>* watcher = m_decoding) {
         m_decoding = nullptr;
         disconnect(watcher, nullptr, this, nullptr);
         watcher->deleteLater();
@@ -305,40 +350,49 @@ void RoundedImage::onReplyFinished()
     reply->deleteLater();
     QByteArray body = std::exchange(m_body, QByteArray()) + reply->readAll();
     if (reply->error() != QNetworkReply::NoError || body.size() > kMaxImageBytes) {
-        finish(QImage());
+        finish(DecodedImage());
         return;
     }
-    decode(image_decoding::decodeData(std::move(body), m_target));
+    decode(image_decoding::decodeData(std::move(body), m_target, fit()));
 }
 
-void RoundedImage::decode(QFuture<QImage> decoding)
+image_decoding::Fit RoundedImage::fit() const
 {
-    auto* watcher = new QFutureWatcher<QImage>(this);
+    return m_fillMode == Contain ? image_decoding::Fit::Contain : image_decoding::Fit::Cover;
+}
+
+void RoundedImage::decode(QFuture<DecodedImage> decoding)
+{
+    auto* watcher = new QFutureWatcher<DecodedImage>(this);
     m_decoding = watcher;
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, &RoundedImage::onDecoded);
+    connect(watcher, &QFutureWatcher<DecodedImage>::finished, this, &RoundedImage::onDecoded);
     watcher->setFuture(std::move(decoding));
 }
 
 void RoundedImage::onDecoded()
 {
-    QFutureWatcher<QImage>* watcher = m_decoding;
+    QFutureWatcher<DecodedImage>* watcher = m_decoding;
     m_decoding = nullptr;
     if (!watcher) {
         return;
     }
     watcher->deleteLater();
-    const QFuture<QImage> decoded = watcher->future();
-    const QImage image = decoded.resultCount() > 0 ? decoded.result() : QImage();
-    if (!image.isNull()) {
-        remember(cacheKey(address(), m_target), image);
+    const QFuture<DecodedImage> future = watcher->future();
+    const DecodedImage decoded = future.resultCount() > 0 ? future.result() : DecodedImage();
+    if (!decoded.image.isNull()) {
+        remember(cacheKey(address(), m_target, m_fillMode), decoded);
     }
-    finish(image);
+    finish(decoded);
 }
 
-void RoundedImage::finish(const QImage& image)
+void RoundedImage::finish(const DecodedImage& decoded)
 {
-    m_image = image;
-    setStatus(image.isNull() ? Error : Ready);
+    m_image = decoded.image;
+    if (!decoded.image.isNull() && decoded.naturalSize != m_naturalSize) {
+        m_naturalSize = decoded.naturalSize;
+        Q_EMIT naturalSizeChanged();
+    }
+    setStatus(decoded.image.isNull() ? Error : Ready);
     update();
 }
 
@@ -361,10 +415,32 @@ void RoundedImage::paint(QPainter* painter)
     if (m_color.alpha() > 0) {
         painter->fillPath(clip, m_color);
     }
-    if (m_status != Ready || m_image.isNull()) {
+    if (m_status == Ready && !m_image.isNull()) {
+        painter->save();
+        paintImage(painter, clip);
+        painter->restore();
+    }
+    if (m_borderWidth > 0 && m_borderColor.alpha() > 0) {
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(m_borderColor, m_borderWidth));
+        painter->drawPath(outline(m_borderWidth / 2));
+    }
+}
+
+void RoundedImage::paintImage(QPainter* painter, const QPainterPath& clip)
+{
+    const QRectF target(0, 0, width(), height());
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setClipPath(clip);
+    if (m_fillMode == Contain) {
+        // Contain: the whole image, as large as fits, centred.
+        const QSizeF fitted = QSizeF(m_image.size()).scaled(target.size(), Qt::KeepAspectRatio);
+        const QRectF placed((target.width() - fitted.width()) / 2,
+                            (target.height() - fitted.height()) / 2, fitted.width(),
+                            fitted.height());
+        painter->drawImage(placed, m_image);
         return;
     }
-    const QRectF target(0, 0, width(), height());
     // Cover: scale so the image fills the item, centred, cutting what sticks out.
     const QSizeF scaled =
         QSizeF(m_image.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
@@ -373,7 +449,5 @@ void RoundedImage::paint(QPainter* painter)
     const QRectF source((m_image.width() - visible.width()) / 2,
                         (m_image.height() - visible.height()) / 2, visible.width(),
                         visible.height());
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->setClipPath(clip);
     painter->drawImage(target, m_image, source);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/widgets/image_decoding.h"
+
 #include <QColor>
 #include <QFuture>
 #include <QFutureWatcher>
@@ -12,12 +14,13 @@
 
 class QNetworkReply;
 
-// A rounded rectangle filled with `color` and, over it, an image scaled to cover the item, both
-// clipped to the rounded corners. Each corner takes `radius` unless its own radius is set (not
-// negative). No image is drawn while it loads or after it failed; `status` tells the view when to
-// draw a fallback. Images are decoded off the interface thread, at the smallest size that covers
-// the item in device pixels (again when the item grows past it), and shared through a small
-// process-wide cache keyed by address and that size.
+// A rounded rectangle filled with `color` and, over it, an image scaled to cover the item (or,
+// with `fillMode` Contain, to fit inside it, centred), both clipped to the rounded corners.
+// `naturalSize` is the size of the encoded image once it has been read. Each corner takes
+// `radius` unless its own radius is set (not negative). No image is drawn while it loads or after
+// it failed; `status` tells the view when to draw a fallback. Images are decoded off the interface
+// thread, at the smallest size that covers the item in device pixels (again when the item grows
+// past it), and shared through a small process-wide cache keyed by address, that size and the fit.
 //
 // `source` is an address that may come from a peer (an avatar, a chat image): only http and
 // https are fetched, an answer is read up to kMaxImageBytes, and an image of more than
@@ -36,11 +39,18 @@ class RoundedImage : public QQuickPaintedItem {
     Q_PROPERTY(
         qreal bottomRightRadius MEMBER m_bottomRight WRITE setBottomRightRadius NOTIFY shapeChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY shapeChanged)
+    // A border drawn inside the outline, over the image; none while its width is 0.
+    Q_PROPERTY(QColor borderColor MEMBER m_borderColor WRITE setBorderColor NOTIFY shapeChanged)
+    Q_PROPERTY(qreal borderWidth MEMBER m_borderWidth WRITE setBorderWidth NOTIFY shapeChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged)
+    Q_PROPERTY(QSize naturalSize READ naturalSize NOTIFY naturalSizeChanged)
 
 public:
     enum Status { Null, Loading, Ready, Error };
     Q_ENUM(Status)
+    enum FillMode { Cover, Contain };
+    Q_ENUM(FillMode)
 
     // The largest answer read for an image: the largest file a chat carries.
     static constexpr qint64 kMaxImageBytes = 20LL * 1024 * 1024;
@@ -60,7 +70,13 @@ public:
     void setBottomRightRadius(qreal radius);
     QColor color() const { return m_color; }
     void setColor(const QColor& color);
+    void setBorderColor(const QColor& color);
+    void setBorderWidth(qreal width);
     Status status() const { return m_status; }
+    FillMode fillMode() const { return m_fillMode; }
+    void setFillMode(FillMode mode);
+    // Empty until the image has been read.
+    QSize naturalSize() const { return m_naturalSize; }
     // The size the image was decoded at; empty while there is none.
     QSize decodedSize() const { return m_image.size(); }
 
@@ -74,6 +90,8 @@ Q_SIGNALS:
     void sourceChanged();
     void shapeChanged();
     void statusChanged();
+    void fillModeChanged();
+    void naturalSizeChanged();
 
 protected:
     void componentComplete() override;
@@ -89,14 +107,16 @@ private:
     void refuseAnswer();
     // The file or address the image is read from, which also keys the cache.
     QString address() const;
-    void decode(QFuture<QImage> decoding);
+    void decode(QFuture<image_decoding::DecodedImage> decoding);
     void onDecoded();
-    void finish(const QImage& image);
+    void finish(const image_decoding::DecodedImage& decoded);
     // The item's size in device pixels, rounded up; empty while the item has no size.
     QSize targetPixelSize() const;
+    image_decoding::Fit fit() const;
     void setStatus(Status status);
     void setCorner(qreal& corner, qreal radius);
-    QPainterPath outline() const;
+    QPainterPath outline(qreal inset = 0) const;
+    void paintImage(QPainter* painter, const QPainterPath& clip);
 
     QUrl m_source;
     QString m_localFile;
@@ -106,12 +126,16 @@ private:
     qreal m_bottomLeft = -1;
     qreal m_bottomRight = -1;
     QColor m_color = Qt::transparent;
+    QColor m_borderColor = Qt::transparent;
+    qreal m_borderWidth = 0;
     Status m_status = Null;
+    FillMode m_fillMode = Cover;
     QImage m_image;
+    QSize m_naturalSize;
     // The device-pixel size the current load decodes for; empty while it waits for a size.
     QSize m_target;
     QPointer<QNetworkReply> m_reply;
     // What came of the answer so far.
     QByteArray m_body;
-    QPointer<QFutureWatcher<QImage>> m_decoding;
+    QPointer<QFutureWatcher<image_decoding::DecodedImage>> m_decoding;
 };

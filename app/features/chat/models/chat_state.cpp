@@ -76,3 +76,18 @@ std::optional<QString> chatMessageKey(const im::MessageRecord& message)
     }
     return std::nullopt;
 }
+
+QVariant ChatState::pinnedMessageOrNull() const
+{
+    return pinnedMessage ? QVariant::fromValue(*pinnedMessage) : QVariant();
+}
+
+QVariantList ChatState::pendingUploadsForView() const
+{
+    QVariantList uploads;
+    uploads.reserve(pendingUploads.size());
+    for (const PendingFileUpload& upload : pendingUploads) {
+        uploads.append(QVariant::fromValue(upload));
+    }
+    return uploads;
+}

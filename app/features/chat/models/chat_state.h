@@ -9,6 +9,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
 
 #include <optional>
 
@@ -62,6 +64,16 @@ class ChatState {
     Q_PROPERTY(QString targetLanguage MEMBER targetLanguage CONSTANT)
     Q_PROPERTY(bool comparisonTranslationExpanded MEMBER comparisonTranslationExpanded CONSTANT)
     Q_PROPERTY(int sendFailureSeq MEMBER sendFailureSeq CONSTANT)
+    // The optional fields read as empty texts, the pin as null, when absent. The messages, their
+    // translations and send states reach views through the chat page's row model.
+    Q_PROPERTY(QString errorKey READ errorKeyOrEmpty CONSTANT)
+    Q_PROPERTY(QString sendFailureKey READ sendFailureKeyOrEmpty CONSTANT)
+    Q_PROPERTY(QString highlightMessageId READ highlightMessageIdOrEmpty CONSTANT)
+    Q_PROPERTY(QString peerTargetLanguage READ peerTargetLanguageOrEmpty CONSTANT)
+    Q_PROPERTY(QVariant pinnedMessage READ pinnedMessageOrNull CONSTANT)
+    Q_PROPERTY(QVariantList pendingUploads READ pendingUploadsForView CONSTANT)
+    Q_PROPERTY(int messageCount READ messageCount CONSTANT)
+    Q_PROPERTY(int deferredTailCount READ deferredTailCount CONSTANT)
 
 public:
     // The send-status values: the SDK's codes for sending and send failed.
@@ -93,6 +105,15 @@ public:
     static ChatState initial(bool autoTranslate, bool showOriginal, QString targetLanguage);
 
     ChatState copyWith(ChatStateChange change) const;
+
+    QString errorKeyOrEmpty() const { return errorKey.value_or(QString()); }
+    QString sendFailureKeyOrEmpty() const { return sendFailureKey.value_or(QString()); }
+    QString highlightMessageIdOrEmpty() const { return highlightMessageId.value_or(QString()); }
+    QString peerTargetLanguageOrEmpty() const { return peerTargetLanguage.value_or(QString()); }
+    QVariant pinnedMessageOrNull() const;
+    QVariantList pendingUploadsForView() const;
+    int messageCount() const { return static_cast<int>(messages.size()); }
+    int deferredTailCount() const { return static_cast<int>(deferredTailMessages.size()); }
 
     friend bool operator==(const ChatState&, const ChatState&) = default;
 };

@@ -47,3 +47,13 @@ bool GroupMembersState::isOwner(const QString& userId) const
     const auto member = memberById(userId);
     return member && member->role == im::member_role::kOwner;
 }
+
+QVariantList GroupMembersState::membersForView() const
+{
+    QVariantList result;
+    result.reserve(members.size());
+    for (const GroupMemberInfo& member : members) {
+        result.append(QVariant::fromValue(member));
+    }
+    return result;
+}

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 
@@ -29,6 +30,8 @@ class GroupMembersState {
     Q_PROPERTY(QString errorKey READ errorKeyOrEmpty CONSTANT)
     Q_PROPERTY(bool hasMore MEMBER hasMore CONSTANT)
     Q_PROPERTY(int totalCount READ totalCount CONSTANT)
+    // Each loaded member as a GroupMemberInfo, in the list's order.
+    Q_PROPERTY(QVariantList members READ membersForView CONSTANT)
 
 public:
     // In the IM service's order.
@@ -53,6 +56,7 @@ public:
     Q_INVOKABLE bool isOwner(const QString& userId) const;
 
     QString errorKeyOrEmpty() const { return errorKey.value_or(QString()); }
+    QVariantList membersForView() const;
 
     friend bool operator==(const GroupMembersState&, const GroupMembersState&) = default;
 };

@@ -22,3 +22,9 @@ qint64 GroupTodoState::countActive(const QList<GroupTodoItem>& items)
     return std::count_if(items.cbegin(), items.cend(),
                          [](const GroupTodoItem& item) { return !item.isCompleted; });
 }
+
+QString GroupTodoState::bannerPreviewTitle() const
+{
+    const std::optional<GroupTodoItem> preview = bannerPreview();
+    return preview ? preview->title : QString();
+}

@@ -18,6 +18,9 @@ class GroupTodoState {
     Q_PROPERTY(qint64 total MEMBER total CONSTANT)
     Q_PROPERTY(qint64 activeCount MEMBER activeCount CONSTANT)
     Q_PROPERTY(qint64 totalCount READ totalCount CONSTANT)
+    // The chat's to-do banner: its title is the first open to-do's, empty when there is none.
+    Q_PROPERTY(bool hasBannerPreview READ hasBannerPreview CONSTANT)
+    Q_PROPERTY(QString bannerPreviewTitle READ bannerPreviewTitle CONSTANT)
 
 public:
     QList<GroupTodoItem> items;
@@ -31,6 +34,8 @@ public:
     qint64 totalCount() const;
     // The first to-do that is not completed.
     std::optional<GroupTodoItem> bannerPreview() const;
+    bool hasBannerPreview() const { return bannerPreview().has_value(); }
+    QString bannerPreviewTitle() const;
     QString errorKeyOrEmpty() const { return errorKey.value_or(QString()); }
 
     // The number of items that are not completed.

@@ -22,6 +22,8 @@ class PendingFileUpload {
     Q_PROPERTY(qint64 sizeBytes READ sizeBytes CONSTANT)
     Q_PROPERTY(double progress READ progress CONSTANT)
     Q_PROPERTY(PendingFileUploadStatus status READ status CONSTANT)
+    Q_PROPERTY(QString errorKey READ errorKeyOrEmpty CONSTANT)
+    Q_PROPERTY(QString localPath READ localPathOrEmpty CONSTANT)
 
 public:
     PendingFileUpload() = default;
@@ -35,6 +37,8 @@ public:
     PendingFileUploadStatus status() const { return m_status; }
     const std::optional<QString>& errorKey() const { return m_errorKey; }
     const std::optional<QString>& localPath() const { return m_localPath; }
+    QString errorKeyOrEmpty() const { return m_errorKey.value_or(QString()); }
+    QString localPathOrEmpty() const { return m_localPath.value_or(QString()); }
 
     // An absent value keeps the field.
     PendingFileUpload copyWith(std::optional<double> progress,

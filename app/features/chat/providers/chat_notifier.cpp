@@ -411,7 +411,7 @@ QCoro::Task<bool> ChatNotifier::jumpToMessage(QString key)
         co_return false;
     }
     if (indexOfMessageKey(state().messages, key) >= 0) {
-        publish({.highlightMessageId = key});
+        publishHighlight(key);
         co_return true;
     }
     // Bounded: a history that never yields the message (or pages that keep failing) ends the
@@ -422,7 +422,7 @@ QCoro::Task<bool> ChatNotifier::jumpToMessage(QString key)
             co_return false;
         }
         if (indexOfMessageKey(state().messages, key) >= 0) {
-            publish({.highlightMessageId = key});
+            publishHighlight(key);
             co_return true;
         }
     }
@@ -431,8 +431,16 @@ QCoro::Task<bool> ChatNotifier::jumpToMessage(QString key)
     if (!self || m_disposed || found.isEmpty()) {
         co_return false;
     }
-    publish({.highlightMessageId = key});
+    publishHighlight(key);
     co_return indexOfMessageKey(state().messages, key) >= 0;
+}
+
+void ChatNotifier::publishHighlight(const QString& key)
+{
+    if (state().highlightMessageId == key) {
+        publish({.clearHighlightMessageId = true});
+    }
+    publish({.highlightMessageId = key});
 }
 
 void ChatNotifier::clearHighlightMessage()

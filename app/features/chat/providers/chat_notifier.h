@@ -72,7 +72,9 @@ public:
     // History.
     QCoro::Task<void> loadInitial();
     QCoro::Task<void> loadMore();
-    // Highlights the message, loading older pages when needed (at most 30 of them).
+    // Highlights the message, loading older pages when needed (at most 30 of them). Jumping to
+    // the message that is highlighted already publishes the highlight anew, so the page brings
+    // it into view again even when its earlier attempt gave up.
     QCoro::Task<bool> jumpToMessage(QString key);
     Q_INVOKABLE void clearHighlightMessage();
 
@@ -94,7 +96,9 @@ public:
     // Messages another page already sent into this chat; merged after the initial load.
     QCoro::Task<void> appendSentMessages(QList<im::MessageRecord> messages);
     // Downloads the file and opens it through the received-file check, asking over `context`.
-    QCoro::Task<void> downloadFile(ChatFileMessagePayload payload, QQuickItem* context);
+    // False when this download failed (the state's error key is then "chatFileDownloadFailed"),
+    // so a caller tells apart a failure of its own from one an earlier call left in the state.
+    QCoro::Task<bool> downloadFile(ChatFileMessagePayload payload, QQuickItem* context);
 
     // Incoming messages, receipts and recalls.
     Q_INVOKABLE void setScrollNearBottom(bool nearBottom);
@@ -119,6 +123,7 @@ protected:
 
 private:
     void publish(ChatStateChange change);
+    void publishHighlight(const QString& key);
     std::optional<QString> userId() const;
     FileUploadRepository& fileUploads() const;
     static void startDetached(QCoro::Task<void> task, QString failureLog);

@@ -271,7 +271,7 @@ QCoro::Task<void> ChatNotifier::appendSentMessages(QList<im::MessageRecord> mess
     }
 }
 
-QCoro::Task<void> ChatNotifier::downloadFile(ChatFileMessagePayload payload, QQuickItem* context)
+QCoro::Task<bool> ChatNotifier::downloadFile(ChatFileMessagePayload payload, QQuickItem* context)
 {
     QPointer self(this);
     QPointer<QQuickItem> view(context);
@@ -280,23 +280,22 @@ QCoro::Task<void> ChatNotifier::downloadFile(ChatFileMessagePayload payload, QQu
         const DownloadTicket ticket =
             co_await fileUploads().createDownload(payload.conversationId, payload.fileId);
         if (!self || m_disposed) {
-            co_return;
+            co_return false;
         }
         const QString directory = QDir::tempPath();
         const QString path = co_await fileUploads().downloadToCache(directory, ticket);
         if (!self || m_disposed) {
-            co_return;
+            co_return false;
         }
         co_await openReceivedFile(view, path, container);
+        co_return true;
     } catch (const FileUploadException& error) {
         AppLogger::w(QStringLiteral("Download chat file failed"), error);
-        if (self && !m_disposed) {
-            publish({.errorKey = QStringLiteral("chatFileDownloadFailed")});
-        }
     } catch (const std::exception& error) {
         AppLogger::e(QStringLiteral("Download chat file failed"), error);
-        if (self && !m_disposed) {
-            publish({.errorKey = QStringLiteral("chatFileDownloadFailed")});
-        }
     }
+    if (self && !m_disposed) {
+        publish({.errorKey = QStringLiteral("chatFileDownloadFailed")});
+    }
+    co_return false;
 }

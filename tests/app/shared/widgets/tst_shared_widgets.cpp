@@ -478,9 +478,11 @@ void TestSharedWidgets::anImageOfTooManyPixelsIsNeverDecoded()
         return bytes;
     };
     const auto decode = [](QByteArray bytes) {
-        return waitForTask([](QFuture<QImage> future) -> QCoro::Task<QImage> {
-            co_return co_await future;
-        }(image_decoding::decodeData(std::move(bytes), QSize(40, 40))));
+        return waitForTask([](QFuture<image_decoding::DecodedImage> future)
+                               -> QCoro::Task<image_decoding::DecodedImage> {
+                   co_return co_await future;
+               }(image_decoding::decodeData(std::move(bytes), QSize(40, 40))))
+            .image;
     };
     QImage huge(8200, 8200, QImage::Format_Grayscale8);
     huge.fill(0);

@@ -1,49 +1,72 @@
 import QtQuick
 import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Varmesh.Chat
 import Varmesh.Theme
-import Varmesh.Widgets
 
-// The chat of one conversation as far as it exists: a routed page with the back control and the
-// conversation's name.
+// The screen of one conversation: the header, the banners, the message area with the list and
+// the new-messages banner, and the composer. Its behaviour is the ChatPageState's; each region
+// is a view of its own file, so the parts of the page grow without this file.
 Page {
     id: page
     objectName: "chatPage"
 
     required property var target
+    property string locateMessageId: ""
     property bool embedded: false
+    readonly property alias pageState: chatState
 
-    readonly property string conversationTitle: target.title.length > 0 ? target.title : target.id
+    ChatPageState {
+        id: chatState
+        target: page.target
+        locateMessageId: page.locateMessageId
+        embedded: page.embedded
+    }
+
+    // The first-frame step runs once, after the page's first frame.
+    Connections {
+        id: firstFrame
+        target: page.Window.window
+        function onFrameSwapped() {
+            firstFrame.target = null
+            chatState.enter(page)
+        }
+    }
 
     background: Rectangle {
         color: AppTheme.pageBackground
     }
 
-    header: Rectangle {
-        implicitHeight: 56
-        color: AppTheme.pageBackground
+    header: ChatHeader {
+        objectName: "chatHeader"
+        pageState: chatState
+        onBackRequested: {
+            if (page.StackView.view)
+                page.StackView.view.pop()
+        }
+    }
 
-        AppButton {
-            objectName: "backButton"
-            visible: !page.embedded
-            anchors.left: parent.left
-            anchors.leftMargin: 4
-            anchors.verticalCenter: parent.verticalCenter
-            variant: AppButtonVariant.Icon
-            icon.source: "qrc:/assets/icons/common/arrow_back.svg"
-            pressAction: () => {
-                if (page.StackView.view)
-                    page.StackView.view.pop()
-            }
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ChatBannersArea {
+            objectName: "chatBanners"
+            Layout.fillWidth: true
+            pageState: chatState
         }
 
-        AppText {
-            objectName: "chatTitle"
-            anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.width - 2 * 56)
-            text: page.conversationTitle
-            variant: AppTextVariant.AppBar
-            maxLines: 1
-            overflow: Text.ElideRight
+        ChatMessageArea {
+            objectName: "chatMessageArea"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            pageState: chatState
+        }
+
+        ChatComposer {
+            objectName: "chatComposer"
+            Layout.fillWidth: true
+            pageState: chatState
         }
     }
 }

@@ -216,16 +216,32 @@ private Q_SLOTS:
         QVERIFY(!resolveMessageSenderAvatarUrl(false, message, {}));
     }
 
+    void avatarInitial_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initial");
+        QTest::newRow("blank") << "  "
+                               << "?";
+        QTest::newRow("latin") << "  Ann"
+                               << "A";
+        QTest::newRow("han") << "张三"
+                             << "张";
+        QTest::newRow("emoji outside the basic plane") << "😀 Lena"
+                                                       << "😀";
+        QTest::newRow("emoji with a selector") << "❤️Masha"
+                                               << "❤️";
+        QTest::newRow("joined family") << "👨‍👩‍👧 Home"
+                                       << "👨‍👩‍👧";
+        QTest::newRow("flag") << "🇷🇺Иван"
+                              << "🇷🇺";
+        QTest::newRow("combining mark") << "e\u0301mile"
+                                        << "e\u0301";
+    }
+
     void avatarInitial()
     {
-        QCOMPARE(resolveAvatarInitial(QStringLiteral("  ")), QStringLiteral("?"));
-        QCOMPARE(resolveAvatarInitial(QStringLiteral("  Ann")), QStringLiteral("A"));
-        QCOMPARE(resolveAvatarInitial(QStringLiteral("张三")), QStringLiteral("张"));
-        // Whole characters, not code units.
-        QCOMPARE(resolveAvatarInitial(QStringLiteral("😀 Smile")), QStringLiteral("😀"));
-        QCOMPARE(resolveAvatarInitial(QStringLiteral(" 👨‍👩‍👧 family")),
-                 QStringLiteral("👨‍👩‍👧"));
-        QCOMPARE(resolveAvatarInitial(QStringLiteral("e\u0301lan")), QStringLiteral("e\u0301"));
+        QFETCH(QString, name);
+        QTEST(resolveAvatarInitial(name), "initial");
     }
 };
 

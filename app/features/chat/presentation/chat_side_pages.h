@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/router/route_page.h"
+
+#include <QString>
+#include <QUrl>
+
+class ChatTarget;
+
+// The pages the chat page pushes onto the detail pane: chat info, a work group's to-dos and a
+// user's profile. They belong to other areas and arrive with them; until a page is built into
+// the program, the control that would open it is not shown.
+namespace chat_side_pages {
+
+inline const QUrl kChatInfoPage(QStringLiteral("qrc:/Varmesh/Chat/ChatInfoPage.qml"));
+inline const QUrl kGroupTodoPage(QStringLiteral("qrc:/Varmesh/Chat/GroupTodoPage.qml"));
+inline const QUrl kUserProfilePage(QStringLiteral("qrc:/Varmesh/Contacts/UserProfilePage.qml"));
+
+// Whether the program holds the page at `url`.
+bool isBuilt(const QUrl& url);
+
+RoutePage chatInfo(const ChatTarget& target);
+RoutePage groupTodo(const ChatTarget& target);
+// An empty group nickname is none.
+RoutePage userProfile(const QString& userId, const QString& displayName, const QString& avatarUrl,
+                      const QString& groupNickname);
+
+} // namespace chat_side_pages

@@ -1,0 +1,215 @@
+// Prints the chat page's figures for a chat with 100,000 messages in its history of which
+// 1,000 are loaded, one "name value" line each:
+//   load_1k_rows_ms           signing in, opening the page and loading 1,000 messages into it
+//   scroll_frames             frames rendered while the list scrolled from the newest message to
+//                             the oldest loaded one
+//   scroll_frame_median_ms    median time from moving the list by 240 pixels to the scene graph
+//                             swapping the frame that shows it (rows built, polished, rendered)
+//   scroll_frame_p99_ms       99th percentile of those (the target is at most 16)
+//   rows_created              row objects the list built while scrolling past the 1,000 rows
+//   incoming_row_median_us    median time from the IM SDK handing over a new message to its row
+//                             inserted into the open page's list, over 1,000 messages
+//   incoming_row_p99_us       99th percentile of those
+//   incoming_row_inserts      row inserts for those 1,000 messages (one each: 1000)
+//   model_resets              resets of the page's row model during all of it (must be 0)
+//   rss_1k_rows_kb            resident memory with the page showing its 1,000 rows
+// The platform is offscreen unless QT_QPA_PLATFORM says otherwise. Frames are rendered on this
+// thread as soon as they are asked for, so a frame time is the program's work and not a wait
+// for the next vertical blank.
+
+#include "core/state/provider_container.h"
+#include "features/chat/presentation/models/chat_row_model.h"
+#include "features/chat/presentation/pages/chat_page_state.h"
+#include "features/chat/providers/chat_notifier.h"
+#include "im/fake_im_sdk.h"
+#include "support/fake_im_qml_app.h"
+#include "support/page_bench.h"
+#include "support/wait_for_task.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kHistory = 100'000;
+constexpr int kLoaded = 1000;
+constexpr int kIncoming = 1000;
+constexpr qreal kStep = 240;
+constexpr int kScrollTimeoutMs = 300'000;
+const QString kAnnaId = QStringLiteral("u1000002");
+const QString kPeer = QStringLiteral("u1000001");
+
+// Texts of several lengths and scripts, some own, a few days apart now and then.
+im::MessageRecord message(int i, qint64 time)
+{
+    static const QStringList texts{
+        QStringLiteral("Привет! Как дела? 😊"),
+        QStringLiteral("你好，今天下午三点见面可以吗？我们可以一起练习口语。"),
+        QStringLiteral("Sure, let's meet at three. I will bring the vocabulary list we talked "
+                       "about yesterday, and we can go through the hardest words together."),
+        QStringLiteral("Договорились 👍"),
+        QStringLiteral("好的"),
+    };
+    im::MessageRecord record;
+    record.msgID = QStringLiteral("m%1").arg(i);
+    record.timestamp = time;
+    record.status = im::MessageStatus::Sent;
+    record.isSelf = i % 3 == 0;
+    record.sender = record.isSelf ? kAnnaId : kPeer;
+    record.userID = kPeer;
+    record.nickName = record.isSelf ? QStringLiteral("Анна") : QStringLiteral("王小明");
+    record.setElement(im::TextElem{texts.at(i % texts.size())});
+    return record;
+}
+
+void print(const char* name, qint64 value)
+{
+    std::printf("%s %lld\n", name, static_cast<long long>(value));
+    std::fflush(stdout);
+}
+
+void printMs(const char* name, qint64 micros)
+{
+    std::printf("%s %.2f\n", name, micros / 1000.0);
+    std::fflush(stdout);
+}
+
+int fail(const char* why)
+{
+    std::fprintf(stderr, "%s\n", why);
+    return 1;
+}
+
+qint64 percentile(QList<qint64> values, int percent)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(std::min<qsizetype>(values.size() - 1, values.size() * percent / 100));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    page_bench::renderFramesAtOnce();
+    QGuiApplication application(argc, argv);
+    QElapsedTimer loading;
+    loading.start();
+    FakeImQmlApp app(QSize(900, 800));
+    if (!app.isReady()) {
+        return fail(qPrintable(app.errorString()));
+    }
+    const qint64 start = QDateTime::currentSecsSinceEpoch() - kHistory * 60;
+    QList<im::MessageRecord> history;
+    history.reserve(kHistory);
+    for (int i = 0; i < kHistory; ++i) {
+        history.append(message(i, start + i * 60));
+    }
+    app.sdk.seedMessages(history);
+    history.clear();
+    if (!app.signIn(QStringLiteral("+79161234567"))) {
+        return fail("the session or the IM service did not start");
+    }
+    QmlHost& host = *app.host;
+    ProviderContainer& container = app.container();
+    im::FakeImSdk& sdk = app.sdk;
+    const ChatTarget target{ChatKind::c2c, kPeer, QStringLiteral("王小明")};
+    QQuickItem* page = host.load(QUrl(QStringLiteral("qrc:/Varmesh/Chat/ChatPage.qml")),
+                                 {{QStringLiteral("target"), QVariant::fromValue(target)},
+                                  {QStringLiteral("embedded"), true}});
+    if (!page || !host.show()) {
+        return fail("the page did not show");
+    }
+    auto* state = page->property("pageState").value<ChatPageState*>();
+    ChatRowModel* rows = state ? state->rowModel() : nullptr;
+    ChatNotifier& chat = container.read(chatProvider(target));
+    if (!rows ||
+        !QTest::qWaitFor([&] { return chat.state().status == ChatStatus::ready; }, 20000)) {
+        return fail("the chat did not load");
+    }
+    while (chat.state().messages.size() < kLoaded) {
+        const qsizetype before = chat.state().messages.size();
+        waitForTask(chat.loadMore());
+        if (chat.state().messages.size() == before) {
+            return fail("an older page did not load");
+        }
+    }
+    QQuickItem* view = findItem(page, QStringLiteral("messageList"));
+    if (!view ||
+        !QTest::qWaitFor([&] { return view->isVisible() && rows->rowCount() >= kLoaded; }, 10000)) {
+        return fail("the list did not show");
+    }
+    QTest::qWait(200);
+    const qint64 loadMs = loading.elapsed();
+
+    // Scrolling from the newest message up to the oldest loaded one.
+    QQuickWindow& window = host.window();
+    page_bench::DelegateCount rowViews(view, "messageKey");
+    const int rowsLoaded = rows->rowCount();
+    int resets = 0;
+    QObject tracking;
+    QObject::connect(rows, &QAbstractItemModel::modelReset, &tracking, [&resets] { ++resets; });
+    const std::optional<QList<qint64>> times = page_bench::frameTimes(
+        window,
+        [&] {
+            const qreal top = view->property("originY").toReal() - 12;
+            const qreal y = view->property("contentY").toReal();
+            if (y <= top + 0.5 || rows->rowCount() != rowsLoaded) {
+                return false;
+            }
+            view->setProperty("contentY", std::max(top, y - kStep));
+            return true;
+        },
+        [&] { rowViews.collect(); }, kScrollTimeoutMs);
+    if (!times || times->isEmpty()) {
+        return fail("the list did not reach its oldest loaded message");
+    }
+    const QList<qint64>& frameMicros = *times;
+    const qint64 rss = page_bench::residentKb();
+
+    // Back at the newest end, 1,000 messages arrive one after another.
+    QMetaObject::invokeMethod(view, "scrollToLatest");
+    QTest::qWait(300);
+    if (!QTest::qWaitFor([&] { return state->isNearBottom(); }, 5000)) {
+        return fail("the list did not return to the newest end");
+    }
+    QElapsedTimer clock;
+    clock.start();
+    int inserts = 0;
+    qint64 insertedAt = -1;
+    QObject::connect(rows, &QAbstractItemModel::rowsInserted, &tracking,
+                     [&](const QModelIndex&, int first, int last) {
+                         inserts += last - first + 1;
+                         insertedAt = clock.nsecsElapsed();
+                     });
+    QList<qint64> incomingMicros;
+    const qint64 newest = QDateTime::currentSecsSinceEpoch();
+    for (int i = 0; i < kIncoming; ++i) {
+        const int before = inserts;
+        insertedAt = -1;
+        const qint64 handedAt = clock.nsecsElapsed();
+        sdk.raiseNewMessage(message(kHistory + i, newest + i));
+        if (!QTest::qWaitFor([&] { return inserts > before; }, 5000)) {
+            return fail("an incoming message did not reach the list");
+        }
+        incomingMicros.append((insertedAt - handedAt) / 1000);
+        // Let the frame that shows it be drawn before the next one arrives.
+        QTest::qWait(1);
+    }
+
+    print("load_1k_rows_ms", loadMs);
+    print("scroll_frames", frameMicros.size());
+    printMs("scroll_frame_median_ms", percentile(frameMicros, 50));
+    printMs("scroll_frame_p99_ms", percentile(frameMicros, 99));
+    print("rows_created", rowViews.created());
+    print("incoming_row_median_us", percentile(incomingMicros, 50));
+    print("incoming_row_p99_us", percentile(incomingMicros, 99));
+    print("incoming_row_inserts", inserts);
+    print("model_resets", resets);
+    print("rss_1k_rows_kb", rss);
+    return 0;
+}

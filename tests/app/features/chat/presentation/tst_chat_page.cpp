@@ -1,0 +1,685 @@
+// The chat page loaded offscreen with the real session on the local server, the real chat
+// holder and the in-memory IM SDK, where the test decides what the service holds and answers.
+
+#include "core/l10n/locale_notifier.h"
+#include "features/auth/providers/auth_notifier.h"
+#include "features/chat/models/chat_contact_card_payload.h"
+#include "features/chat/models/chat_file_message_payload.h"
+#include "features/chat/presentation/models/chat_row_model.h"
+#include "features/chat/presentation/pages/chat_page_state.h"
+#include "features/chat/providers/active_chat_notifier.h"
+#include "features/chat/providers/chat_notifier.h"
+#include "features/im/providers/im_connection_notifier.h"
+#include "features/messages/providers/conversation_display_names_notifier.h"
+#include "features/messages/providers/conversation_list_notifier.h"
+#include "features/messages/providers/conversation_peer_profiles_notifier.h"
+#include "im/fake_im_sdk.h"
+#include "im/message_factory.h"
+#include "shared/widgets/app_toast.h"
+#include "support/fake_im_qml_app.h"
+#include "support/wait_for_task.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWait = 20000;
+const QString kAnnaPhone = QStringLiteral("+79161234567");
+const QString kAnnaId = QStringLiteral("u1000002");
+const QString kWangId = QStringLiteral("u1000001");
+const QString kGroupId = QStringLiteral("g-team");
+const ChatTarget kWangChat{ChatKind::c2c, kWangId, QStringLiteral("Wang")};
+const ChatTarget kTeamChat{ChatKind::workGroup, kGroupId, QStringLiteral("Team")};
+
+using Kind = ChatRowModel::RowKind;
+
+qint64 now()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+im::MessageRecord base(const QString& id, qint64 time, bool own, const ChatTarget& chat)
+{
+    im::MessageRecord message = im::MessageFactory::blank();
+    message.msgID = id;
+    message.timestamp = time;
+    message.status = im::MessageStatus::Sent;
+    message.isSelf = own;
+    message.sender = own ? kAnnaId : kWangId;
+    message.nickName = own ? QStringLiteral("Anna") : QStringLiteral("Wang");
+    if (chat.kind == ChatKind::workGroup) {
+        message.groupID = chat.id;
+    } else {
+        message.userID = kWangId;
+    }
+    return message;
+}
+
+im::MessageRecord text(const QString& id, qint64 time, bool own = false,
+                       const ChatTarget& chat = kWangChat)
+{
+    im::MessageRecord message = base(id, time, own, chat);
+    message.setElement(im::TextElem{QStringLiteral("text ") + id});
+    return message;
+}
+
+im::MessageRecord custom(const QString& id, qint64 time, const QString& data, bool own = false,
+                         const ChatTarget& chat = kWangChat)
+{
+    im::MessageRecord message = base(id, time, own, chat);
+    message.setElement(im::CustomElem{data, {}, {}});
+    return message;
+}
+
+QString fileData(const QString& fileId, const QString& name, const QString& contentType,
+                 const ChatTarget& chat = kWangChat)
+{
+    ChatFileMessagePayload payload;
+    payload.fileId = fileId;
+    payload.fileName = name;
+    payload.contentType = contentType;
+    payload.sizeBytes = 2048;
+    payload.conversationId = chat.conversationId();
+    payload.uploadedAt = QDateTime::currentDateTimeUtc();
+    return payload.toJsonString();
+}
+
+QString json(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+class TestChatPage : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<FakeImQmlApp> m_app;
+    im::FakeImSdk* m_sdk = nullptr;
+    QmlHost* m_host = nullptr;
+    QPointer<QQuickItem> m_loader;
+    QPointer<QQuickItem> m_page;
+
+    ProviderContainer& container() { return m_host->container(); }
+    ChatPageState* state() { return m_page->property("pageState").value<ChatPageState*>(); }
+    ChatRowModel* rows() { return state()->rowModel(); }
+    ChatNotifier& chat(const ChatTarget& target) { return container().read(chatProvider(target)); }
+    QQuickItem* list() { return findItem(m_page, QStringLiteral("messageList")); }
+
+    // The page sits in a loader, so that a test can remove it as the pane does.
+    void open(const ChatTarget& target, const QString& locate = {}, bool waitReady = true)
+    {
+        m_loader = m_host->loadQml(R"(
+            import QtQuick
+            import Varmesh.Chat
+            Loader {
+                property var chatTarget
+                property string locate
+                active: false
+                sourceComponent: Component {
+                    ChatPage {
+                        target: chatTarget
+                        embedded: true
+                        locateMessageId: locate
+                    }
+                }
+            })");
+        QVERIFY(m_loader);
+        m_loader->setProperty("chatTarget", QVariant::fromValue(target));
+        m_loader->setProperty("locate", locate);
+        m_loader->setProperty("active", true);
+        m_page = m_loader->property("item").value<QQuickItem*>();
+        QVERIFY(m_page);
+        QVERIFY(m_host->show());
+        if (waitReady) {
+            QTRY_COMPARE_WITH_TIMEOUT(chat(target).state().status, ChatStatus::ready, kWait);
+        }
+    }
+
+    QList<Kind> kinds()
+    {
+        QList<Kind> result;
+        for (int row = 0; row < rows()->rowCount(); ++row) {
+            result.append(rows()->kindAt(row));
+        }
+        return result;
+    }
+
+    QString roleText(int row, int role)
+    {
+        return rows()->data(rows()->index(row), role).toString();
+    }
+
+    // Scrolls the list to its oldest end, as a user dragging the scroll bar up.
+    void scrollToTop()
+    {
+        QQuickItem* view = list();
+        const qreal top = view->property("originY").toReal() - 12;
+        view->setProperty("contentY", top);
+        QMetaObject::invokeMethod(view, "report", Q_ARG(QVariant, true));
+    }
+
+    qreal offsetFromNewest()
+    {
+        QVariant offset;
+        QMetaObject::invokeMethod(list(), "offsetFromNewest", Q_RETURN_ARG(QVariant, offset));
+        return offset.toReal();
+    }
+
+    // The delegate of the message with `key`, or null while it is not built.
+    QQuickItem* delegateOf(const QString& key)
+    {
+        auto* content = list()->property("contentItem").value<QQuickItem*>();
+        for (QQuickItem* child : content->childItems()) {
+            if (child->property("messageKey").toString() == key) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+
+    // Whether the message's row lies wholly inside the list's viewport.
+    bool isShown(const QString& key)
+    {
+        QQuickItem* row = delegateOf(key);
+        if (!row || !row->isVisible()) {
+            return false;
+        }
+        const QRectF box = row->mapRectToItem(list(), QRectF(0, 0, row->width(), row->height()));
+        return box.top() >= 0 && box.bottom() <= list()->height();
+    }
+
+    QString currentToastText()
+    {
+        QQuickItem* view = AppToast::instance().currentView();
+        QQuickItem* message = view ? findItem(view, QStringLiteral("toastMessage")) : nullptr;
+        return message ? message->property("text").toString() : QString();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_app = std::make_unique<FakeImQmlApp>(QSize(900, 700));
+        QVERIFY2(m_app->isReady(), qPrintable(m_app->errorString()));
+        m_sdk = &m_app->sdk;
+        m_host = m_app->host.get();
+        QVERIFY(m_app->signIn(kAnnaPhone));
+        // The page's texts in Russian: the longest of the three languages.
+        container().read(localeProvider).setLocale(QLocale(QStringLiteral("ru")));
+    }
+
+    void cleanup()
+    {
+        m_page = nullptr;
+        m_app.reset();
+    }
+
+    void everyRowKindWithItsSeparator()
+    {
+        const qint64 today = now() - 60;
+        const qint64 yesterday = today - 86400;
+        QJsonObject todo{{"biz", "varmesh.group_todo"},
+                         {"action", "created"},
+                         {"conversation_id", kTeamChat.conversationId()},
+                         {"operator_name", "Wang"},
+                         {"todo", QJsonObject{{"id", "t1"},
+                                              {"title", "Подготовить темы"},
+                                              {"created_at", "2026-01-01T10:00:00Z"}}}};
+        im::MessageRecord todoEvent = custom("todo", yesterday + 2, json(todo), false, kTeamChat);
+        todoEvent.sentByService = true;
+        im::MessageRecord friends = custom(
+            "friends", yesterday + 3, json({{"biz", "varmesh.friend_accepted"}}), false, kTeamChat);
+        friends.sentByService = true;
+        im::MessageRecord recalled = text("recalled", yesterday + 4, false, kTeamChat);
+        recalled.status = im::MessageStatus::Recalled;
+        recalled.revoker = im::UserProfile{};
+        recalled.revoker->nickName = QStringLiteral("  ");
+        im::MessageRecord tips = base("tips", yesterday + 5, false, kTeamChat);
+        tips.setElement(im::GroupTipsElem{});
+        im::MessageRecord read = text("read", today + 4, true, kTeamChat);
+        read.needReadReceipt = true;
+        read.isPeerRead = true;
+        ChatContactCardPayload card{kWangId, QStringLiteral("王小明"), std::nullopt};
+        m_sdk->seedMessages({
+            text("peer", yesterday + 1, false, kTeamChat),
+            todoEvent,
+            friends,
+            recalled,
+            tips,
+            custom("image", today + 1,
+                   fileData("f-img", QStringLiteral("photo.png"), QStringLiteral("image/png"),
+                            kTeamChat),
+                   false, kTeamChat),
+            custom("pdf", today + 2,
+                   fileData("f-pdf", QStringLiteral("Отчёт.pdf"), QStringLiteral("application/pdf"),
+                            kTeamChat),
+                   false, kTeamChat),
+            custom("card", today + 3, card.toJsonString(), true, kTeamChat),
+            read,
+        });
+        open(kTeamChat);
+        QTRY_COMPARE_WITH_TIMEOUT(rows()->rowCount(), 9, kWait);
+        QCOMPARE(kinds(), (QList<Kind>{Kind::Text, Kind::ContactCard, Kind::File, Kind::Image,
+                                       Kind::GroupTips, Kind::Revoked, Kind::FriendAccepted,
+                                       Kind::TodoEvent, Kind::Text}));
+        // A separator above the first message of each day.
+        QStringList separated;
+        for (int row = 0; row < rows()->rowCount(); ++row) {
+            if (!roleText(row, ChatRowModel::SeparatorTextRole).isEmpty()) {
+                separated.append(rows()->messageKeyAt(row));
+            }
+        }
+        QCOMPARE(separated, (QStringList{"image", "peer"}));
+        QVERIFY(roleText(3, ChatRowModel::SeparatorTextRole).startsWith(u"Сегодня"));
+        QCOMPARE(roleText(4, ChatRowModel::NoticeTextRole),
+                 QStringLiteral("[Системное сообщение]"));
+        // A recalling member without a name is named by the sender's label.
+        QCOMPARE(roleText(5, ChatRowModel::NoticeTextRole),
+                 QStringLiteral("Wang отозвал(а) сообщение"));
+        QCOMPARE(roleText(6, ChatRowModel::NoticeTextRole),
+                 QStringLiteral("Теперь вы друзья, можно начинать общение"));
+        QVERIFY(roleText(7, ChatRowModel::NoticeTextRole).contains(u"Подготовить темы"));
+        QCOMPARE(roleText(2, ChatRowModel::FileNameRole), QStringLiteral("Отчёт.pdf"));
+        QCOMPARE(roleText(1, ChatRowModel::CardNicknameRole), QStringLiteral("王小明"));
+        QVERIFY(rows()->data(rows()->index(0), ChatRowModel::ReadShownRole).toBool());
+        // Every kind has its view.
+        for (const char* name : {"textBubble", "contactCardBubble", "fileBubble", "imageBubble",
+                                 "noticeText", "revokedText", "todoEvent", "readMark"}) {
+            QTRY_VERIFY2_WITH_TIMEOUT(findItem(m_page, QString::fromLatin1(name)), name, kWait);
+        }
+        const QList<QQuickItem*> separators = findItems(m_page, QStringLiteral("daySeparator"));
+        QCOMPARE(std::count_if(separators.begin(), separators.end(),
+                               [](QQuickItem* item) { return item->isVisible(); }),
+                 2);
+        QVERIFY(findItem(m_page, QStringLiteral("workGroupLine"))->isVisible());
+    }
+
+    void aRecalledMessageTurnsIntoItsNotice()
+    {
+        m_sdk->seedMessages({text("a", now() - 20), text("b", now() - 10)});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(delegateOf(QStringLiteral("b")), kWait);
+        QVERIFY(findItem(delegateOf(QStringLiteral("b")), QStringLiteral("textBubble")));
+        m_sdk->raiseMessageRecalled(QStringLiteral("b"), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(rows()->kindAt(rows()->rowOfMessage(QStringLiteral("b"))),
+                                  Kind::Revoked, kWait);
+        // The view shows the notice in place of the bubble, not the bubble it built before.
+        QTRY_VERIFY(delegateOf(QStringLiteral("b")) &&
+                    findItem(delegateOf(QStringLiteral("b")), QStringLiteral("revokedText")));
+        QVERIFY(!findItem(delegateOf(QStringLiteral("b")), QStringLiteral("textBubble")));
+        QCOMPARE(findItem(delegateOf(QStringLiteral("b")), QStringLiteral("revokedText"))
+                     ->property("text")
+                     .toString(),
+                 QStringLiteral("Собеседник отозвал сообщение"));
+    }
+
+    void aPressOnABubbleAsksForItsMenuWithItsPlace()
+    {
+        m_sdk->seedMessages(
+            {text("t", now() - 20, true),
+             custom("doc", now() - 10, fileData("f1", "a.pdf", "application/pdf"))});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(m_page, QStringLiteral("fileBubble")) &&
+                                     findItem(m_page, QStringLiteral("textBubble")),
+                                 kWait);
+        QSignalSpy asked(state(), &ChatPageState::messageMenuRequested);
+        QQuickWindow* window = m_page->window();
+        const auto centreOf = [](QQuickItem* item) {
+            return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        };
+
+        // A secondary click on a file: the bubble's place, no pointer.
+        QQuickItem* file = findItem(m_page, QStringLiteral("fileBubble"));
+        QTest::mouseClick(window, Qt::RightButton, {}, centreOf(file));
+        QTRY_COMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).at(0).toString(), QStringLiteral("doc"));
+        QVariantMap anchor = asked.at(0).at(1).toMap();
+        QCOMPARE(anchor.value("bubbleRect").toRectF(),
+                 file->mapRectToScene(QRectF(0, 0, file->width(), file->height())));
+        QCOMPARE(anchor.value("isSelf").toBool(), false);
+        QVERIFY(!anchor.contains("tapPosition"));
+
+        // A long press on the user's own text: its place and the pointer's.
+        QQuickItem* textBubble = findItem(m_page, QStringLiteral("textBubble"));
+        const QPoint pressed = centreOf(textBubble);
+        QTest::mousePress(window, Qt::LeftButton, {}, pressed);
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 2, 5000);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, pressed);
+        QCOMPARE(asked.at(1).at(0).toString(), QStringLiteral("t"));
+        anchor = asked.at(1).at(1).toMap();
+        QCOMPARE(anchor.value("isSelf").toBool(), true);
+        QCOMPARE(anchor.value("tapPosition").toPointF(), QPointF(pressed));
+        // A long press is no tap: the detail time stays hidden.
+        QVERIFY(!rows()
+                     ->data(rows()->index(rows()->rowOfMessage("t")), ChatRowModel::ShowTimeRole)
+                     .toBool());
+    }
+
+    void anEmptyChatShowsItsFailedUpload()
+    {
+        open(kWangChat);
+        QCOMPARE(state()->body(), ChatPageState::Body::Empty);
+        QCOMPARE(state()->bodyText(), QStringLiteral("Сообщений пока нет. Поздоровайтесь."));
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("notes.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("notes") == 5);
+        file.close();
+        // The backend is gone: the upload fails and stays with its retry.
+        m_app->server.reset();
+        state()->sendFile(file.fileName(), QStringLiteral("notes.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            rows()->rowCount() == 1 &&
+                rows()->data(rows()->index(0), ChatRowModel::UploadFailedRole).toBool(),
+            kWait);
+        QCOMPARE(rows()->kindAt(0), Kind::PendingFile);
+        QCOMPARE(state()->body(), ChatPageState::Body::List);
+        QTRY_VERIFY(findItem(m_page, QStringLiteral("uploadRetryButton")) &&
+                    findItem(m_page, QStringLiteral("uploadRetryButton"))->isVisible());
+        QVERIFY(!findItem(m_page, QStringLiteral("bodyState"))->isVisible());
+    }
+
+    void titleFollowsProfilesAndGroupNames()
+    {
+        open(kWangChat, {}, false);
+        QCOMPARE(state()->title(), QStringLiteral("Wang"));
+        QVERIFY(!findItem(m_page, QStringLiteral("workGroupLine"))->isVisible());
+        ConversationPeerProfilesNotifier& profiles =
+            container().read(conversationPeerProfilesProvider);
+        profiles.applyFriendProfile(kWangId, QStringLiteral(" 王小明 "), std::nullopt,
+                                    std::nullopt);
+        QTRY_COMPARE(state()->title(), QStringLiteral("王小明"));
+        QCOMPARE(findItem(m_page, QStringLiteral("chatTitle"))->property("text").toString(),
+                 QStringLiteral("王小明"));
+
+        cleanup();
+        init();
+        open(kTeamChat, {}, false);
+        QCOMPARE(state()->title(), QStringLiteral("Team"));
+        container()
+            .read(conversationDisplayNamesProvider)
+            .updateGroupTitle(kGroupId, QStringLiteral("Языковой обмен 🌏"));
+        QTRY_COMPARE(state()->title(), QStringLiteral("Языковой обмен 🌏"));
+        QVERIFY(findItem(m_page, QStringLiteral("workGroupLine"))->isVisible());
+    }
+
+    void muteFollowsTheConversationList()
+    {
+        open(kWangChat, {}, false);
+        // Not in the list yet: the IM service is asked once.
+        QTRY_COMPARE_WITH_TIMEOUT(m_sdk->callCount(QStringLiteral("fetchC2cReceiveOptions")), 1,
+                                  kWait);
+        QVERIFY(!state()->muted());
+        im::ConversationRecord entry;
+        entry.conversationID = kWangChat.conversationId();
+        entry.type = im::ConversationType::C2c;
+        entry.userID = kWangId;
+        entry.recvOpt = 2;
+        entry.activeTime = now();
+        m_sdk->raiseNewConversations({entry});
+        QTRY_VERIFY_WITH_TIMEOUT(state()->muted(), kWait);
+        QTRY_VERIFY(findItem(m_page, QStringLiteral("muteMark"))->isVisible());
+        entry.recvOpt = 0;
+        m_sdk->raiseConversationsChanged({entry});
+        QTRY_VERIFY_WITH_TIMEOUT(!state()->muted(), kWait);
+        QVERIFY(!findItem(m_page, QStringLiteral("muteMark"))->isVisible());
+    }
+
+    void everySendFailureShowsItsToast()
+    {
+        open(kWangChat);
+        m_sdk->failCall(QStringLiteral("postMessage"), 20007, QStringLiteral("blocked"), 2);
+        QPointer<QQuickItem> first;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const int seq = chat(kWangChat).state().sendFailureSeq;
+            state()->sendText(QStringLiteral("hello ") + QString::number(attempt));
+            QTRY_COMPARE_WITH_TIMEOUT(chat(kWangChat).state().sendFailureSeq, seq + 1, kWait);
+            QTRY_VERIFY(AppToast::instance().currentView() &&
+                        AppToast::instance().currentView() != first.data());
+            QVERIFY(!currentToastText().isEmpty());
+            first = AppToast::instance().currentView();
+        }
+        // The failed text keeps its retry mark.
+        QTRY_VERIFY(findItem(m_page, QStringLiteral("retryMark")) &&
+                    findItem(m_page, QStringLiteral("retryMark"))->isVisible());
+    }
+
+    void locatesAMessageThreePagesBack()
+    {
+        QList<im::MessageRecord> history;
+        for (int i = 0; i < 80; ++i) {
+            history.append(text(QStringLiteral("m%1").arg(i), now() - 1000 + i, i % 3 == 0));
+        }
+        m_sdk->seedMessages(history);
+        open(kWangChat, QStringLiteral("m10"));
+        QTRY_COMPARE_WITH_TIMEOUT(chat(kWangChat).state().highlightMessageId,
+                                  std::optional(QStringLiteral("m10")), kWait);
+        QVERIFY(chat(kWangChat).state().messages.size() >= 70);
+        const int row = rows()->rowOfMessage(QStringLiteral("m10"));
+        QVERIFY(row >= 0);
+        QVERIFY(rows()->data(rows()->index(row), ChatRowModel::HighlightedRole).toBool());
+        // Brought into the middle of the view, then the highlight goes 2 s later.
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(QStringLiteral("m10")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!chat(kWangChat).state().highlightMessageId, 6000);
+    }
+
+    void waitingMessagesShowBehindTheBannerUntilTapped()
+    {
+        QList<im::MessageRecord> history;
+        for (int i = 0; i < 60; ++i) {
+            history.append(text(QStringLiteral("m%1").arg(i), now() - 1000 + i));
+        }
+        m_sdk->seedMessages(history);
+        open(kWangChat);
+        QTRY_COMPARE_WITH_TIMEOUT(rows()->rowCount(), ChatNotifier::kPageSize, kWait);
+        container().read(activeChatProvider).setActive(kWangChat);
+        // Reading older messages: new ones wait behind the banner.
+        while (chat(kWangChat).state().messages.size() < 60) {
+            scrollToTop();
+            QTest::qWait(50);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rows()->rowCount(), 60, kWait);
+        scrollToTop();
+        QVERIFY(offsetFromNewest() > 1000);
+        QSignalSpy inserted(rows(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy resets(rows(), &QAbstractItemModel::modelReset);
+        m_sdk->raiseNewMessage(text(QStringLiteral("new1"), now() + 1));
+        m_sdk->raiseNewMessage(text(QStringLiteral("new2"), now() + 2));
+        QTRY_COMPARE_WITH_TIMEOUT(state()->newMessageCount(), 2, kWait);
+        QCOMPARE(state()->newMessagesText(), QStringLiteral("2 новых сообщений"));
+        QTRY_VERIFY(findItem(m_page, QStringLiteral("newMessagesBanner"))->isVisible());
+        // Nothing went in at the bottom (the top may show the row of an older page loading).
+        for (const QList<QVariant>& insert : inserted) {
+            QVERIFY(insert.at(1).toInt() > 0);
+        }
+        clickItem(findItem(m_page, QStringLiteral("newMessagesBanner")));
+        QTRY_COMPARE(rows()->rowCount(), 62);
+        QCOMPARE(rows()->messageKeyAt(0), QStringLiteral("new2"));
+        QTRY_VERIFY_WITH_TIMEOUT(offsetFromNewest() <= 120, kWait);
+        QVERIFY(!findItem(m_page, QStringLiteral("newMessagesBanner"))->isVisible());
+        // At the bottom, the next message shows at once, as one inserted row.
+        inserted.clear();
+        m_sdk->raiseNewMessage(text(QStringLiteral("new3"), now() + 3));
+        QTRY_COMPARE_WITH_TIMEOUT(rows()->rowCount(), 63, kWait);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 0);
+        QCOMPARE(inserted.first().at(2).toInt(), 0);
+        QCOMPARE(state()->newMessageCount(), 0);
+        QCOMPARE(resets.size(), 0);
+    }
+
+    void scrollingToTheTopLoadsTheOlderPageOnce()
+    {
+        QList<im::MessageRecord> history;
+        for (int i = 0; i < 50; ++i) {
+            history.append(text(QStringLiteral("m%1").arg(i), now() - 1000 + i));
+        }
+        m_sdk->seedMessages(history);
+        open(kWangChat);
+        QTRY_COMPARE_WITH_TIMEOUT(rows()->rowCount(), ChatNotifier::kPageSize, kWait);
+        const int loads = m_sdk->callCount(QStringLiteral("loadHistory"));
+        QSignalSpy inserted(rows(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy resets(rows(), &QAbstractItemModel::modelReset);
+        for (int i = 0; i < 5; ++i) {
+            scrollToTop();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rows()->messageKeyAt(rows()->rowCount() - 1),
+                                  QStringLiteral("m10"), kWait);
+        QCOMPARE(m_sdk->callCount(QStringLiteral("loadHistory")), loads + 1);
+        // The older page went in at the top, the loading row aside.
+        bool olderAtTop = false;
+        for (const QList<QVariant>& insert : inserted) {
+            olderAtTop |= insert.at(2).toInt() - insert.at(1).toInt() + 1 == 20;
+        }
+        QVERIFY(olderAtTop);
+        QCOMPARE(resets.size(), 0);
+    }
+
+    void theGalleryPagesThroughEveryImageFromTheOneTapped()
+    {
+        const qint64 t = now() - 100;
+        m_sdk->seedMessages({
+            custom("a", t + 1, fileData("f-a", "a.png", "image/png")),
+            custom("doc", t + 2, fileData("f-d", "notes.pdf", "application/pdf")),
+            // The forwarded copy of "a" shares its file id.
+            custom("a-copy", t + 3, fileData("f-a", "a.png", "image/png")),
+            // An image by its name only.
+            custom("b", t + 4, fileData("f-b", "b.JPG", "")),
+            custom("c", t + 5, fileData("f-c", "c.webp", "image/webp")),
+        });
+        open(kWangChat);
+        QTRY_COMPARE_WITH_TIMEOUT(rows()->rowCount(), 5, kWait);
+        const QVariantMap gallery = state()->galleryFor(rows()->rowOfMessage(QStringLiteral("a")));
+        const QVariantList images = gallery.value(QStringLiteral("images")).toList();
+        QStringList files;
+        for (const QVariant& image : images) {
+            files.append(image.toMap().value(QStringLiteral("fileName")).toString());
+        }
+        QCOMPARE(files, (QStringList{"c.webp", "b.JPG", "a.png", "a.png"}));
+        // The tapped message, not the first page with its file id.
+        QCOMPARE(gallery.value(QStringLiteral("initialIndex")).toInt(), 3);
+        QCOMPARE(state()
+                     ->galleryFor(rows()->rowOfMessage(QStringLiteral("a-copy")))
+                     .value(QStringLiteral("initialIndex"))
+                     .toInt(),
+                 2);
+
+        state()->openFile(rows()->rowOfMessage(QStringLiteral("b")));
+        QQuickItem* counter = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (counter = findItem(m_host->window().contentItem(), QStringLiteral("galleryCounter"))),
+            kWait);
+        QTRY_VERIFY(m_host->window().activeFocusItem() &&
+                    m_host->window().activeFocusItem()->objectName() == u"galleryKeys");
+        QCOMPARE(counter->property("text").toString(), QStringLiteral("2 / 4"));
+        QTest::keyClick(&m_host->window(), Qt::Key_Left);
+        QTRY_COMPARE(counter->property("text").toString(), QStringLiteral("1 / 4"));
+        // Nothing before the first image.
+        QTest::keyClick(&m_host->window(), Qt::Key_Left);
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(&m_host->window(), Qt::Key_Right);
+        }
+        // Nothing after the last.
+        QTRY_COMPARE(counter->property("text").toString(), QStringLiteral("4 / 4"));
+        QTest::keyClick(&m_host->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!findItem(m_host->window().contentItem(), QStringLiteral("galleryCounter")) ||
+                    !findItem(m_host->window().contentItem(), QStringLiteral("galleryCounter"))
+                         ->isVisible());
+    }
+
+    void aFailedDownloadToastsEveryTime()
+    {
+        m_sdk->seedMessages(
+            {custom("doc", now() - 10, fileData("missing", "a.pdf", "application/pdf"))});
+        open(kWangChat);
+        QTRY_COMPARE_WITH_TIMEOUT(rows()->rowCount(), 1, kWait);
+        QPointer<QQuickItem> previous;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            state()->openFile(0);
+            QTRY_VERIFY_WITH_TIMEOUT(AppToast::instance().currentView() &&
+                                         AppToast::instance().currentView() != previous.data(),
+                                     kWait);
+            QCOMPARE(currentToastText(), QStringLiteral("Ошибка загрузки. Попробуйте снова."));
+            previous = AppToast::instance().currentView();
+        }
+    }
+
+    void jumpsBringTheirMessageBackAndClearOnlyTheirOwnHighlight()
+    {
+        QList<im::MessageRecord> history;
+        for (int i = 0; i < 20; ++i) {
+            history.append(text(QStringLiteral("m%1").arg(i), now() - 1000 + i));
+        }
+        m_sdk->seedMessages(history);
+        open(kWangChat);
+        QTRY_COMPARE_WITH_TIMEOUT(rows()->rowCount(), 20, kWait);
+        QSignalSpy brought(state(), &ChatPageState::bringIntoViewRequested);
+        ChatNotifier& holder = chat(kWangChat);
+        QVERIFY(waitForTask(holder.jumpToMessage(QStringLiteral("m1"))));
+        QCOMPARE(brought.size(), 1);
+        // The same message again, while it is still highlighted: brought into view again.
+        QVERIFY(waitForTask(holder.jumpToMessage(QStringLiteral("m1"))));
+        QCOMPARE(brought.size(), 2);
+        QTest::qWait(1200);
+        QVERIFY(waitForTask(holder.jumpToMessage(QStringLiteral("m5"))));
+        // m1's timer would have fired by now; it does not clear m5.
+        QTest::qWait(1500);
+        QCOMPARE(holder.state().highlightMessageId, std::optional(QStringLiteral("m5")));
+        QTRY_VERIFY_WITH_TIMEOUT(!holder.state().highlightMessageId, 5000);
+    }
+
+    void aMessageThatCannotBeFoundSaysSoOnce()
+    {
+        m_sdk->seedMessages({text(QStringLiteral("only"), now() - 10)});
+        open(kWangChat, QStringLiteral("nowhere"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            currentToastText(),
+            QStringLiteral("Сообщение не найдено. Возможно, оно ещё не загружено."), kWait);
+        QPointer<QQuickItem> toast = AppToast::instance().currentView();
+        QTest::qWait(500);
+        QCOMPARE(AppToast::instance().currentView(), toast.data());
+    }
+
+    void leavingClearsTheActiveChatAndMarksItRead()
+    {
+        m_sdk->seedMessages({text(QStringLiteral("one"), now() - 10)});
+        open(kWangChat);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(activeChatProvider).state(),
+                                  std::optional(kWangChat), kWait);
+        const int marks = m_sdk->callCount(QStringLiteral("clearUnreadCount"));
+        m_loader->setProperty("active", false);
+        QTRY_VERIFY(!m_page);
+        QVERIFY(!container().read(activeChatProvider).state());
+        QTRY_VERIFY_WITH_TIMEOUT(m_sdk->callCount(QStringLiteral("clearUnreadCount")) > marks,
+                                 kWait);
+    }
+
+    void aPageKeepsItsConversationForItsWholeLife()
+    {
+        open(kWangChat);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(activeChatProvider).state(),
+                                  std::optional(kWangChat), kWait);
+        QTest::qWait(200);
+        const QString title = state()->title();
+        // Another target for the same page changes nothing: another chat is another page.
+        m_loader->setProperty("chatTarget", QVariant::fromValue(kTeamChat));
+        QCOMPARE(state()->target(), kWangChat);
+        QCOMPARE(state()->title(), title);
+        QCOMPARE(container().read(activeChatProvider).state(), std::optional(kWangChat));
+        QVERIFY(!container().exists(chatProvider(kTeamChat)));
+    }
+};
+
+QTEST_MAIN(TestChatPage)
+#include "tst_chat_page.moc"

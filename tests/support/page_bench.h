@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QList>
+#include <QObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTimer>
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+
+// What the benchmarks of pages share: frames rendered as soon as they are asked for, and the
+// process's resident memory.
+namespace page_bench {
+
+// Offscreen unless QT_QPA_PLATFORM says otherwise (xcb under Xvfb), rendered on this thread (the
+// basic render loop) without the platform's update timer (5 ms), so a frame time is the
+// program's work and not a wait. Call before the application object exists.
+inline void renderFramesAtOnce()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
+    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP")) {
+        qputenv("QSG_RENDER_LOOP", "basic");
+    }
+}
+
+// The resident memory in KiB, or -1 when it cannot be read.
+inline qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+    }
+    return -1;
+}
+
+// Moves the view once per frame with `move` (false when there is nothing left to move) and
+// measures, in microseconds, the time from each move to the swap of the frame that shows it;
+// `afterFrame` runs after each of those frames. None when the moves did not end in `timeoutMs`.
+inline std::optional<QList<qint64>> frameTimes(QQuickWindow& window,
+                                               const std::function<bool()>& move,
+                                               const std::function<void()>& afterFrame,
+                                               int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> micros;
+    qint64 movedAt = -1;
+    QEventLoop moving;
+    // Ends the frame and step connections before what they use goes.
+    QObject context;
+    const auto step = [&] {
+        movedAt = clock.nsecsElapsed();
+        if (!move()) {
+            moving.exit(0);
+        }
+    };
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &context, [&] {
+        if (movedAt < 0) {
+            return;
+        }
+        micros.append((clock.nsecsElapsed() - movedAt) / 1000);
+        movedAt = -1;
+        afterFrame();
+        QTimer::singleShot(0, &context, step);
+    });
+    QTimer::singleShot(timeoutMs, &moving, [&] { moving.exit(1); });
+    QTimer::singleShot(0, &context, step);
+    if (moving.exec() != 0) {
+        return std::nullopt;
+    }
+    return micros;
+}
+
+// Counts the delegates a view makes, by a property only they have: those made and those alive.
+class DelegateCount {
+public:
+    DelegateCount(QQuickItem* view, const char* property)
+        : m_content(view->property("contentItem").value<QQuickItem*>())
+        , m_property(property)
+    {
+        collect();
+    }
+
+    void collect()
+    {
+        for (QQuickItem* child : m_content->childItems()) {
+            if (child->property(m_property).isValid() && !m_alive.contains(child)) {
+                m_alive.insert(child);
+                ++m_created;
+                QObject::connect(child, &QObject::destroyed, &m_tracking,
+                                 [this, child] { m_alive.remove(child); });
+            }
+        }
+    }
+
+    int created() const { return m_created; }
+    qsizetype alive() const { return m_alive.size(); }
+
+private:
+    QQuickItem* m_content;
+    const char* m_property;
+    QSet<QObject*> m_alive;
+    int m_created = 0;
+    // Goes before `m_alive` does, and with it the connections that change it.
+    QObject m_tracking;
+};
+
+} // namespace page_bench
