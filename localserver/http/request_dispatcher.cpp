@@ -51,8 +51,11 @@ RequestDispatcher::Admission RequestDispatcher::admit(const ApiRequest& head) co
     if (ApiRouter::isDevPath(match.route->pattern.text()) &&
         (!m_context.devMode() || guardDevSurface(head)))
         return {};
+    // The route's limit reads the path's arguments (an upload's object key), as its handler does.
+    ApiRequest routed = head;
+    routed.setRoute(match.route->pattern.text(), match.args);
     try {
-        return {match.route->maxBodyBytes(head), std::nullopt};
+        return {match.route->maxBodyBytes(routed), std::nullopt};
     } catch (const ApiError& error) {
         return {-1, error.toResponse()};
     }
