@@ -337,7 +337,7 @@ void RoundedImage::refuseAnswer()
 {
     abortReply();
     m_body.clear();
-    finish(QImage());
+    finish(DecodedImage());
 }
 
 void RoundedImage::onReplyFinished()

@@ -163,7 +163,7 @@ QCoro::Task<void> ChatUploadsNotifier::run(PendingFileUpload upload)
             co_return;
         }
         setProgress(id, 0.1);
-        FileUploadRepository::Progress onProgress = [this, self, session, id](double progress) {
+        FileUploadRepository::Progress onProgress = [this, self, id](double progress) {
             if (self && isLive()) {
                 setProgress(id, progress);
             }

@@ -96,7 +96,7 @@ private Q_SLOTS:
     void errorMessagesComeOnlyFromTheirTable()
     {
         const AppLocalizations& english = AppLocalizations::of(AppLocalizations::Language::en);
-        QCOMPARE(errorMessageTexts().size(), 44);
+        QCOMPARE(errorMessageTexts().size(), 46);
         for (const LocalizedText& text : errorMessageTexts()) {
             const QString key = QString::fromUtf16(text.key);
             QCOMPARE(english.errorMessage(key), english.text(key));
