@@ -1,6 +1,8 @@
 #include "features/chat/presentation/chat_side_pages.h"
 
 #include "features/chat/models/chat_target.h"
+#include "features/contacts/models/user_profile_args.h"
+#include "features/contacts/presentation/contacts_pages.h"
 
 #include <QFile>
 
@@ -30,14 +32,16 @@ RoutePage groupTodo(const ChatTarget& target)
 RoutePage userProfile(const QString& userId, const QString& displayName, const QString& avatarUrl,
                       const QString& groupNickname)
 {
-    QVariantMap properties{{QStringLiteral("userId"), userId},
-                           {QStringLiteral("displayName"), displayName},
-                           {QStringLiteral("avatarUrl"), avatarUrl},
-                           {QStringLiteral("embedded"), true}};
-    if (!groupNickname.isEmpty()) {
-        properties.insert(QStringLiteral("groupNickname"), groupNickname);
+    UserProfileArgs args;
+    args.userId = userId;
+    args.displayName = displayName;
+    if (!avatarUrl.isEmpty()) {
+        args.avatarUrl = avatarUrl;
     }
-    return RoutePage{kUserProfilePage, properties, QStringLiteral("user_profile_") + userId};
+    if (!groupNickname.isEmpty()) {
+        args.groupNickname = groupNickname;
+    }
+    return contacts_pages::userProfilePanePage(args);
 }
 
 } // namespace chat_side_pages

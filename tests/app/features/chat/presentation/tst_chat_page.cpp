@@ -9,10 +9,12 @@
 #include "features/chat/presentation/pages/chat_page_state.h"
 #include "features/chat/providers/active_chat_notifier.h"
 #include "features/chat/providers/chat_notifier.h"
+#include "features/contacts/models/user_profile_args.h"
 #include "features/im/providers/im_connection_notifier.h"
 #include "features/messages/providers/conversation_display_names_notifier.h"
 #include "features/messages/providers/conversation_list_notifier.h"
 #include "features/messages/providers/conversation_peer_profiles_notifier.h"
+#include "features/shell/providers/desktop_detail_pane_notifier.h"
 #include "im/fake_im_sdk.h"
 #include "im/message_factory.h"
 #include "shared/widgets/app_toast.h"
@@ -663,6 +665,24 @@ private Q_SLOTS:
         QVERIFY(!container().read(activeChatProvider).state());
         QTRY_VERIFY_WITH_TIMEOUT(m_sdk->callCount(QStringLiteral("clearUnreadCount")) > marks,
                                  kWait);
+    }
+
+    // A sender's avatar opens the contacts area's profile page in the pane, for that sender.
+    void aSendersAvatarOpensTheirProfile()
+    {
+        m_sdk->seedMessages({text("a", now() - 10)});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(delegateOf(QStringLiteral("a")), kWait);
+        QVERIFY(state()->property("profilePageAvailable").toBool());
+        DesktopDetailPaneNotifier& pane = container().read(desktopDetailPaneProvider);
+        const int depth = pane.depth();
+        state()->openSenderProfile(rows()->rowOfMessage(QStringLiteral("a")));
+        QCOMPARE(pane.depth(), depth + 1);
+        const RoutePage& profile = pane.pages().constLast();
+        QCOMPARE(profile.source.fileName(), QStringLiteral("UserProfilePage.qml"));
+        const auto args = profile.properties.value(QStringLiteral("args")).value<UserProfileArgs>();
+        QCOMPARE(args.userId, kWangId);
+        QCOMPARE(args.displayName, QStringLiteral("Wang"));
     }
 
     void aPageKeepsItsConversationForItsWholeLife()
