@@ -5,6 +5,7 @@
 #include "im/message_search.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace im {
 
@@ -152,24 +153,40 @@ QFuture<ImResult<QList<MessageRecord>>> FakeMessageManager::loadHistory(const Hi
     const QString conversationId = query.type == ConversationType::Group
                                        ? groupConversationId(query.peerOrGroupId)
                                        : c2cConversationId(query.peerOrGroupId);
-    QList<MessageRecord> all = m_state.history.value(conversationId);
-    std::stable_sort(all.begin(), all.end(), [](const MessageRecord& a, const MessageRecord& b) {
-        return olderThan(a, b);
-    });
-    QList<MessageRecord> page;
-    if (query.direction == HistoryDirection::Newer && query.anchor) {
-        for (const auto& message : std::as_const(all)) {
-            if (olderThan(*query.anchor, message) && page.size() < query.count) {
-                page.append(message);
-            }
+    // The page is chosen among places in the stored list, never by copying and sorting the whole
+    // conversation: a benchmark pages through a history of 100,000 messages. Equal messages keep
+    // their stored order, as a stable sort of the list would.
+    const QList<MessageRecord> all = m_state.history.value(conversationId);
+    const bool newer = query.direction == HistoryDirection::Newer && query.anchor;
+    std::vector<qsizetype> places;
+    places.reserve(all.size());
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (!query.anchor ||
+            (newer ? olderThan(*query.anchor, all.at(i)) : olderThan(all.at(i), *query.anchor))) {
+            places.push_back(i);
         }
-        return fakeAnswer(Result::success(page));
     }
-    if (query.anchor) {
-        all.removeIf(
-            [&](const MessageRecord& message) { return !olderThan(message, *query.anchor); });
+    const auto before = [&all](qsizetype a, qsizetype b) {
+        return olderThan(all.at(a), all.at(b)) || (!olderThan(all.at(b), all.at(a)) && a < b);
+    };
+    const auto taken = std::min<std::size_t>(places.size(), query.count);
+    if (newer) {
+        std::partial_sort(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(taken),
+                          places.end(), before);
+        places.resize(taken);
+    } else {
+        // The newest `count` messages before the anchor, oldest first.
+        std::partial_sort(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(taken),
+                          places.end(),
+                          [&before](qsizetype a, qsizetype b) { return before(b, a); });
+        places.resize(taken);
+        std::reverse(places.begin(), places.end());
     }
-    page = all.mid(qMax<qsizetype>(0, all.size() - query.count));
+    QList<MessageRecord> page;
+    page.reserve(static_cast<qsizetype>(taken));
+    for (const qsizetype place : places) {
+        page.append(all.at(place));
+    }
     return fakeAnswer(Result::success(page));
 }
 
