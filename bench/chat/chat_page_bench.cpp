@@ -1,6 +1,7 @@
 // Prints the chat page's figures for a chat with 100,000 messages in its history of which
 // 1,000 are loaded, one "name value" line each:
 //   load_1k_rows_ms           signing in, opening the page and loading 1,000 messages into it
+//                             (filling the stand-in IM service with the history not counted)
 //   scroll_frames             frames rendered while the list scrolled from the newest message to
 //                             the oldest loaded one
 //   scroll_frame_median_ms    median time from moving the list by 240 pixels to the scene graph
@@ -103,6 +104,9 @@ int main(int argc, char** argv)
     if (!app.isReady()) {
         return fail(qPrintable(app.errorString()));
     }
+    // Filling the stand-in IM service with the history is no part of what the user waits for.
+    QElapsedTimer seeding;
+    seeding.start();
     const qint64 start = QDateTime::currentSecsSinceEpoch() - kHistory * 60;
     QList<im::MessageRecord> history;
     history.reserve(kHistory);
@@ -111,6 +115,7 @@ int main(int argc, char** argv)
     }
     app.sdk.seedMessages(history);
     history.clear();
+    const qint64 seedingMs = seeding.elapsed();
     if (!app.signIn(QStringLiteral("+79161234567"))) {
         return fail("the session or the IM service did not start");
     }
@@ -144,7 +149,7 @@ int main(int argc, char** argv)
         return fail("the list did not show");
     }
     QTest::qWait(200);
-    const qint64 loadMs = loading.elapsed();
+    const qint64 loadMs = loading.elapsed() - seedingMs;
 
     // Scrolling from the newest message up to the oldest loaded one.
     QQuickWindow& window = host.window();
