@@ -110,6 +110,62 @@ private Q_SLOTS:
         QCOMPARE(seen.last(), QStringLiteral("m45"));
     }
 
+    // Messages stored out of order, some at the same second, page in time order both ways, none
+    // repeated or lost at a page's edge.
+    void historyPagesInTimeOrderWhateverTheStoredOrder()
+    {
+        FakeImSdk sdk;
+        sdk.signIn(QStringLiteral("u1"));
+        const QList<int> times{5, 1, 9, 3, 3, 7, 1, 8, 2, 6, 4, 9, 0};
+        QList<MessageRecord> seeded;
+        for (int i = 0; i < times.size(); ++i) {
+            MessageRecord record;
+            record.msgID = QStringLiteral("m%1").arg(i);
+            record.id = QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0'));
+            record.timestamp = 1000 + times.at(i);
+            record.userID = QStringLiteral("u2");
+            record.status = MessageStatus::Sent;
+            seeded.append(record);
+        }
+        sdk.seedMessages(seeded);
+        // Time order, then client id (m<n> is at place n in `times`).
+        const QStringList expected{"m12", "m1", "m6", "m8", "m3", "m4", "m10",
+                                   "m0",  "m9", "m5", "m7", "m2", "m11"};
+        const auto ids = [](const QList<MessageRecord>& page) {
+            QStringList result;
+            for (const auto& message : page) {
+                result.append(message.msgID);
+            }
+            return result;
+        };
+        HistoryQuery query{ConversationType::C2c, QStringLiteral("u2"), 4, std::nullopt};
+        QStringList older;
+        for (int pages = 0; pages < 10; ++pages) {
+            const auto page = testing::await(sdk.messageManager().loadHistory(query));
+            QVERIFY(page.ok());
+            if (page.data->isEmpty()) {
+                break;
+            }
+            older = ids(*page.data) + older;
+            query.anchor = page.data->first();
+        }
+        QCOMPARE(older, expected);
+
+        query.direction = HistoryDirection::Newer;
+        query.anchor = seeded.at(12);
+        QStringList newer{"m12"};
+        for (int pages = 0; pages < 10; ++pages) {
+            const auto page = testing::await(sdk.messageManager().loadHistory(query));
+            QVERIFY(page.ok());
+            if (page.data->isEmpty()) {
+                break;
+            }
+            newer += ids(*page.data);
+            query.anchor = page.data->last();
+        }
+        QCOMPARE(newer, expected);
+    }
+
     void findsServerIdsFirstAndOwnSendsByClientId()
     {
         FakeImSdk sdk;
