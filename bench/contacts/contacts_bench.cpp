@@ -27,6 +27,7 @@
 #include "localserver/contacts/contacts_store.h"
 #include "localserver/core/server_context.h"
 #include "localserver/testing/test_server.h"
+#include "support/page_bench.h"
 #include "support/qml_host.h"
 #include "support/wait_for_task.h"
 
@@ -86,13 +87,7 @@ void addFriends(localserver::TestServer& server)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
-    if (qEnvironmentVariableIsEmpty("QSG_RENDER_LOOP")) {
-        qputenv("QSG_RENDER_LOOP", "basic");
-    }
+    page_bench::renderFramesAtOnce();
     QGuiApplication application(argc, argv);
     localserver::TestServer server;
     if (!server.isRunning()) {
