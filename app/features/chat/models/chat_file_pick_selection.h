@@ -2,6 +2,8 @@
 
 #include "features/chat/models/chat_file_message_payload.h"
 
+#include <QList>
+#include <QMetaType>
 #include <QString>
 
 #include <variant>
@@ -25,3 +27,6 @@ struct ChatFilePickPayload {
 
 // One item of what the chat file picker returns.
 using ChatFilePickSelection = std::variant<ChatFilePickLocal, ChatFilePickPayload>;
+
+// What the chat file picker route pops.
+Q_DECLARE_METATYPE(QList<ChatFilePickSelection>)
