@@ -164,6 +164,10 @@ public:
     // The loaded message with that key, or null.
     const im::MessageRecord* loadedMessage(const QString& key) const;
 
+    // The translation button and the composer's translation tool: asks for the chat's
+    // translation settings sheet (translationSettingsRequested).
+    Q_INVOKABLE void openTranslationSettings() { Q_EMIT translationSettingsRequested(); }
+
     // The holder's operations for the parts of the page.
     Q_INVOKABLE void sendText(const QString& text, const QJSValue& done = {});
     Q_INVOKABLE void sendFile(const QString& localPath, const QString& fileName,
@@ -190,6 +194,7 @@ Q_SIGNALS:
     void bodyChanged();
     void newMessagesChanged();
     void replyDraftChanged();
+    void translationSettingsRequested();
     // The view moves to the newest end once it has laid out what changed.
     void scrollToLatestRequested();
     // The view brings the row of the message with `key` into the middle, animated over 280 ms.
