@@ -91,6 +91,8 @@ public:
         UploadFailedRole,
         UploadErrorTextRole,
         UploadLocalPathRole,
+        // A text with mentions as rich text with tappable mentions; empty without any.
+        MentionRichTextRole,
     };
     Q_ENUM(Role)
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Varmesh.Chat
+import Varmesh.ChatComposer
 import Varmesh.Theme
 
 // The screen of one conversation: the header, the banners, the message area with the list and
@@ -63,9 +64,25 @@ Page {
             pageState: chatState
         }
 
-        ChatComposer {
+        ChatPastedImageBanner {
+            objectName: "pastedImageBanner"
+            Layout.fillWidth: true
+            visible: composer.composerState.hasPastedImage
+            composerState: composer.composerState
+        }
+
+        ChatPastedFileBanner {
+            objectName: "pastedFileBanner"
+            Layout.fillWidth: true
+            visible: composer.composerState.hasCopiedFile
+            composerState: composer.composerState
+        }
+
+        DesktopChatComposer {
+            id: composer
             objectName: "chatComposer"
             Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
             pageState: chatState
         }
     }
