@@ -9,7 +9,7 @@ import Varmesh.Theme
 AbstractButton {
     id: tool
 
-    property url icon: ""
+    property url iconSource: ""
     property string label: ""
     property bool highlighted: false
 
@@ -36,7 +36,7 @@ AbstractButton {
             width: 20
             height: 20
             sourceSize: Qt.size(20, 20)
-            source: tool.icon
+            source: tool.iconSource
             color: AppTheme.secondaryText
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Varmesh.ChatComposer
@@ -146,38 +147,38 @@ Rectangle {
             ComposerToolButton {
                 id: emojiTool
                 objectName: "emojiTool"
-                icon: "qrc:/assets/icons/composer/mood.svg"
+                iconSource: "qrc:/assets/icons/composer/mood.svg"
                 label: AppTexts.texts.text("composerEmoji")
                 highlighted: composer.emojiPopupOpen
                 onClicked: composer.openEmojiPopup()
             }
             ComposerToolButton {
                 objectName: "photoTool"
-                icon: "qrc:/assets/icons/composer/image.svg"
+                iconSource: "qrc:/assets/icons/composer/image.svg"
                 label: AppTexts.texts.text("composerPhoto")
                 onClicked: state.pickPhotos()
             }
             ComposerToolButton {
                 objectName: "fileTool"
-                icon: "qrc:/assets/icons/composer/document.svg"
+                iconSource: "qrc:/assets/icons/composer/document.svg"
                 label: AppTexts.texts.text("composerFile")
                 onClicked: state.pickFile()
             }
             ComposerToolButton {
                 objectName: "favoritesTool"
-                icon: "qrc:/assets/icons/composer/star_outline.svg"
+                iconSource: "qrc:/assets/icons/composer/star_outline.svg"
                 label: AppTexts.texts.text("composerFavorites")
                 onClicked: state.pickFavorite()
             }
             ComposerToolButton {
                 objectName: "contactCardTool"
-                icon: "qrc:/assets/icons/composer/contact_page.svg"
+                iconSource: "qrc:/assets/icons/composer/contact_page.svg"
                 label: AppTexts.texts.text("composerContactCard")
                 onClicked: state.pickContactCard()
             }
             ComposerToolButton {
                 objectName: "translationTool"
-                icon: "qrc:/assets/icons/composer/translate.svg"
+                iconSource: "qrc:/assets/icons/composer/translate.svg"
                 label: AppTexts.texts.text("composerTranslation")
                 onClicked: state.openTranslationSettings()
             }
@@ -251,6 +252,7 @@ Rectangle {
         padding: 0
         modal: true
         dim: false
+        focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onClosed: {
             composer.emojiPopupOpen = false

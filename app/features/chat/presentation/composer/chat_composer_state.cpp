@@ -83,6 +83,25 @@ void startDetached(QCoro::Task<void> task)
     }(std::move(task));
 }
 
+// Waits for the holder's next change (or its end). The holder may change several times in a
+// row; only the first change ends the wait.
+QCoro::Task<void> nextChange(NotifierBase* holder)
+{
+    const auto changed = std::make_unique<PendingResult>();
+    const QPointer<PendingResult> waiter(changed.get());
+    QObject::connect(holder, &NotifierBase::changed, changed.get(), [waiter] {
+        if (waiter) {
+            waiter->complete({});
+        }
+    });
+    QObject::connect(holder, &QObject::destroyed, changed.get(), [waiter] {
+        if (waiter) {
+            waiter->complete({});
+        }
+    });
+    co_await qCoro(changed.get(), &PendingResult::completed);
+}
+
 // Waits for the end of the current frame: the tool's press has finished and its popup, if any,
 // has gone.
 QCoro::Task<void> endOfFrame()
@@ -720,7 +739,7 @@ QCoro::Task<bool> ChatComposerState::sendLocalFile(QString path, QString name, q
     // One file at a time: this one waits for the upload on its way instead of being dropped.
     const QPointer<ChatUploadsNotifier> queue = uploads();
     while (queue && queue->state().isSending) {
-        co_await qCoro(queue.data(), &NotifierBase::changed);
+        co_await nextChange(queue.data());
         if (!self) {
             co_return false;
         }

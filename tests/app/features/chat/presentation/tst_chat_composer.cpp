@@ -3,6 +3,7 @@
 // copied-file holders, the real clipboard, and the in-memory IM SDK.
 
 #include "bridges/linux_clipboard.h"
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/platform/platform_bridge_providers.h"
 #include "core/storage/platform_store_providers.h"
@@ -109,6 +110,7 @@ private:
     QPointer<QQuickItem> m_page;
 
     ProviderContainer& container() { return m_host->container(); }
+    QQuickWindow* win() { return &m_host->window(); }
     ChatPageState* page() { return m_page->property("pageState").value<ChatPageState*>(); }
     QQuickItem* composerItem() { return findItem(m_page, QStringLiteral("chatComposer")); }
     ChatComposerState* composer()
@@ -160,6 +162,14 @@ private:
                                   Q_ARG(int, selectionEnd));
     }
 
+    // Types ASCII text into the focused field, key by key.
+    void typeText(const QString& typed)
+    {
+        for (const QChar c : typed) {
+            QTest::keyClick(win(), c.toLatin1());
+        }
+    }
+
     QString text() { return field()->property("text").toString(); }
     int cursor() { return field()->property("cursorPosition").toInt(); }
 
@@ -177,16 +187,13 @@ private:
     }
 
     // The dialog the page shows over the window, by an object name inside it.
-    QQuickItem* overlayItem(const QString& name)
-    {
-        return findItem(m_host->window()->contentItem(), name);
-    }
+    QQuickItem* overlayItem(const QString& name) { return findItem(win()->contentItem(), name); }
 
     void click(QQuickItem* item)
     {
         QVERIFY(item);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_host->window(), Qt::LeftButton, {}, centre.toPoint());
+        QTest::mouseClick(win(), Qt::LeftButton, {}, centre.toPoint());
     }
 
     void seedTeam()
@@ -195,9 +202,16 @@ private:
         info.groupID = kGroupId;
         info.groupType = QStringLiteral("Work");
         info.groupName = QStringLiteral("Team");
-        m_sdk->seedGroup(info, {{kAnnaId, QStringLiteral("Anna")},
-                                {kWangId, QStringLiteral("王小明")},
-                                {QStringLiteral("u1000003"), QStringLiteral("Emily Clarke")}});
+        const auto member = [](const QString& id, const QString& name) {
+            im::GroupMember result;
+            result.userID = id;
+            result.nickName = name;
+            return result;
+        };
+        m_sdk->seedGroup(info,
+                         {member(kAnnaId, QStringLiteral("Anna")),
+                          member(kWangId, QStringLiteral("王小明")),
+                          member(QStringLiteral("u1000003"), QStringLiteral("Emily Clarke"))});
     }
 
     // Opens the picker by typing "@" and answers it with the member of `userId` ("" closes it).
@@ -207,7 +221,7 @@ private:
         QQuickItem* list = overlayItem(QStringLiteral("mentionMemberList"));
         QTRY_VERIFY_WITH_TIMEOUT(list->property("count").toInt() > 0, kWait);
         if (userId.isEmpty()) {
-            QTest::keyClick(m_host->window(), Qt::Key_Escape);
+            QTest::keyClick(win(), Qt::Key_Escape);
         } else {
             QQuickItem* row = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((row = [&]() -> QQuickItem* {
@@ -333,12 +347,12 @@ private Q_SLOTS:
     {
         open(kWangChat);
         setText(QStringLiteral("ok👨‍👩‍👧❤️"), 12, 12);
-        QTest::keyClick(m_host->window(), Qt::Key_Backspace);
+        QTest::keyClick(win(), Qt::Key_Backspace);
         QCOMPARE(text(), QStringLiteral("ok👨‍👩‍👧"));
-        QTest::keyClick(m_host->window(), Qt::Key_Backspace);
+        QTest::keyClick(win(), Qt::Key_Backspace);
         QCOMPARE(text(), QStringLiteral("ok"));
         setText(QStringLiteral("abc"), 1, 3);
-        QTest::keyClick(m_host->window(), Qt::Key_Backspace);
+        QTest::keyClick(win(), Qt::Key_Backspace);
         QCOMPARE(text(), QStringLiteral("a"));
     }
 
@@ -374,7 +388,7 @@ private Q_SLOTS:
                      .toString(),
                  QStringLiteral("😀"));
         QVERIFY(composerItem()->property("emojiPopupOpen").toBool());
-        QTest::keyClick(m_host->window(), Qt::Key_Escape);
+        QTest::keyClick(win(), Qt::Key_Escape);
         QTRY_VERIFY(!composerItem()->property("emojiPopupOpen").toBool());
     }
 
@@ -418,9 +432,9 @@ private Q_SLOTS:
         QFETCH(bool, sends);
         QFETCH(QString, left);
         open(kWangChat);
-        QTest::keyClicks(m_host->window(), typed);
+        typeText(typed);
         QCOMPARE(composer()->canSend(), !typed.trimmed().isEmpty());
-        QTest::keyClick(m_host->window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(win(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(text(), left);
         if (sends) {
             QTRY_COMPARE_WITH_TIMEOUT(sent().size(), 1, kWait);
@@ -438,7 +452,7 @@ private Q_SLOTS:
         open(kWangChat);
         QInputMethodEvent compose(QStringLiteral("ni"), {});
         QGuiApplication::sendEvent(field(), &compose);
-        QTest::keyClick(m_host->window(), Qt::Key_Return);
+        QTest::keyClick(win(), Qt::Key_Return);
         QTest::qWait(50);
         QVERIFY(sent().isEmpty());
     }
@@ -450,7 +464,7 @@ private Q_SLOTS:
         seedTeam();
         m_sdk->seedMessages({peerText(QStringLiteral("m1"), kTeamChat)});
         open(kTeamChat);
-        QTest::keyClicks(m_host->window(), QStringLiteral("hi @"));
+        typeText(QStringLiteral("hi @"));
         QTRY_VERIFY_WITH_TIMEOUT(overlayItem(QStringLiteral("mentionMemberList")), kWait);
         QQuickItem* list = overlayItem(QStringLiteral("mentionMemberList"));
         QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 2, kWait);
@@ -459,12 +473,12 @@ private Q_SLOTS:
         }
         pickMember(kWangId);
         QCOMPARE(text(), QStringLiteral("hi @王小明 "));
-        QCOMPARE(cursor(), 9);
+        QCOMPARE(cursor(), 8);
         QCOMPARE(composer()->mentionDraft().mentions(),
-                 (QList<ChatMentionDraft::MentionRange>{{3, 8, kWangId}}));
+                 (QList<ChatMentionDraft::MentionRange>{{3, 7, kWangId}}));
         QTRY_VERIFY(field()->hasActiveFocus());
         QVERIFY(page()->beginReply(QStringLiteral("m1")));
-        QTest::keyClick(m_host->window(), Qt::Key_Return);
+        QTest::keyClick(win(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(sent().size(), 1, kWait);
         const im::FakeImState::SentMessage message = sent().constFirst();
         QCOMPARE(message.message.groupAtUserList, QStringList{kWangId});
@@ -524,7 +538,7 @@ private Q_SLOTS:
     {
         seedTeam();
         open(kTeamChat);
-        QTest::keyClicks(m_host->window(), QStringLiteral("@"));
+        typeText(QStringLiteral("@"));
         QTRY_VERIFY_WITH_TIMEOUT(overlayItem(QStringLiteral("mentionMemberList")), kWait);
         setText(QStringLiteral("@x"), 2, 2);
         pickMember(kWangId);
@@ -609,7 +623,7 @@ private Q_SLOTS:
         open(kWangChat);
         QVERIFY(m_clipboard.setImageBytes(encoded(picture(Qt::red), "JPG"),
                                           QStringLiteral("image/jpeg")));
-        QTest::keyClick(m_host->window(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(win(), Qt::Key_V, Qt::ControlModifier);
         QTRY_VERIFY(composer()->hasPastedImage());
         QQuickItem* banner = findItem(m_page, QStringLiteral("pastedImageBanner"));
         QTRY_VERIFY(banner->isVisible());
@@ -617,10 +631,10 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(file).fileName().startsWith(QStringLiteral("clipboard_")));
         QCOMPARE(QImageReader(file).format(), QByteArray("png"));
         // The same image again keeps the one banner; no image takes it away.
-        QTest::keyClick(m_host->window(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(win(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(composer()->pastedImageFile(), file);
         QGuiApplication::clipboard()->setText(QStringLiteral("plain"));
-        QTest::keyClick(m_host->window(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(win(), Qt::Key_V, Qt::ControlModifier);
         QTRY_VERIFY(!composer()->hasPastedImage());
         QVERIFY(!QFile::exists(file));
 
@@ -652,7 +666,7 @@ private Q_SLOTS:
         stored.conversationId = kWangChat.conversationId();
         stored.uploadedAt = QDateTime::currentDateTimeUtc();
         container().read(copiedChatFileProvider).set({stored, true, chatImageHash(bytes)});
-        QTest::keyClick(m_host->window(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(win(), Qt::Key_V, Qt::ControlModifier);
         QTRY_VERIFY(composer()->hasPastedImage());
         bool uploading = false;
         const ProviderSubscription watch =
@@ -811,10 +825,10 @@ private Q_SLOTS:
         QQuickItem* item = composerItem();
         QTRY_COMPARE(item->height(), 160.0);
         const QPoint start = handle->mapToScene(QPointF(100, 3)).toPoint();
-        QTest::mousePress(m_host->window(), Qt::LeftButton, {}, start);
-        QTest::mouseMove(m_host->window(), start - QPoint(0, 20));
-        QTest::mouseMove(m_host->window(), start - QPoint(0, 40));
-        QTest::mouseRelease(m_host->window(), Qt::LeftButton, {}, start - QPoint(0, 40));
+        QTest::mousePress(win(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(win(), start - QPoint(0, 20));
+        QTest::mouseMove(win(), start - QPoint(0, 40));
+        QTest::mouseRelease(win(), Qt::LeftButton, {}, start - QPoint(0, 40));
         QTRY_COMPARE(item->height(), 200.0);
         QCOMPARE(container()
                      .read(preferenceStoreProvider)
