@@ -91,6 +91,9 @@ public:
         UploadFailedRole,
         UploadErrorTextRole,
         UploadLocalPathRole,
+        // The quote of a reply: {"messageId", "conversationId", "senderName", "preview"}, empty
+        // when the message quotes none.
+        ReplyRole,
     };
     Q_ENUM(Role)
 
