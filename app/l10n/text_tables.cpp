@@ -3,6 +3,7 @@
 #include "l10n/app_update_texts.h"
 #include "l10n/auth_texts.h"
 #include "l10n/chat_composer_texts.h"
+#include "l10n/chat_display_texts.h"
 #include "l10n/chat_page_texts.h"
 #include "l10n/chat_texts.h"
 #include "l10n/contacts_texts.h"
@@ -33,6 +34,7 @@ std::span<const TextTable> allTextTables()
         translateTexts(),    learnTexts(),     profileTexts(),      messagesPageTexts(),
         groupTodoTexts(),    favoritesTexts(), userSearchTexts(),   chatPageTexts(),
         chatComposerTexts(),
+        chatDisplayTexts(),
     };
     return tables;
 }

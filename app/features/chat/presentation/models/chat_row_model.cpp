@@ -31,6 +31,18 @@ const QString kLoadingId = QStringLiteral("\x01loading");
 
 using Role = ChatRowModel::Role;
 
+QVariantMap replyValue(const im::MessageRecord& message)
+{
+    const std::optional<ChatReply> reply = ChatReply::decode(message.cloudCustomData);
+    if (!reply) {
+        return {};
+    }
+    return {{QStringLiteral("messageId"), reply->messageId},
+            {QStringLiteral("conversationId"), reply->conversationId},
+            {QStringLiteral("senderName"), reply->senderName},
+            {QStringLiteral("preview"), reply->preview}};
+}
+
 const QList<int>& senderRoles()
 {
     static const QList<int> roles{Role::SenderNameRole, Role::AvatarUrlRole,
@@ -136,6 +148,7 @@ QHash<int, QByteArray> ChatRowModel::roleNames() const
         {UploadErrorTextRole, "uploadErrorText"},
         {UploadLocalPathRole, "uploadLocalPath"},
         {MentionRichTextRole, "mentionRichText"},
+        {ReplyRole, "reply"},
     };
 }
 
@@ -331,6 +344,8 @@ QVariant ChatRowModel::data(const QModelIndex& index, int role) const
         return row.comparisonExpanded;
     case ReplyUnavailableRole:
         return row.replyUnavailable;
+    case ReplyRole:
+        return isMessage ? replyValue(row.message) : QVariantMap();
     case NoticeTextRole:
         return noticeText(row);
     case FileNameRole:

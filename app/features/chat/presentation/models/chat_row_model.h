@@ -93,6 +93,9 @@ public:
         UploadLocalPathRole,
         // A text with mentions as rich text with tappable mentions; empty without any.
         MentionRichTextRole,
+        // The quote of a reply: {"messageId", "conversationId", "senderName", "preview"}, empty
+        // when the message quotes none.
+        ReplyRole,
     };
     Q_ENUM(Role)
 

@@ -62,6 +62,33 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             pageState: chatState
+
+            ChatTranslationBar {
+                objectName: "chatTranslationBar"
+                x: 12
+                y: 12
+                z: 2
+                pageState: chatState
+            }
+        }
+
+        ChatReplyPreview {
+            objectName: "composerReplyPreview"
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.topMargin: 6
+            visible: chatState.replyDraft.messageId !== undefined
+            senderName: chatState.replyDraft.senderName || ""
+            previewText: chatState.replyDraft.preview || ""
+            cancellable: true
+            onTapped: composerReplies.openReply(chatState.replyDraft)
+            onCancelled: chatState.cancelReply()
+
+            ChatReplyState {
+                id: composerReplies
+                page: chatState
+            }
         }
 
         ChatPastedImageBanner {

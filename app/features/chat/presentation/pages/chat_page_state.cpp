@@ -929,6 +929,11 @@ void ChatPageState::revokeMessage(const QString& key, const QJSValue& done)
 
 void ChatPageState::translateMessage(const QString& key, const QJSValue& done)
 {
+    // A translation asked for shows once it comes, whatever the chat's expansion.
+    if (m_rows && !key.isEmpty() && !m_comparisonOverrides.value(key, false)) {
+        m_comparisonOverrides.insert(key, true);
+        m_rows->setComparisonOverrides(m_comparisonOverrides);
+    }
     run(
         QStringLiteral("Translate message"),
         [chat = m_chat, key]() -> QCoro::Task<void> { return chat->translateMessage(key); }, done);

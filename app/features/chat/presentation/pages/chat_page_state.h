@@ -179,6 +179,7 @@ public:
                                 const QString& content, const QJSValue& done = {});
     Q_INVOKABLE void unpinMessage(const QJSValue& done = {});
     Q_INVOKABLE void revokeMessage(const QString& key, const QJSValue& done = {});
+    // Marks the message expanded, then translates it on demand.
     Q_INVOKABLE void translateMessage(const QString& key, const QJSValue& done = {});
     Q_INVOKABLE void applyTranslationSettings(bool autoTranslate,
                                               bool comparisonTranslationExpanded, bool showOriginal,
