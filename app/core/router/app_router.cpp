@@ -247,6 +247,31 @@ void AppRouter::push(const QString& location, const QVariant& extra, const QJSVa
     push(location, extra, std::move(callback));
 }
 
+void AppRouter::replace(const QString& location, const QVariant& extra)
+{
+    if (!canPop()) {
+        push(location, extra, ResultCallback());
+        return;
+    }
+    if (const std::optional<QString> target = redirectTarget(location)) {
+        navigate(*target, {}, 1);
+        return;
+    }
+    std::optional<Chain> chain = resolve(location, app_router_extra_codec::encode(extra));
+    if (!chain) {
+        AppLogger::w(QStringLiteral("No route for location ") + location);
+        return;
+    }
+    Entry entry = chain->rootEntries.empty() ? std::move(chain->branchEntries.back())
+                                             : std::move(chain->rootEntries.back());
+    std::vector<Entry>& stack =
+        m_inShell && m_rootEntries.empty() ? m_branchEntries[m_branchIndex] : m_rootEntries;
+    entry.onResult = std::move(stack.back().onResult);
+    stack.pop_back();
+    m_rootEntries.push_back(std::move(entry));
+    publish();
+}
+
 bool AppRouter::canPop() const
 {
     if (m_inShell) {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "features/contacts/models/contact.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The users a page has picked, in picking order, at most once each (by user id).
+class ContactPicking {
+public:
+    // A later contact with an id already picked replaces that one in its place.
+    void add(const Contact& contact);
+    // Picks the contact, or unpicks it when its id is picked.
+    void toggle(const Contact& contact);
+    void remove(const QString& userId);
+    bool contains(const QString& userId) const;
+    bool isEmpty() const { return m_contacts.isEmpty(); }
+    const QList<Contact>& contacts() const { return m_contacts; }
+    QStringList ids() const;
+    QStringList preferredNames() const;
+
+private:
+    QList<Contact> m_contacts;
+};
