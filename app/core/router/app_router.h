@@ -99,6 +99,9 @@ private:
     };
 
     std::optional<Chain> resolve(const QString& location, const QVariant& storedExtra) const;
+    // The page `location` adds on top; none (and a redirect or a warning instead) when it adds
+    // none.
+    std::optional<Entry> entryFor(const QString& location, const QVariant& extra);
     const RouteDefinition* findRoute(const QString& path,
                                      QHash<QString, QString>* parameters) const;
     const RouteDefinition* findRouteByPath(const QString& pattern) const;

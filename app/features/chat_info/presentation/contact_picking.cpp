@@ -1,5 +1,19 @@
 #include "features/chat_info/presentation/contact_picking.h"
 
+#include "features/contacts/models/contacts_state.h"
+
+int contactPickBody(const ContactsState& contacts, int rows)
+{
+    switch (contacts.status()) {
+    case ContactsStatus::loading:
+        return 0;
+    case ContactsStatus::error:
+        return 1;
+    default:
+        return rows == 0 ? 2 : 3;
+    }
+}
+
 void ContactPicking::add(const Contact& contact)
 {
     for (Contact& picked : m_contacts) {

@@ -6,6 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+class ContactsState;
+
+// What a list of friends to pick from shows: 0 loading (also over a list held from before),
+// 1 the error, 2 nobody to pick, 3 the rows; the pages' ContactsBody enumerations follow it.
+int contactPickBody(const ContactsState& contacts, int rows);
+
 // The users a page has picked, in picking order, at most once each (by user id).
 class ContactPicking {
 public:

@@ -68,6 +68,16 @@ QList<MemberCell> MemberCellModel::cells(const QList<GroupMemberInfo>& members,
     return result;
 }
 
+QList<MemberCell> MemberCellModel::cellsFor(const GroupMembersState& members,
+                                            const ContactsState& contacts, const QString& self,
+                                            std::optional<int> cap)
+{
+    const RemarkLookup remarks = [&contacts](const QString& userId) {
+        return contacts.remarkForUserId(userId);
+    };
+    return cells(members.members, remarks, cap, members.isOwner(self));
+}
+
 QList<int> MemberCellModel::changedRoles(const MemberCell& before, const MemberCell& after) const
 {
     QList<int> roles;

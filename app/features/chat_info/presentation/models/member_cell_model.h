@@ -1,6 +1,8 @@
 #pragma once
 
 #include "features/chat/models/group_member_info.h"
+#include "features/chat/models/group_members_state.h"
+#include "features/contacts/models/contacts_state.h"
 #include "shared/models/keyed_list_model.h"
 
 #include <QList>
@@ -44,6 +46,11 @@ public:
     static QList<MemberCell> cells(const QList<GroupMemberInfo>& members,
                                    const RemarkLookup& remarkFor, std::optional<int> cap,
                                    bool canRemove);
+    // The cells of a group's loaded members with the friends' remarks; "Remove" when `self`
+    // owns the group.
+    static QList<MemberCell> cellsFor(const GroupMembersState& members,
+                                      const ContactsState& contacts, const QString& self,
+                                      std::optional<int> cap);
     // The name a member goes by here: a non-blank remark, else the group's display name.
     static QString shownName(const GroupMemberInfo& member, const RemarkLookup& remarkFor);
 

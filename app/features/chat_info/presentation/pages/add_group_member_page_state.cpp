@@ -101,17 +101,9 @@ void AddGroupMemberPageState::rebuild()
 
 AddGroupMemberPageState::ContactsBody AddGroupMemberPageState::contactsBody() const
 {
-    if (!m_container) {
-        return ContactsBody::Loading;
-    }
-    switch (m_container->read(contactsProvider).state().status()) {
-    case ContactsStatus::loading:
-        return ContactsBody::Loading;
-    case ContactsStatus::error:
-        return ContactsBody::Error;
-    default:
-        return m_contacts->rowCount() == 0 ? ContactsBody::Empty : ContactsBody::List;
-    }
+    return m_container ? static_cast<ContactsBody>(contactPickBody(
+                             m_container->read(contactsProvider).state(), m_contacts->rowCount()))
+                       : ContactsBody::Loading;
 }
 
 QString AddGroupMemberPageState::contactsErrorText() const

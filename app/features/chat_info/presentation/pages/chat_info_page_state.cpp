@@ -498,13 +498,9 @@ void ChatInfoPageState::rebuildCells()
     if (!m_container || !isGroup()) {
         return;
     }
-    const GroupMembersState& state = m_container->read(groupMembersProvider(target().id)).state();
-    const ContactsState& contacts = m_container->read(contactsProvider).state();
-    const MemberCellModel::RemarkLookup remarks = [&contacts](const QString& userId) {
-        return contacts.remarkForUserId(userId);
-    };
-    m_cells->follow(
-        MemberCellModel::cells(state.members, remarks, kGridCap, state.isOwner(signedInUserId())));
+    m_cells->follow(MemberCellModel::cellsFor(
+        m_container->read(groupMembersProvider(target().id)).state(),
+        m_container->read(contactsProvider).state(), signedInUserId(), kGridCap));
 }
 
 void ChatInfoPageState::openPartner()

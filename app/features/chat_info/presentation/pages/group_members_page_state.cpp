@@ -107,13 +107,9 @@ void GroupMembersPageState::rebuildCells()
     if (!m_container || !hasTarget()) {
         return;
     }
-    const GroupMembersState& state = m_container->read(groupMembersProvider(target().id)).state();
-    const ContactsState& contacts = m_container->read(contactsProvider).state();
-    const MemberCellModel::RemarkLookup remarks = [&contacts](const QString& userId) {
-        return contacts.remarkForUserId(userId);
-    };
-    m_cells->follow(MemberCellModel::cells(state.members, remarks, std::nullopt,
-                                           state.isOwner(signedInUserId())));
+    m_cells->follow(MemberCellModel::cellsFor(
+        m_container->read(groupMembersProvider(target().id)).state(),
+        m_container->read(contactsProvider).state(), signedInUserId(), std::nullopt));
 }
 
 void GroupMembersPageState::activateCell(int row)
