@@ -8,6 +8,7 @@
 #include "core/router/app_router.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/data/chat_message_repository.h"
+#include "features/chat/presentation/chat_side_pages.h"
 #include "features/chat/providers/group_members_notifier.h"
 #include "features/chat/providers/group_todo_notifier.h"
 #include "features/chat_info/presentation/chat_info_pages.h"
@@ -324,6 +325,21 @@ private Q_SLOTS:
                      .state()
                      .value(target.conversationId()),
                  QStringLiteral("安娜"));
+    }
+
+    // The chat page's more button and to-do banner open these pages through its side pages.
+    void theChatPageOpensTheInfoAndToDoPages()
+    {
+        QVERIFY(chat_side_pages::isBuilt(chat_side_pages::kChatInfoPage));
+        QVERIFY(chat_side_pages::isBuilt(chat_side_pages::kGroupTodoPage));
+        const ChatTarget group = demoGroup();
+        DesktopDetailPaneNotifier& pane = container().read(desktopDetailPaneProvider);
+        pane.push(chat_side_pages::chatInfo(group));
+        pane.push(chat_side_pages::groupTodo(group));
+        QCOMPARE(pane.pages().at(0).source, page("ChatInfoPage.qml"));
+        QCOMPARE(pane.pages().at(1).source, page("GroupTodoPage.qml"));
+        QCOMPARE(pane.pages().at(1).properties.value("target").value<ChatTarget>(), group);
+        QVERIFY(pane.pages().at(1).properties.value("embedded").toBool());
     }
 
     void aReportNeedsAReason()
