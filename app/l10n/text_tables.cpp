@@ -4,6 +4,7 @@
 #include "l10n/auth_texts.h"
 #include "l10n/chat_composer_texts.h"
 #include "l10n/chat_display_texts.h"
+#include "l10n/chat_info_texts.h"
 #include "l10n/chat_page_texts.h"
 #include "l10n/chat_texts.h"
 #include "l10n/contacts_texts.h"
@@ -35,6 +36,7 @@ std::span<const TextTable> allTextTables()
         groupTodoTexts(),    favoritesTexts(), userSearchTexts(),   chatPageTexts(),
         chatComposerTexts(),
         chatDisplayTexts(),
+        chatInfoTexts(),
     };
     return tables;
 }

@@ -2,6 +2,7 @@
 
 #include "features/chat/models/chat_page_args.h"
 #include "features/chat/models/chat_target.h"
+#include "features/chat_info/presentation/chat_info_pages.h"
 #include "features/contacts/presentation/contacts_pages.h"
 #include "features/favorites/models/favorite_item.h"
 #include "features/favorites/presentation/favorites_pane.h"
@@ -121,5 +122,16 @@ QList<RouteDefinition> appRoutes()
          RouteDefinition::plainPage(qml("UserSearch/UserSearchPage.qml"))},
         {QStringLiteral("/profile/blacklist"), -1, QStringLiteral("/profile"),
          RouteDefinition::plainPage(qml("Contacts/BlacklistPage.qml"))},
+        // Chat info: the pages around a chat.
+        {QStringLiteral("/chat-info"), -1, {}, chat_info_pages::chatInfoRoutePage},
+        {QStringLiteral("/group-members"), -1, {}, chat_info_pages::groupMembersRoutePage},
+        {QStringLiteral("/group-members/add"), -1, {}, chat_info_pages::addGroupMembersRoutePage},
+        {QStringLiteral("/group-members/remove"),
+         -1,
+         {},
+         chat_info_pages::removeGroupMembersRoutePage},
+        {QStringLiteral("/group-todos"), -1, {}, chat_info_pages::groupTodosRoutePage},
+        {QStringLiteral("/work-group/create"), -1, {}, chat_info_pages::createWorkGroupRoutePage},
+        {QStringLiteral("/chat-report"), -1, {}, chat_info_pages::chatReportRoutePage},
     };
 }
