@@ -43,6 +43,9 @@ void bindPlatformBridges(AppEngine& engine)
     if (auto* savePanel = engine.registry().bridge<SavePanel>()) {
         container.overrideWithValue(savePanelProvider, savePanel);
     }
+    if (auto* openPanel = engine.registry().bridge<OpenPanel>()) {
+        container.overrideWithValue(openPanelProvider, openPanel);
+    }
     if (auto* clipboard = engine.registry().bridge<Clipboard>()) {
         container.overrideWithValue(clipboardProvider, clipboard);
     }

@@ -30,3 +30,9 @@ const Provider<Clipboard>
         throw std::logic_error("No clipboard: the host binds its Clipboard bridge to "
                                "clipboardProvider");
     });
+
+const Provider<OpenPanel>
+    openPanelProvider(QStringLiteral("openPanel"), [](Ref&) -> std::unique_ptr<OpenPanel> {
+        throw std::logic_error("No open panel: the host binds its OpenPanel bridge to "
+                               "openPanelProvider");
+    });
