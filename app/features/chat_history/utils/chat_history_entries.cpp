@@ -2,6 +2,8 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_colors.h"
+#include "features/chat/models/chat_state.h"
+#include "features/chat/utils/chat_file_icon.h"
 #include "features/chat/utils/chat_file_public_url.h"
 #include "features/chat/utils/chat_file_rules.h"
 #include "features/chat/utils/chat_history_day_window.h"
@@ -28,15 +30,8 @@ QLocale localeOf(const QString& localeTag)
 
 std::optional<QString> resolveMessageId(const im::MessageRecord& message)
 {
-    const QString server = message.msgID.trimmed();
-    if (!server.isEmpty()) {
-        return server;
-    }
-    const QString local = message.id.trimmed();
-    if (!local.isEmpty()) {
-        return local;
-    }
-    return std::nullopt;
+    // The chat names its messages the same way.
+    return chatMessageKey(message);
 }
 
 QString formatChatHistoryResultTime(qint64 timestamp, const AppLocalizations& texts,
@@ -120,28 +115,9 @@ QString resolveChatFilePickerMessageKey(const im::MessageRecord& message,
 
 QColor chatHistoryFileTypeColor(const QString& fileName)
 {
-    const QString extension = fileExtensionFromName(fileName).value_or(QString());
-    const auto is = [&extension](std::initializer_list<const char*> extensions) {
-        for (const char* candidate : extensions) {
-            if (extension == QLatin1String(candidate)) {
-                return true;
-            }
-        }
-        return false;
-    };
-    QRgb colour = AppColors::secondaryText;
-    if (is({"pdf"})) {
-        colour = AppColors::filePdf;
-    } else if (is({"doc", "docx"})) {
-        colour = AppColors::fileDocument;
-    } else if (is({"xls", "xlsx", "csv"})) {
-        colour = AppColors::fileSpreadsheet;
-    } else if (is({"ppt", "pptx"})) {
-        colour = AppColors::filePresentation;
-    } else if (is({"zip", "rar", "7z"})) {
-        colour = AppColors::fileArchive;
-    }
-    return QColor::fromRgba(colour);
+    // The chat's file colours, where pictures are not told apart from other files.
+    return isImageFileName(fileName) ? QColor::fromRgba(AppColors::secondaryText)
+                                     : chatFileIconColor(fileName, false);
 }
 
 QString chatHistoryFileCaption(const QString& fileName, qint64 sizeBytes)

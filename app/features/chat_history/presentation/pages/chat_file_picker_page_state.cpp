@@ -8,7 +8,6 @@
 #include "core/router/app_router.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/providers/chat_history_search_notifier.h"
-#include "features/chat/providers/chat_notifier.h"
 #include "features/chat/utils/chat_file_rules.h"
 #include "features/chat/utils/chat_history_date_labels.h"
 #include "features/chat/utils/chat_history_day_window.h"
@@ -450,25 +449,10 @@ void ChatFilePickerPageState::previewFavoriteRow(int row, QQuickItem* context)
     }
 }
 
-QCoro::Task<void> ChatFilePickerPageState::preview(ChatFileMessagePayload payload,
-                                                   QPointer<QQuickItem> view)
+void ChatFilePickerPageState::preview(const ChatFileMessagePayload& payload, QQuickItem* view)
 {
-    // A second tap while the file is on its way starts nothing more.
-    if (!m_container || !m_hasTarget || m_previewing.contains(payload.fileId)) {
-        co_return;
-    }
-    QPointer self(this);
-    const QString fileId = payload.fileId;
-    m_previewing.insert(fileId);
-    QPointer<ChatNotifier> chat(&m_container->read(chatProvider(m_target)));
-    const bool opened = co_await chat->downloadFile(payload, view);
-    if (!self) {
-        co_return;
-    }
-    m_previewing.remove(fileId);
-    if (!opened && view) {
-        AppToast::instance().error(view,
-                                   texts().errorMessage(QStringLiteral("chatFileDownloadFailed")));
+    if (m_container && m_hasTarget) {
+        m_downloads.start(this, *m_container, m_target, payload, view);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "features/chat/models/chat_file_pick_selection.h"
 #include "features/chat/models/chat_target.h"
 #include "features/chat_history/presentation/models/chat_history_rows_model.h"
+#include "features/chat_history/presentation/pages/chat_file_downloads.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -118,7 +119,7 @@ private:
     void finish(std::optional<QList<ChatFilePickSelection>> result);
     QCoro::Task<void> resetFavoriteFilters();
     QCoro::Task<void> pickFromComputer(bool images, QPointer<QQuickItem> view);
-    QCoro::Task<void> preview(ChatFileMessagePayload payload, QPointer<QQuickItem> view);
+    void preview(const ChatFileMessagePayload& payload, QQuickItem* view);
 
     ProviderContainer* m_container = nullptr;
     ChatTarget m_target;
@@ -136,7 +137,7 @@ private:
     ChatHistoryRowsModel m_favoriteRows;
     QHash<QString, im::MessageRecord> m_chatMessages;
     QHash<QString, QString> m_favoriteIds;
-    QSet<QString> m_previewing;
+    ChatFileDownloads m_downloads;
     // The favourites page's filter and search, put back when the picker closes.
     QPointer<FavoritesNotifier> m_favoritesHolder;
     std::optional<std::optional<QString>> m_savedTypeFilter;

@@ -3,7 +3,6 @@
 #include "core/l10n/app_localizations.h"
 #include "core/router/app_router.h"
 #include "features/chat/providers/chat_history_search_notifier.h"
-#include "features/chat/providers/chat_notifier.h"
 #include "features/chat/utils/chat_history_date_labels.h"
 #include "features/chat/utils/chat_history_day_window.h"
 #include "features/chat/utils/message_sender_labels.h"
@@ -51,6 +50,23 @@ QVariantMap ChatHistoryEntriesPageState::headerData(const im::MessageRecord& mes
     };
 }
 
+QList<im::MessageRecord> ChatHistoryEntriesPageState::filtered(
+    const std::function<std::optional<QString>(const im::MessageRecord&)>& nameOf)
+{
+    const QString filter = m_filter.trimmed().toLower();
+    QList<im::MessageRecord> passing;
+    for (const im::MessageRecord& message : holder()->state().messages) {
+        if (filter.isEmpty()) {
+            passing.append(message);
+        } else if (const std::optional<QString> name = nameOf(message);
+                   name && name->toLower().contains(filter)) {
+            passing.append(message);
+        }
+    }
+    m_passing = int(passing.size());
+    return passing;
+}
+
 void ChatHistoryEntriesPageState::locate(int row)
 {
     const im::MessageRecord* message = messageAtRow(row);
@@ -68,19 +84,10 @@ ChatHistoryFilesPageState::ChatHistoryFilesPageState(QObject* parent)
 
 QList<ChatHistoryRowsModel::Row> ChatHistoryFilesPageState::buildRows()
 {
-    const QString filter = m_filter.trimmed().toLower();
-    QList<im::MessageRecord> passing;
-    for (const im::MessageRecord& message : holder()->state().messages) {
-        if (filter.isEmpty()) {
-            passing.append(message);
-            continue;
-        }
+    const QList<im::MessageRecord> passing = filtered([](const im::MessageRecord& message) {
         const std::optional<ChatFileMessagePayload> payload = parseChatFileMessage(message);
-        if (payload && payload->fileName.toLower().contains(filter)) {
-            passing.append(message);
-        }
-    }
-    m_passing = int(passing.size());
+        return payload ? std::optional(payload->fileName) : std::nullopt;
+    });
     m_messages.clear();
     QList<ChatHistoryRowsModel::Row> rows = groupedRows(
         passing, false,
@@ -109,30 +116,8 @@ void ChatHistoryFilesPageState::download(int row, QQuickItem* context)
     if (!message || !m_container) {
         return;
     }
-    const std::optional<ChatFileMessagePayload> payload = parseChatFileMessage(*message);
-    // A second tap while the file is on its way starts nothing more.
-    if (!payload || m_downloading.contains(payload->fileId)) {
-        return;
-    }
-    runDownload(*payload, context);
-}
-
-QCoro::Task<void> ChatHistoryFilesPageState::runDownload(ChatFileMessagePayload payload,
-                                                         QQuickItem* context)
-{
-    QPointer self(this);
-    const QPointer<QQuickItem> view(context);
-    const QString fileId = payload.fileId;
-    m_downloading.insert(fileId);
-    QPointer<ChatNotifier> chat(&m_container->read(chatProvider(target())));
-    const bool opened = co_await chat->downloadFile(payload, context);
-    if (!self) {
-        co_return;
-    }
-    m_downloading.remove(fileId);
-    if (!opened && view) {
-        AppToast::instance().error(view,
-                                   texts().errorMessage(QStringLiteral("chatFileDownloadFailed")));
+    if (const std::optional<ChatFileMessagePayload> payload = parseChatFileMessage(*message)) {
+        m_downloads.start(this, *m_container, target(), *payload, context);
     }
 }
 
@@ -142,19 +127,10 @@ ChatHistoryCardsPageState::ChatHistoryCardsPageState(QObject* parent)
 
 QList<ChatHistoryRowsModel::Row> ChatHistoryCardsPageState::buildRows()
 {
-    const QString filter = m_filter.trimmed().toLower();
-    QList<im::MessageRecord> passing;
-    for (const im::MessageRecord& message : holder()->state().messages) {
-        if (filter.isEmpty()) {
-            passing.append(message);
-            continue;
-        }
+    const QList<im::MessageRecord> passing = filtered([](const im::MessageRecord& message) {
         const std::optional<ChatContactCardPayload> card = parseChatContactCardMessage(message);
-        if (card && card->nickname.toLower().contains(filter)) {
-            passing.append(message);
-        }
-    }
-    m_passing = int(passing.size());
+        return card ? std::optional(card->nickname) : std::nullopt;
+    });
     m_messages.clear();
     QList<ChatHistoryRowsModel::Row> rows = groupedRows(
         passing, true,

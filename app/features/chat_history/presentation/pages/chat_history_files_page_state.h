@@ -2,6 +2,7 @@
 
 #include "features/chat/models/chat_contact_card_payload.h"
 #include "features/chat/models/chat_file_message_payload.h"
+#include "features/chat_history/presentation/pages/chat_file_downloads.h"
 #include "features/chat_history/presentation/pages/chat_history_page_base.h"
 
 #include <QCoroTask>
@@ -30,6 +31,10 @@ public:
 protected:
     bool hasEntries() const override { return m_passing > 0; }
     const im::MessageRecord* messageAtRow(int row) const;
+    // The holder's messages whose name (the file's, the card's) holds the trimmed filter in any
+    // case; all of them for an empty filter.
+    QList<im::MessageRecord>
+    filtered(const std::function<std::optional<QString>(const im::MessageRecord&)>& nameOf);
     QVariantMap headerData(const im::MessageRecord& message, const QString& dateLabel) const;
 
     QString m_filter;
@@ -46,16 +51,13 @@ public:
 
     // A tap on the file card of the entry at `row`.
     Q_INVOKABLE void download(int row, QQuickItem* context);
-    bool isDownloading(const QString& fileId) const { return m_downloading.contains(fileId); }
 
 protected:
     ChatHistorySearchCategory category() const override { return ChatHistorySearchCategory::files; }
     QList<ChatHistoryRowsModel::Row> buildRows() override;
 
 private:
-    QCoro::Task<void> runDownload(ChatFileMessagePayload payload, QQuickItem* context);
-
-    QSet<QString> m_downloading;
+    ChatFileDownloads m_downloads;
 };
 
 class ChatHistoryCardsPageState : public ChatHistoryEntriesPageState {

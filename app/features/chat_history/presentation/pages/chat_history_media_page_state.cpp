@@ -4,7 +4,6 @@
 #include "core/logger/app_logger.h"
 #include "features/chat/data/file_upload_repository.h"
 #include "features/chat/providers/chat_history_search_notifier.h"
-#include "features/chat/providers/chat_notifier.h"
 #include "features/chat/utils/chat_file_public_url.h"
 #include "features/chat/utils/chat_history_date_labels.h"
 #include "features/chat_history/utils/chat_history_entries.h"
@@ -213,26 +212,5 @@ void ChatHistoryMediaPageState::openCell(const QString& key, QQuickItem* context
         AppToast::instance().info(context, texts().text(QStringLiteral("historyVideoNotLoaded")));
         return;
     }
-    if (!m_downloading.contains(payload->fileId)) {
-        downloadVideo(*payload, context);
-    }
-}
-
-QCoro::Task<void> ChatHistoryMediaPageState::downloadVideo(ChatFileMessagePayload payload,
-                                                           QQuickItem* context)
-{
-    QPointer self(this);
-    const QPointer<QQuickItem> view(context);
-    const QString fileId = payload.fileId;
-    m_downloading.insert(fileId);
-    QPointer<ChatNotifier> chat(&m_container->read(chatProvider(target())));
-    const bool opened = co_await chat->downloadFile(payload, context);
-    if (!self) {
-        co_return;
-    }
-    m_downloading.remove(fileId);
-    if (!opened && view) {
-        AppToast::instance().error(view,
-                                   texts().errorMessage(QStringLiteral("chatFileDownloadFailed")));
-    }
+    m_downloads.start(this, *m_container, target(), *payload, context);
 }

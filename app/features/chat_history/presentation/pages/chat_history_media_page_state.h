@@ -2,6 +2,7 @@
 
 #include "core/state/provider.h"
 #include "features/chat/models/chat_file_message_payload.h"
+#include "features/chat_history/presentation/pages/chat_file_downloads.h"
 #include "features/chat_history/presentation/pages/chat_history_page_base.h"
 
 #include <QCoroTask>
@@ -58,9 +59,8 @@ private:
 
     QVariantMap cellData(const QString& key, const im::MessageRecord& message);
     QCoro::Task<void> fetchTicket(QString key, ChatFileMessagePayload payload);
-    QCoro::Task<void> downloadVideo(ChatFileMessagePayload payload, QQuickItem* context);
 
     QHash<QString, im::MessageRecord> m_messages;
     QHash<QString, Thumb> m_thumbs;
-    QSet<QString> m_downloading;
+    ChatFileDownloads m_downloads;
 };
