@@ -5,6 +5,7 @@
 #include "l10n/chat_composer_texts.h"
 #include "l10n/chat_display_texts.h"
 #include "l10n/chat_info_texts.h"
+#include "l10n/chat_history_texts.h"
 #include "l10n/chat_page_texts.h"
 #include "l10n/chat_texts.h"
 #include "l10n/contacts_texts.h"
@@ -37,6 +38,7 @@ std::span<const TextTable> allTextTables()
         chatComposerTexts(),
         chatDisplayTexts(),
         chatInfoTexts(),
+        chatHistoryTexts(),
     };
     return tables;
 }

@@ -3,6 +3,7 @@
 #include "features/chat/models/chat_page_args.h"
 #include "features/chat/models/chat_target.h"
 #include "features/chat_info/presentation/chat_info_pages.h"
+#include "features/chat_history/presentation/chat_history_pages.h"
 #include "features/contacts/presentation/contacts_pages.h"
 #include "features/favorites/models/favorite_item.h"
 #include "features/favorites/presentation/favorites_pane.h"
@@ -133,5 +134,12 @@ QList<RouteDefinition> appRoutes()
         {QStringLiteral("/group-todos"), -1, {}, chat_info_pages::groupTodosRoutePage},
         {QStringLiteral("/work-group/create"), -1, {}, chat_info_pages::createWorkGroupRoutePage},
         {QStringLiteral("/chat-report"), -1, {}, chat_info_pages::chatReportRoutePage},
+        // Chat history and the chat file picker.
+        {QStringLiteral("/chat-search"), -1, {}, chat_history_pages::searchRoutePage},
+        {QStringLiteral("/chat-search/calendar"), -1, {}, chat_history_pages::calendarRoutePage},
+        {QStringLiteral("/chat-search/media"), -1, {}, chat_history_pages::mediaRoutePage},
+        {QStringLiteral("/chat-search/files"), -1, {}, chat_history_pages::filesRoutePage},
+        {QStringLiteral("/chat-search/cards"), -1, {}, chat_history_pages::cardsRoutePage},
+        {QStringLiteral("/chat-file-picker"), -1, {}, chat_history_pages::filePickerRoutePage},
     };
 }

@@ -8,7 +8,6 @@
 #include "core/logger/app_logger.h"
 #include "core/network/json_decode_error.h"
 #include "core/platform/platform_bridge_providers.h"
-#include "core/router/app_routes.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/chat/providers/chat_uploads_notifier.h"
@@ -20,6 +19,7 @@
 #include "features/chat/utils/chat_image_hash.h"
 #include "features/chat/utils/code_point_text.h"
 #include "features/chat/utils/favorite_chat_file.h"
+#include "features/chat_history/presentation/chat_history_pages.h"
 #include "features/contacts/models/contact.h"
 #include "features/contacts/presentation/contacts_pages.h"
 #include "features/favorites/models/favorite_item.h"
@@ -770,21 +770,8 @@ QCoro::Task<void> ChatComposerState::pickFileTask()
     if (!self) {
         co_return;
     }
-    std::optional<RoutePage> picker;
-    for (const RouteDefinition& route : appRoutes()) {
-        if (route.path == kFilePickerPath && route.page) {
-            RouteMatch match;
-            match.location = kFilePickerPath;
-            match.extra = QVariant::fromValue(m_page->target());
-            picker = route.page(match);
-            picker->properties.insert(QStringLiteral("embedded"), true);
-        }
-    }
-    if (!picker) {
-        AppLogger::w(QStringLiteral("The chat file picker is not built into this program"));
-        co_return;
-    }
-    QCoro::Task<QVariant> pick = pushForResult(*picker);
+    const RoutePage picker = chat_history_pages::filePickerPanePage(m_page->target());
+    QCoro::Task<QVariant> pick = pushForResult(picker);
     const QVariant result = co_await std::move(pick);
     if (!self || result.metaType() != QMetaType::fromType<QList<ChatFilePickSelection>>()) {
         co_return;

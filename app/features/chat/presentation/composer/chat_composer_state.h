@@ -61,7 +61,6 @@ public:
     static constexpr double kMaxHeightShare = 0.6;
     static constexpr double kEmojiPopupWidth = 384;
     static constexpr double kEmojiPopupHeight = 320;
-    static inline const QString kFilePickerPath = QStringLiteral("/chat-file-picker");
 
     explicit ChatComposerState(QObject* parent = nullptr);
     ~ChatComposerState() override;

@@ -73,10 +73,10 @@ ChatPageState::ChatPageState(QObject* parent)
 
 ChatPageState::~ChatPageState()
 {
-    // Leaving the chat, however the page went: it is no longer the one in front (unless another
-    // page made its own chat active meanwhile), and what was shown counts as read.
+    // Leaving the chat, however the page went: it is no longer in front (a page opened before it
+    // and still open is again), and what was shown counts as read.
     m_chatSubscription = {};
-    if (m_activeChat && m_targetSet) {
+    if (m_activeChat && m_targetSet && m_entered) {
         m_activeChat->clearActive(m_target);
     }
     if (ChatNotifier* chat = m_chat) {
