@@ -108,12 +108,14 @@ int main(int argc, char** argv)
     QElapsedTimer loading;
     loading.start();
     AuthNotifier& auth = container.read(authProvider);
-    ConversationListNotifier& list = container.read(conversationListProvider);
     if (!QTest::qWaitFor([&] { return auth.state().status() != AuthStatus::loading; }, 10000)) {
         return fail("the session did not start");
     }
     waitForTask(
         auth.loginWithPassword(QStringLiteral("+79161234567"), QStringLiteral("Varmesh123")));
+    // The list belongs to the signed-in user's session: the one read before the sign-in ended
+    // with the session it was made in.
+    ConversationListNotifier& list = container.read(conversationListProvider);
     if (!QTest::qWaitFor([&] { return list.state().status == ConversationListStatus::ready; },
                          20000)) {
         return fail("the list did not load");
