@@ -5,6 +5,9 @@
 //                                    scene graph swapping the frame that shows it (the tiles
 //                                    filled in, polished, synchronised and rendered)
 //   page_scroll_frame_p99_us         99th percentile of those
+//   page_scroll_frame_cpu_median_us  median CPU time of this thread per frame, from the move to
+//                                    the swap (what a busy machine does not stretch)
+//   page_scroll_frame_cpu_p99_us     99th percentile of those
 //   page_tiles_created               tile objects the list created while scrolling past all
 //                                    10,000 rows (delegates are reused, so this stays near the
 //                                    number of rows in view)
@@ -144,6 +147,7 @@ int main(int argc, char** argv)
     QQuickWindow& window = host.window();
     // A pooled tile stays a child of the content item, so every tile made is seen while alive.
     page_bench::DelegateCount tiles(view, "conversationId");
+    QList<qint64> frameCpuMicros;
     const std::optional<QList<qint64>> times = page_bench::frameTimes(
         window,
         [&] {
@@ -153,7 +157,7 @@ int main(int argc, char** argv)
             view->setProperty("contentY", view->property("contentY").toReal() + kStep);
             return true;
         },
-        [&] { tiles.collect(); }, kScrollTimeoutMs);
+        [&] { tiles.collect(); }, kScrollTimeoutMs, &frameCpuMicros);
     if (!times) {
         return fail("the list did not reach its end");
     }
@@ -163,10 +167,13 @@ int main(int argc, char** argv)
     }
     const qsizetype frames = frameMicros.size();
     std::sort(frameMicros.begin(), frameMicros.end());
+    std::sort(frameCpuMicros.begin(), frameCpuMicros.end());
     print("page_list_load_ms", loadMs);
     print("page_scroll_frames", frames);
     print("page_scroll_frame_median_us", frameMicros.at(frames / 2));
     print("page_scroll_frame_p99_us", frameMicros.at(frames * 99 / 100));
+    print("page_scroll_frame_cpu_median_us", frameCpuMicros.at(frames / 2));
+    print("page_scroll_frame_cpu_p99_us", frameCpuMicros.at(frames * 99 / 100));
     print("page_tiles_created", tiles.created());
     print("page_tiles_alive", tiles.alive());
     print("page_rss_before_kb", rssBefore);
