@@ -14,6 +14,7 @@
 #include "features/chat/providers/group_members_notifier.h"
 #include "features/chat/providers/group_todo_notifier.h"
 #include "features/chat/utils/chat_file_rules.h"
+#include "features/chat/utils/chat_message_list.h"
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/messages/data/conversation_notification_repository.h"
 #include "features/messages/providers/conversation_display_names_notifier.h"
@@ -671,6 +672,91 @@ void ChatPageState::openUserProfile(const QString& userId, const QString& displa
     }
     m_container->read(desktopDetailPaneProvider)
         .push(chat_side_pages::userProfile(userId, displayName, avatarUrl, groupNickname));
+}
+
+QVariantMap ChatPageState::replyDraftValue() const
+{
+    if (!m_replyDraft) {
+        return {};
+    }
+    return {{QStringLiteral("messageId"), m_replyDraft->messageId},
+            {QStringLiteral("conversationId"), m_replyDraft->conversationId},
+            {QStringLiteral("senderName"), m_replyDraft->senderName},
+            {QStringLiteral("preview"), m_replyDraft->preview}};
+}
+
+bool ChatPageState::beginReply(const QString& key)
+{
+    const im::MessageRecord* message = loadedMessage(key);
+    if (!message || message->msgID.trimmed().isEmpty()) {
+        return false;
+    }
+    const std::optional<ChatMessagePreview> preview = messagePreview(*message);
+    if (!preview) {
+        return false;
+    }
+    m_replyDraft = ChatReply::quoting(message->msgID.trimmed(), replyConversationId(),
+                                      preview->senderName, preview->text);
+    m_replyToMessageKey = key;
+    Q_EMIT replyDraftChanged();
+    return true;
+}
+
+void ChatPageState::cancelReply()
+{
+    if (m_replyDraft || !m_replyToMessageKey.isEmpty()) {
+        m_replyDraft.reset();
+        m_replyToMessageKey.clear();
+        Q_EMIT replyDraftChanged();
+    }
+}
+
+QString ChatPageState::replyConversationId() const
+{
+    QString userId;
+    if (m_container) {
+        const std::optional<AuthUser>& user = m_container->read(authProvider).state().user();
+        userId = user ? user->id : QString();
+    }
+    return ::replyConversationId(m_target, userId);
+}
+
+std::optional<ChatMessagePreview>
+ChatPageState::messagePreview(const im::MessageRecord& message) const
+{
+    if (!m_container) {
+        return std::nullopt;
+    }
+    ChatPreviewNames names;
+    const std::optional<AuthUser>& user = m_container->read(authProvider).state().user();
+    names.ownDisplayName = user ? user->displayName : QString();
+    names.workGroup = isWorkGroup();
+    names.chatTitle = m_title;
+    if (isWorkGroup()) {
+        ProviderContainer* container = m_container;
+        names.remark = [container](const QString& id) {
+            return container->read(contactsProvider)
+                .state()
+                .remarkForUserId(id)
+                .value_or(QString());
+        };
+        names.memberDisplayName = [container, groupId = m_target.id](const QString& id) {
+            const std::optional<GroupMemberInfo> member =
+                container->read(groupMembersProvider(groupId)).state().memberById(id);
+            return member ? member->displayName : QString();
+        };
+    }
+    return chatMessagePreview(message, texts(), names);
+}
+
+const im::MessageRecord* ChatPageState::loadedMessage(const QString& key) const
+{
+    if (!m_chat || key.isEmpty()) {
+        return nullptr;
+    }
+    const QList<im::MessageRecord>& messages = m_chat->state().messages;
+    const qsizetype index = indexOfMessageKey(messages, key);
+    return index < 0 ? nullptr : &messages.at(index);
 }
 
 void ChatPageState::openTodoPage()

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/state/provider_container.h"
+#include "features/chat/models/chat_reply.h"
 #include "features/chat/models/chat_state.h"
 #include "features/chat/models/chat_target.h"
 #include "features/chat/providers/chat_notifier.h"
+#include "features/chat/utils/chat_message_preview.h"
 #include "features/chat/utils/chat_near_bottom.h"
 
 #include <QAbstractItemModel>
@@ -65,6 +67,9 @@ class ChatPageState : public QObject, public QQmlParserStatus {
     // The to-do holder and the member holder of a work group; null in a one-to-one chat.
     Q_PROPERTY(QObject* todos READ todos NOTIFY ready)
     Q_PROPERTY(QObject* members READ members NOTIFY ready)
+    // The reply being composed: {"messageId", "conversationId", "senderName", "preview"}, empty
+    // when none.
+    Q_PROPERTY(QVariantMap replyDraft READ replyDraftValue NOTIFY replyDraftChanged)
     // How long the scroll to a highlighted message takes.
     Q_PROPERTY(int jumpAnimationMs READ jumpAnimationMs CONSTANT)
 
@@ -145,6 +150,24 @@ public:
     // as {"fileId", "fileName", "contentType", "checksum", "conversationId", "publicUrl"}.
     Q_INVOKABLE QVariantMap galleryFor(int row) const;
 
+    // The reply being composed and the key of the message it quotes.
+    const std::optional<ChatReply>& replyDraft() const { return m_replyDraft; }
+    QVariantMap replyDraftValue() const;
+    QString replyToMessageKey() const { return m_replyToMessageKey; }
+    // Starts a reply to the loaded message with `key`: only a message with a server id and a
+    // preview can be quoted. False, and the draft unchanged, otherwise.
+    Q_INVOKABLE bool beginReply(const QString& key);
+    Q_INVOKABLE void cancelReply();
+    QString replyConversationId() const;
+    // What a reply or a pin is made from; none without a one-line text or a sender name.
+    std::optional<ChatMessagePreview> messagePreview(const im::MessageRecord& message) const;
+    // The loaded message with that key, or null.
+    const im::MessageRecord* loadedMessage(const QString& key) const;
+
+    // The translation button and the composer's translation tool: asks for the chat's
+    // translation settings sheet (translationSettingsRequested).
+    Q_INVOKABLE void openTranslationSettings() { Q_EMIT translationSettingsRequested(); }
+
     // The holder's operations for the parts of the page.
     Q_INVOKABLE void sendText(const QString& text, const QJSValue& done = {});
     Q_INVOKABLE void sendFile(const QString& localPath, const QString& fileName,
@@ -170,6 +193,8 @@ Q_SIGNALS:
     void mutedChanged();
     void bodyChanged();
     void newMessagesChanged();
+    void replyDraftChanged();
+    void translationSettingsRequested();
     // The view moves to the newest end once it has laid out what changed.
     void scrollToLatestRequested();
     // The view brings the row of the message with `key` into the middle, animated over 280 ms.
@@ -221,6 +246,8 @@ private:
     bool m_initialMessageLocated = false;
     bool m_loadOlderScheduled = false;
     std::optional<QString> m_timeShownKey;
+    std::optional<ChatReply> m_replyDraft;
+    QString m_replyToMessageKey;
     QHash<QString, bool> m_comparisonOverrides;
     chat_near_bottom::ScrollPosition m_position;
     std::optional<chat_near_bottom::VisibleRows> m_visibleRows;

@@ -685,6 +685,42 @@ private Q_SLOTS:
         QCOMPARE(args.displayName, QStringLiteral("Wang"));
     }
 
+    void aReplyQuotesTheMessagePreviewUnderTheSharedConversationId()
+    {
+        im::MessageRecord unsent = text("local", now() - 5, true);
+        unsent.msgID.clear();
+        unsent.id = QStringLiteral("local");
+        m_sdk->seedMessages({text("w1", now() - 30), text("a1", now() - 20, true), unsent});
+        open(kWangChat);
+        QTRY_COMPARE_WITH_TIMEOUT(rows()->rowCount(), 3, kWait);
+        QSignalSpy changed(state(), &ChatPageState::replyDraftChanged);
+
+        // Both sides of a one-to-one chat name it alike: the two ids sorted.
+        QVERIFY(state()->beginReply(QStringLiteral("w1")));
+        const QVariantMap draft = state()->replyDraftValue();
+        QCOMPARE(draft.value("messageId").toString(), QStringLiteral("w1"));
+        QCOMPARE(draft.value("conversationId").toString(),
+                 QStringLiteral("c2c:") + kWangId + QLatin1Char(':') + kAnnaId);
+        QCOMPARE(draft.value("senderName").toString(), QStringLiteral("Wang"));
+        QCOMPARE(draft.value("preview").toString(), QStringLiteral("text w1"));
+        QCOMPARE(state()->replyToMessageKey(), QStringLiteral("w1"));
+
+        // The user's own message is quoted under their display name.
+        QVERIFY(state()->beginReply(QStringLiteral("a1")));
+        QCOMPARE(state()->replyDraft()->senderName,
+                 container().read(authProvider).state().user()->displayName);
+
+        // A message the service has not acknowledged cannot be quoted; the draft stays.
+        QVERIFY(!state()->beginReply(QStringLiteral("local")));
+        QVERIFY(!state()->beginReply(QStringLiteral("missing")));
+        QCOMPARE(state()->replyToMessageKey(), QStringLiteral("a1"));
+
+        state()->cancelReply();
+        QVERIFY(state()->replyDraftValue().isEmpty());
+        QVERIFY(state()->replyToMessageKey().isEmpty());
+        QCOMPARE(changed.size(), 3);
+    }
+
     void aPageKeepsItsConversationForItsWholeLife()
     {
         open(kWangChat);

@@ -2,8 +2,10 @@
 // tail, the image thumbnail size and the file tile colours.
 
 #include "core/theme/app_colors.h"
+#include "features/chat/models/chat_target.h"
 #include "features/chat/presentation/widgets/chat_image_sizes.h"
 #include "features/chat/utils/chat_file_icon.h"
+#include "features/chat/utils/chat_message_preview.h"
 #include "features/chat/utils/chat_near_bottom.h"
 #include "im/message_record.h"
 
@@ -39,6 +41,63 @@ class ChatPageRulesTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void replyConversationIds_data()
+    {
+        QTest::addColumn<ChatTarget>("target");
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QString>("expected");
+        const ChatTarget withB{ChatKind::c2c, QStringLiteral("b"), QStringLiteral("B")};
+        const ChatTarget withA{ChatKind::c2c, QStringLiteral("a"), QStringLiteral("A")};
+        QTest::newRow("a writes to b") << withB << QStringLiteral("a") << QStringLiteral("c2c:a:b");
+        QTest::newRow("b writes to a") << withA << QStringLiteral("b") << QStringLiteral("c2c:a:b");
+        QTest::newRow("nobody signed in") << withB << QString() << QStringLiteral("c2c::b");
+        QTest::newRow("work group")
+            << ChatTarget{ChatKind::workGroup, QStringLiteral("g1"), QStringLiteral("G")}
+            << QStringLiteral("a") << QStringLiteral("group_g1");
+    }
+
+    void replyConversationIds()
+    {
+        QFETCH(ChatTarget, target);
+        QFETCH(QString, userId);
+        QFETCH(QString, expected);
+        QCOMPARE(replyConversationId(target, userId), expected);
+    }
+
+    // First non-empty of: own display name, (work group) remark then member name, the message's
+    // nickname or sender id, the chat title.
+    void previewSenderNames()
+    {
+        ChatPreviewNames names;
+        names.chatTitle = QStringLiteral(" Title ");
+        names.remark = [](const QString& id) {
+            return id == QLatin1String("u2") ? QStringLiteral("Remark") : QString();
+        };
+        names.memberDisplayName = [](const QString& id) {
+            return id == QLatin1String("u3") ? QStringLiteral("Member") : QString();
+        };
+        im::MessageRecord record = message(QStringLiteral("m"));
+        record.isSelf = true;
+        record.sender = QStringLiteral("u1");
+        record.nickName = QStringLiteral("Nick");
+        names.ownDisplayName = QStringLiteral(" Me ");
+        QCOMPARE(chatPreviewSenderName(record, names), QStringLiteral("Me"));
+        names.ownDisplayName.clear();
+        QCOMPARE(chatPreviewSenderName(record, names), QStringLiteral("Nick"));
+
+        record.isSelf = false;
+        record.sender = QStringLiteral("u2");
+        QCOMPARE(chatPreviewSenderName(record, names), QStringLiteral("Nick"));
+        names.workGroup = true;
+        QCOMPARE(chatPreviewSenderName(record, names), QStringLiteral("Remark"));
+        record.sender = QStringLiteral("u3");
+        QCOMPARE(chatPreviewSenderName(record, names), QStringLiteral("Member"));
+
+        record.sender.clear();
+        record.nickName.clear();
+        QCOMPARE(chatPreviewSenderName(record, names), QStringLiteral("Title"));
+    }
+
     void nearBottom_data()
     {
         QTest::addColumn<qreal>("offset");
