@@ -1,5 +1,7 @@
 // Prints the messages page's figures with 10,000 conversations, one "name value" line each:
 //   page_list_load_ms                signing in and loading every page of the list
+//   page_list_load_cpu_ms            the process's CPU time over the same span (the local server
+//                                    runs in this process too)
 //   page_scroll_frames               frames rendered while the list scrolled from top to bottom
 //   page_scroll_frame_median_us      median time from moving the list by 480 pixels to the
 //                                    scene graph swapping the frame that shows it (the tiles
@@ -41,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -71,6 +74,14 @@ void print(const char* name, qint64 value)
 {
     std::printf("%s %lld\n", name, static_cast<long long>(value));
     std::fflush(stdout);
+}
+
+// CPU time (user and system) of this process so far, in milliseconds.
+double processCpuMs()
+{
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
 }
 
 int fail(const char* why)
@@ -110,6 +121,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer loading;
     loading.start();
+    const double loadCpuBefore = processCpuMs();
     AuthNotifier& auth = container.read(authProvider);
     if (!QTest::qWaitFor([&] { return auth.state().status() != AuthStatus::loading; }, 10000)) {
         return fail("the session did not start");
@@ -134,6 +146,7 @@ int main(int argc, char** argv)
         return fail("not every conversation loaded");
     }
     const qint64 loadMs = loading.elapsed();
+    const double loadCpuMs = processCpuMs() - loadCpuBefore;
     const qint64 rssBefore = page_bench::residentKb();
 
     QQuickItem* page = host.load(QUrl(QStringLiteral("qrc:/Varmesh/Messages/MessagesPage.qml")));
@@ -169,6 +182,7 @@ int main(int argc, char** argv)
     std::sort(frameMicros.begin(), frameMicros.end());
     std::sort(frameCpuMicros.begin(), frameCpuMicros.end());
     print("page_list_load_ms", loadMs);
+    print("page_list_load_cpu_ms", qint64(loadCpuMs));
     print("page_scroll_frames", frames);
     print("page_scroll_frame_median_us", frameMicros.at(frames / 2));
     print("page_scroll_frame_p99_us", frameMicros.at(frames * 99 / 100));
