@@ -7,6 +7,8 @@
 //   search_100k_ms            the same search once the device has read the whole chat
 //   cache_save_1k_ms          saving 1,000 messages (the cache keeps the newest 50)
 //   cache_load_1k_ms          reading an entry of 1,000 stored records
+//   cache_load_1k_cpu_ms      the CPU time of that read (this thread's), which a busy machine
+//                             does not stretch
 //   media_first_batch_ms      the first batch of the photos and videos page (20 of them; every
 //                             100th message is a picture, every 100th a file)
 //   files_first_batch_ms      the first batch of the files page
@@ -41,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -53,6 +56,14 @@ double median(QList<double> values)
 double msSince(const QElapsedTimer& timer)
 {
     return timer.nsecsElapsed() / 1e6;
+}
+
+// The CPU time this thread has used, in milliseconds.
+double threadCpuMs()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
 }
 
 QList<im::MessageRecord> cacheMessages(int count)
@@ -221,15 +232,19 @@ int runCache()
     preferences->setString(ChatMessageCache::keyFor("reader", "c2c_big"),
                            QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
     QList<double> loadMs;
+    QList<double> loadCpuMs;
     qsizetype loaded = 0;
     for (int round = 0; round < 20; ++round) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = threadCpuMs();
         loaded =
             waitForTask(cache.read(QStringLiteral("reader"), QStringLiteral("c2c_big"))).size();
+        loadCpuMs.append(threadCpuMs() - cpuBefore);
         loadMs.append(msSince(timer));
     }
-    std::printf("cache_load_1k_ms %.2f\ncache_load_records %lld\n", median(loadMs), loaded);
+    std::printf("cache_load_1k_ms %.2f\ncache_load_1k_cpu_ms %.2f\ncache_load_records %lld\n",
+                median(loadMs), median(loadCpuMs), loaded);
     return loaded == messages.size() ? 0 : 1;
 }
 
