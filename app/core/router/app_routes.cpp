@@ -2,6 +2,7 @@
 
 #include "features/chat/models/chat_page_args.h"
 #include "features/chat/models/chat_target.h"
+#include "features/chat_forward/presentation/chat_forward_pages.h"
 #include "features/contacts/presentation/contacts_pages.h"
 #include "features/favorites/models/favorite_item.h"
 #include "features/favorites/presentation/favorites_pane.h"
@@ -121,5 +122,11 @@ QList<RouteDefinition> appRoutes()
          RouteDefinition::plainPage(qml("UserSearch/UserSearchPage.qml"))},
         {QStringLiteral("/profile/blacklist"), -1, QStringLiteral("/profile"),
          RouteDefinition::plainPage(qml("Contacts/BlacklistPage.qml"))},
+        // Forwarding and merged histories (chat_forward).
+        {QStringLiteral("/chat-forward"), -1, {}, chat_forward_pages::forwardRoutePage},
+        {QStringLiteral("/chat-merged-history"),
+         -1,
+         {},
+         chat_forward_pages::mergedHistoryRoutePage},
     };
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Varmesh.Chat
+import Varmesh.ChatActions
 import Varmesh.Theme
 
 // The screen of one conversation: the header, the banners, the message area with the list and
@@ -15,12 +16,26 @@ Page {
     property string locateMessageId: ""
     property bool embedded: false
     readonly property alias pageState: chatState
+    readonly property alias selection: multiSelect
 
     ChatPageState {
         id: chatState
         target: page.target
         locateMessageId: page.locateMessageId
         embedded: page.embedded
+    }
+
+    // The message menu and multi-select; multi-select hides the header, banners and composer.
+    ChatMultiSelectState {
+        id: multiSelect
+        page: chatState
+        view: page
+    }
+    ChatMessageMenuState {
+        id: messageMenu
+        page: chatState
+        multiSelect: multiSelect
+        view: page
     }
 
     // The first-frame step runs once, after the page's first frame.
@@ -35,6 +50,16 @@ Page {
 
     background: Rectangle {
         color: AppTheme.pageBackground
+    }
+
+    // In multi-select the selection header covers the header.
+    ChatMultiSelectHeader {
+        objectName: "chatSelectHeader"
+        parent: page.header
+        anchors.fill: parent
+        z: 10
+        visible: multiSelect.active
+        selection: multiSelect
     }
 
     header: ChatHeader {
@@ -52,6 +77,7 @@ Page {
 
         ChatBannersArea {
             objectName: "chatBanners"
+            visible: !multiSelect.active
             Layout.fillWidth: true
             pageState: chatState
         }
@@ -65,8 +91,16 @@ Page {
 
         ChatComposer {
             objectName: "chatComposer"
+            visible: !multiSelect.active
             Layout.fillWidth: true
             pageState: chatState
+        }
+
+        ChatMultiSelectActionBar {
+            objectName: "chatSelectBar"
+            visible: multiSelect.active
+            Layout.fillWidth: true
+            selection: multiSelect
         }
     }
 }
