@@ -31,21 +31,24 @@ Page {
         implicitHeight: 56
         color: AppTheme.brand
 
-        AppButton {
+        IconImage {
             id: backButton
-            objectName: "forwardBack"
             anchors.left: parent.left
-            anchors.leftMargin: 4
+            anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            variant: AppButtonVariant.Icon
-            child: Component {
-                IconImage {
-                    source: "qrc:/assets/icons/common/arrow_back.svg"
-                    sourceSize: Qt.size(24, 24)
-                    color: AppTheme.white
-                }
+            objectName: "forwardBack"
+            width: 36
+            height: 36
+            fillMode: Image.Pad
+            source: "qrc:/assets/icons/common/arrow_back.svg"
+            sourceSize: Qt.size(24, 24)
+            color: AppTheme.white
+
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: forwardState.back()
             }
-            pressAction: () => forwardState.back()
         }
 
         Text {

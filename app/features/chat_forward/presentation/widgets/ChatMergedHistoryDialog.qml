@@ -65,44 +65,45 @@ Popup {
                 maximumLineCount: 1
             }
 
-            AppButton {
+            IconImage {
                 id: pageButton
-                objectName: "mergedOpenPage"
                 anchors.right: closeButton.left
                 anchors.verticalCenter: parent.verticalCenter
-                variant: AppButtonVariant.Icon
+                objectName: "mergedOpenPage"
+                width: 36
+                height: 36
+                fillMode: Image.Pad
+                source: "qrc:/assets/icons/chat_actions/open_in_full.svg"
+                sourceSize: Qt.size(18, 18)
+                color: AppTheme.white
                 Accessible.name: AppTexts.texts.text("chatMergedOpenPage")
-                ToolTip.visible: hovered
-                ToolTip.text: AppTexts.texts.text("chatMergedOpenPage")
-                child: Component {
-                    IconImage {
-                        source: "qrc:/assets/icons/chat_actions/open_in_full.svg"
-                        sourceSize: Qt.size(18, 18)
-                        color: AppTheme.white
-                    }
-                }
-                pressAction: () => {
-                    dialog.answer = "page"
-                    dialog.close()
+
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: { dialog.answer = "page"; dialog.close() }
                 }
             }
 
-            AppButton {
+            IconImage {
                 id: closeButton
-                objectName: "mergedClose"
                 anchors.right: parent.right
-                anchors.rightMargin: 4
+                anchors.rightMargin: 6
                 anchors.verticalCenter: parent.verticalCenter
-                variant: AppButtonVariant.Icon
+                objectName: "mergedClose"
+                width: 36
+                height: 36
+                fillMode: Image.Pad
+                source: "qrc:/assets/icons/common/close.svg"
+                sourceSize: Qt.size(20, 20)
+                color: AppTheme.white
                 Accessible.name: AppTexts.texts.text("chatMergedClose")
-                child: Component {
-                    IconImage {
-                        source: "qrc:/assets/icons/common/close.svg"
-                        sourceSize: Qt.size(20, 20)
-                        color: AppTheme.white
-                    }
+
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: dialog.close()
                 }
-                pressAction: () => dialog.close()
             }
         }
 
