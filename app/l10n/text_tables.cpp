@@ -3,6 +3,7 @@
 #include "l10n/app_update_texts.h"
 #include "l10n/auth_texts.h"
 #include "l10n/chat_actions_texts.h"
+#include "l10n/chat_composer_texts.h"
 #include "l10n/chat_page_texts.h"
 #include "l10n/chat_texts.h"
 #include "l10n/contacts_texts.h"
@@ -32,7 +33,7 @@ std::span<const TextTable> allTextTables()
         chatTexts(),         shellTexts(),     conversationTexts(), languageSettingsTexts(),
         translateTexts(),    learnTexts(),     profileTexts(),      messagesPageTexts(),
         groupTodoTexts(),    favoritesTexts(), userSearchTexts(),   chatPageTexts(),
-        chatActionsTexts(),
+        chatActionsTexts(),  chatComposerTexts(),
     };
     return tables;
 }

@@ -2,8 +2,10 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
+#include "core/theme/app_theme.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/models/chat_reply.h"
+#include "features/chat/presentation/composer/chat_mention_text.h"
 #include "features/chat/providers/group_members_notifier.h"
 #include "features/chat/utils/chat_date_format.h"
 #include "features/chat/utils/chat_file_icon.h"
@@ -48,6 +50,15 @@ const QList<int>& textRoles()
 bool isOwnMessage(const im::MessageRecord& message)
 {
     return message.isSelf;
+}
+
+QString mentionRichText(const im::MessageRecord& message)
+{
+    const im::TextElem* element = message.elem<im::TextElem>();
+    const QString text = element ? element->text : QString();
+    return chat_mention_text::richText(
+        text, chat_mention_text::spans(text, message.cloudCustomData, message.groupAtUserList),
+        AppTheme::brand());
 }
 
 // Two records that differ at most in their read state.
@@ -131,6 +142,7 @@ QHash<int, QByteArray> ChatRowModel::roleNames() const
         {SelectModeRole, "selectMode"},
         {SelectableRole, "selectable"},
         {SelectedRole, "selected"},
+        {MentionRichTextRole, "mentionRichText"},
     };
 }
 
@@ -291,6 +303,8 @@ QVariant ChatRowModel::data(const QModelIndex& index, int role) const
         return isUpload || (isMessage && isOwnMessage(row.message));
     case TextRole:
         return isMessage ? resolveChatMessageText(row.message, texts()) : QString();
+    case MentionRichTextRole:
+        return row.kind == RowKind::Text ? mentionRichText(row.message) : QString();
     case SeparatorTextRole:
         return isMessage && row.separator
                    ? formatChatDateSeparator(texts(), m_locale.bcp47Name(), row.message.timestamp)

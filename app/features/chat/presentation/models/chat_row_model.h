@@ -98,6 +98,8 @@ public:
         SelectModeRole,
         SelectableRole,
         SelectedRole,
+        // A text with mentions as rich text with tappable mentions; empty without any.
+        MentionRichTextRole,
     };
     Q_ENUM(Role)
 

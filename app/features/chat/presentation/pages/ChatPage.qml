@@ -3,6 +3,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Varmesh.Chat
 import Varmesh.ChatActions
+import Varmesh.ChatComposer
 import Varmesh.Theme
 
 // The screen of one conversation: the header, the banners, the message area with the list and
@@ -36,6 +37,7 @@ Page {
         page: chatState
         multiSelect: multiSelect
         view: page
+        onReplyStarted: composer.forceActiveFocus()
     }
 
     // The first-frame step runs once, after the page's first frame.
@@ -89,10 +91,26 @@ Page {
             pageState: chatState
         }
 
-        ChatComposer {
+        ChatPastedImageBanner {
+            objectName: "pastedImageBanner"
+            Layout.fillWidth: true
+            visible: composer.composerState.hasPastedImage && !multiSelect.active
+            composerState: composer.composerState
+        }
+
+        ChatPastedFileBanner {
+            objectName: "pastedFileBanner"
+            Layout.fillWidth: true
+            visible: composer.composerState.hasCopiedFile && !multiSelect.active
+            composerState: composer.composerState
+        }
+
+        DesktopChatComposer {
+            id: composer
             objectName: "chatComposer"
             visible: !multiSelect.active
             Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
             pageState: chatState
         }
 

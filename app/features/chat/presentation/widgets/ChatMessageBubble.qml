@@ -13,6 +13,7 @@ ChatRowBase {
 
     required property bool isSelf
     required property string text
+    required property string mentionRichText
     required property string senderName
     required property string avatarUrl
     required property string avatarInitial
@@ -59,6 +60,7 @@ ChatRowBase {
                     LayoutMirroring.enabled: false
                     maxWidth: frame.columnWidth - 24
                     text: row.text
+                    mentionRichText: row.mentionRichText
                     isSelf: row.isSelf
                     translatable: row.translatable
                     translation: row.translation

@@ -1,5 +1,6 @@
 import QtQuick
 import Varmesh.Chat
+import Varmesh.ChatComposer
 import Varmesh.Theme
 
 // The text of a message bubble, selectable with the mouse, at most `maxWidth` wide. This is
@@ -11,6 +12,8 @@ Item {
     id: content
 
     property string text: ""
+    // The text with its mentions as tappable links; "" when it has none.
+    property string mentionRichText: ""
     property bool isSelf: false
     property real maxWidth: 200
     property bool translatable: false
@@ -35,8 +38,8 @@ Item {
         id: original
         objectName: "messageText"
         width: Math.min(content.maxWidth, Math.ceil(implicitWidth))
-        text: content.text
-        textFormat: TextEdit.PlainText
+        text: content.mentionRichText.length > 0 ? content.mentionRichText : content.text
+        textFormat: content.mentionRichText.length > 0 ? TextEdit.RichText : TextEdit.PlainText
         wrapMode: TextEdit.Wrap
         readOnly: true
         selectByMouse: true
@@ -45,5 +48,14 @@ Item {
         selectionColor: AppTheme.brand
         selectedTextColor: AppTheme.white
         font.pixelSize: 14
+        onLinkActivated: link => {
+            if (content.pageState)
+                content.pageState.openMentionProfile(content.rowIndex,
+                                                     ChatMentionLinks.userIdOf(link))
+        }
+
+        HoverHandler {
+            cursorShape: original.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.IBeamCursor
+        }
     }
 }
