@@ -2,6 +2,7 @@
 
 #include "l10n/app_update_texts.h"
 #include "l10n/auth_texts.h"
+#include "l10n/chat_actions_texts.h"
 #include "l10n/chat_composer_texts.h"
 #include "l10n/chat_display_texts.h"
 #include "l10n/chat_info_texts.h"
@@ -39,6 +40,7 @@ std::span<const TextTable> allTextTables()
         chatDisplayTexts(),
         chatInfoTexts(),
         chatHistoryTexts(),
+        chatActionsTexts(),
     };
     return tables;
 }

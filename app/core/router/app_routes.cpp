@@ -4,6 +4,7 @@
 #include "features/chat/models/chat_target.h"
 #include "features/chat_info/presentation/chat_info_pages.h"
 #include "features/chat_history/presentation/chat_history_pages.h"
+#include "features/chat_forward/presentation/chat_forward_pages.h"
 #include "features/contacts/presentation/contacts_pages.h"
 #include "features/favorites/models/favorite_item.h"
 #include "features/favorites/presentation/favorites_pane.h"
@@ -141,5 +142,11 @@ QList<RouteDefinition> appRoutes()
         {QStringLiteral("/chat-search/files"), -1, {}, chat_history_pages::filesRoutePage},
         {QStringLiteral("/chat-search/cards"), -1, {}, chat_history_pages::cardsRoutePage},
         {QStringLiteral("/chat-file-picker"), -1, {}, chat_history_pages::filePickerRoutePage},
+        // Forwarding and merged histories (chat_forward).
+        {QStringLiteral("/chat-forward"), -1, {}, chat_forward_pages::forwardRoutePage},
+        {QStringLiteral("/chat-merged-history"),
+         -1,
+         {},
+         chat_forward_pages::mergedHistoryRoutePage},
     };
 }

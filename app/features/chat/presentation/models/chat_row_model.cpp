@@ -14,6 +14,7 @@
 #include "features/chat/utils/chat_message_text.h"
 #include "features/chat/utils/friend_accepted_message.h"
 #include "features/chat/utils/group_todo_format.h"
+#include "features/chat/utils/merged_history_title.h"
 #include "features/chat/utils/message_sender_labels.h"
 #include "features/chat/utils/translatable_message.h"
 #include "features/contacts/providers/contacts_notifier.h"
@@ -147,6 +148,12 @@ QHash<int, QByteArray> ChatRowModel::roleNames() const
         {UploadFailedRole, "uploadFailed"},
         {UploadErrorTextRole, "uploadErrorText"},
         {UploadLocalPathRole, "uploadLocalPath"},
+        {MergedTitleRole, "mergedTitle"},
+        {MergedAbstractsRole, "mergedAbstracts"},
+        {MenuOpenRole, "menuOpen"},
+        {SelectModeRole, "selectMode"},
+        {SelectableRole, "selectable"},
+        {SelectedRole, "selected"},
         {MentionRichTextRole, "mentionRichText"},
         {ReplyRole, "reply"},
     };
@@ -325,6 +332,22 @@ QVariant ChatRowModel::data(const QModelIndex& index, int role) const
         return isMessage && (isWorkGroup() || !row.message.groupID.trimmed().isEmpty());
     case ShowTimeRole:
         return row.timeShown;
+    case MergedTitleRole:
+        return row.kind == RowKind::Merged ? mergedHistoryTitle(row.message, texts()) : QString();
+    case MergedAbstractsRole: {
+        const im::MergerElem* merger = row.message.elem<im::MergerElem>();
+        return row.kind == RowKind::Merged && merger ? merger->abstractList.mid(0, 3)
+                                                     : QStringList();
+    }
+    case MenuOpenRole:
+        return row.hasKey && !m_menuMessageKey.isEmpty() && row.id == m_menuMessageKey;
+    case SelectModeRole:
+        return m_selectMode;
+    case SelectableRole:
+        return m_selectMode && isMessage && row.hasKey && m_selectable &&
+               m_selectable(row.message, row.sendStatus);
+    case SelectedRole:
+        return m_selectMode && row.hasKey && m_selectedKeys.contains(row.id);
     case TimeTextRole:
         return isMessage ? formatChatMessageDetailTime(texts(), m_locale.bcp47Name(),
                                                        row.message.timestamp)
@@ -510,6 +533,8 @@ ChatRowModel::Row ChatRowModel::makeRow(const Source& source, const ChatState& s
         row.kind = RowKind::FriendAccepted;
     } else if (row.message.elemType == im::ElemType::GroupTips) {
         row.kind = RowKind::GroupTips;
+    } else if (row.message.elemType == im::ElemType::Merger && row.message.elem<im::MergerElem>()) {
+        row.kind = RowKind::Merged;
     } else if ((row.file = parseChatFileMessage(row.message))) {
         row.kind = isImageChatFile(row.file->contentType, row.file->fileName) ? RowKind::Image
                                                                               : RowKind::File;
@@ -759,6 +784,50 @@ void ChatRowModel::setComparisonOverrides(const QHash<QString, bool>& overrides)
             entry.comparisonExpanded = expanded;
             Q_EMIT dataChanged(index(row), index(row), {ComparisonExpandedRole});
         }
+    }
+}
+
+void ChatRowModel::setMenuMessageKey(const QString& key)
+{
+    if (key == m_menuMessageKey) {
+        return;
+    }
+    const int before = rowOfMessage(m_menuMessageKey);
+    m_menuMessageKey = key;
+    const int after = rowOfMessage(key);
+    for (const int row : {before, after}) {
+        if (row >= 0) {
+            Q_EMIT dataChanged(index(row), index(row), {MenuOpenRole});
+        }
+    }
+}
+
+void ChatRowModel::setSelection(bool selectMode, const QSet<QString>& keys,
+                                std::function<bool(const im::MessageRecord&, int)> selectable,
+                                std::function<void(int)> toggle)
+{
+    const bool modeChanged = selectMode != m_selectMode;
+    const QSet<QString> changed = (keys - m_selectedKeys) + (m_selectedKeys - keys);
+    m_selectMode = selectMode;
+    m_selectedKeys = keys;
+    m_selectable = std::move(selectable);
+    m_toggleSelection = std::move(toggle);
+    if (modeChanged) {
+        announceAll({SelectModeRole, SelectableRole, SelectedRole});
+        return;
+    }
+    for (const QString& key : changed) {
+        const int row = rowOfMessage(key);
+        if (row >= 0) {
+            Q_EMIT dataChanged(index(row), index(row), {SelectedRole});
+        }
+    }
+}
+
+void ChatRowModel::toggleSelection(int row)
+{
+    if (m_selectMode && m_toggleSelection && row >= 0 && row < count()) {
+        m_toggleSelection(row);
     }
 }
 

@@ -784,6 +784,14 @@ void ChatPageState::requestMessageMenu(int row, const QRectF& bubbleRect, bool i
     Q_EMIT messageMenuRequested(key, anchor);
 }
 
+void ChatPageState::requestMergedHistory(int row)
+{
+    const QString key = m_rows ? m_rows->messageKeyAt(row) : QString();
+    if (!key.isEmpty() && m_rows->kindAt(row) == ChatRowModel::RowKind::Merged) {
+        Q_EMIT mergedHistoryRequested(key);
+    }
+}
+
 void ChatPageState::openInfoPage()
 {
     if (m_container && infoPageAvailable()) {

@@ -6,12 +6,14 @@
 #include "features/chat/models/chat_contact_card_payload.h"
 #include "features/chat/models/chat_file_message_payload.h"
 #include "features/chat/models/chat_reply.h"
+#include "features/chat/presentation/actions/chat_multi_select_state.h"
 #include "features/chat/presentation/models/chat_row_model.h"
 #include "features/chat/presentation/pages/chat_page_state.h"
 #include "features/chat/providers/active_chat_notifier.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/chat/providers/group_todo_notifier.h"
 #include "features/contacts/models/user_profile_args.h"
+#include "features/favorites/data/favorites_repository.h"
 #include "features/im/providers/im_connection_notifier.h"
 #include "features/messages/providers/conversation_display_names_notifier.h"
 #include "features/messages/providers/conversation_list_notifier.h"
@@ -20,6 +22,8 @@
 #include "im/fake_im_sdk.h"
 #include "im/message_factory.h"
 #include "localserver/testing/test_client.h"
+#include "localserver/http/fault_injector.h"
+#include "localserver/testing/test_server.h"
 #include "shared/widgets/app_toast.h"
 #include "support/fake_im_qml_app.h"
 #include "support/wait_for_task.h"
@@ -234,7 +238,177 @@ private:
         return item && item->isVisible() ? item->property("text").toString() : QString();
     }
 
+    // The open action menu, or null.
+    QQuickItem* menuLayer()
+    {
+        return findItem(m_page->window()->contentItem(), QStringLiteral("menuLayer"));
+    }
+
+    // The labels of the open menu's entries, in order.
+    QStringList menuLabels()
+    {
+        QStringList labels;
+        QQuickItem* panel = findItem(m_page->window()->contentItem(), QStringLiteral("menuPanel"));
+        for (QQuickItem* label : findItems(panel, QStringLiteral("menuEntryLabel"))) {
+            labels.append(label->property("text").toString());
+        }
+        return labels;
+    }
+
+    void openMenuOf(const QString& key)
+    {
+        const int row = rows()->rowOfMessage(key);
+        QVERIFY(row >= 0);
+        state()->requestMessageMenu(row, QRectF(300, 300, 200, 40), false, QVariant(), QString());
+        QTRY_VERIFY(menuLayer());
+    }
+
+    void chooseEntry(const QString& icon)
+    {
+        QQuickItem* entry =
+            findItem(m_page->window()->contentItem(), QStringLiteral("menuEntry_") + icon);
+        QVERIFY(entry);
+        // The panel has faded in.
+        QQuickItem* panel = findItem(m_page->window()->contentItem(), QStringLiteral("menuPanel"));
+        QTRY_COMPARE(panel->opacity(), 1.0);
+        clickItem(entry);
+        QTRY_VERIFY(!menuLayer());
+    }
+
+    ChatMultiSelectState* selection()
+    {
+        return m_page->property("selection").value<ChatMultiSelectState*>();
+    }
+
+    qint64 storedFavorites()
+    {
+        return waitForTask(container()
+                               .read(favoritesRepositoryProvider)
+                               .fetchList(0, QString(), std::nullopt))
+            .total;
+    }
+
 private Q_SLOTS:
+    void theMenuTintsItsRowAndClosesWithoutActing()
+    {
+        m_sdk->seedMessages({text("t", now() - 20, true), text("p", now() - 10)});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("t") >= 0, kWait);
+        openMenuOf("t");
+        // Russian: the own text of a moment ago has every entry, Recall last.
+        QCOMPARE(menuLabels(),
+                 (QStringList{"Ответить", "Копировать", "Переслать", "В избранное", "Перевести",
+                              "Закрепить", "Задача", "Выбрать", "Отозвать"}));
+        const int row = rows()->rowOfMessage("t");
+        QVERIFY(rows()->data(rows()->index(row), ChatRowModel::MenuOpenRole).toBool());
+        // A click outside the panel closes it, untints the row and runs nothing.
+        QTest::mouseClick(m_page->window(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(!menuLayer());
+        QVERIFY(!rows()->data(rows()->index(row), ChatRowModel::MenuOpenRole).toBool());
+        QVERIFY(!selection()->active());
+        QVERIFY(state()->replyDraft() == std::nullopt);
+
+        // Reply from the menu quotes the message.
+        openMenuOf("p");
+        chooseEntry(QStringLiteral("reply"));
+        QTRY_COMPARE(state()->replyToMessageKey(), QStringLiteral("p"));
+    }
+
+    void pinFromTheMenuPinsAndSaysSo()
+    {
+        m_sdk->seedMessages({text("p", now() - 10)});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("p") >= 0, kWait);
+        openMenuOf("p");
+        chooseEntry(QStringLiteral("pin"));
+        QTRY_VERIFY_WITH_TIMEOUT(chat(kWangChat).state().pinnedMessage.has_value(), kWait);
+        QCOMPARE(chat(kWangChat).state().pinnedMessage->messageId, QStringLiteral("p"));
+        QTRY_COMPARE(currentToastText(), QStringLiteral("Сообщение закреплено"));
+    }
+
+    void multiSelectKeepsOnlyTheFailedFavoritesSelected()
+    {
+        QList<im::MessageRecord> seeded;
+        for (int i = 1; i <= 5; ++i) {
+            seeded.append(text(QStringLiteral("m%1").arg(i), now() - 100 + i));
+        }
+        m_sdk->seedMessages(seeded);
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("m5") >= 0, kWait);
+        openMenuOf("m3");
+        chooseEntry(QStringLiteral("checklist"));
+        QVERIFY(selection()->active());
+        // The others are picked by a tap on their rows, newest first.
+        for (const QString key : {"m5", "m4", "m2", "m1"}) {
+            rows()->toggleSelection(rows()->rowOfMessage(key));
+        }
+        QCOMPARE(selection()->selectedCount(), 5);
+        QVERIFY(rows()
+                    ->data(rows()->index(rows()->rowOfMessage("m1")), ChatRowModel::SelectedRole)
+                    .toBool());
+
+        // The backend takes two, then refuses the third.
+        localserver::FaultInjector& faults = m_app->server->context().faults();
+        localserver::Fault pass;
+        pass.method = QStringLiteral("POST");
+        pass.path = QStringLiteral("/api/app/v1/favorites");
+        pass.remaining = 2;
+        faults.add(pass);
+        localserver::Fault refuse = pass;
+        refuse.status = 500;
+        refuse.code = QStringLiteral("INTERNAL_ERROR");
+        refuse.remaining = 1;
+        faults.add(refuse);
+
+        selection()->favoriteSelected();
+        QTRY_COMPARE_WITH_TIMEOUT(currentToastText(),
+                                  QStringLiteral("Не удалось добавить в избранное. Повторите "
+                                                 "попытку позже."),
+                                  kWait);
+        QCOMPARE(storedFavorites(), 2);
+        // The two oldest were added: the rest stays selected, the mode stays on.
+        QVERIFY(selection()->active());
+        QCOMPARE(selection()->selectedKeys(), (QSet<QString>{"m3", "m4", "m5"}));
+
+        // Another try adds only those three, and ends the mode.
+        selection()->favoriteSelected();
+        QTRY_VERIFY_WITH_TIMEOUT(!selection()->active(), kWait);
+        QCOMPARE(storedFavorites(), 5);
+        QTRY_COMPARE(currentToastText(), QStringLiteral("Добавлено в избранное"));
+    }
+
+    void aRecalledSelectionIsNeitherFavoritedNorForwarded()
+    {
+        m_sdk->seedMessages({text("a", now() - 30), text("b", now() - 20)});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("b") >= 0, kWait);
+        selection()->enter(QStringLiteral("a"));
+        selection()->toggle(QStringLiteral("b"));
+        QCOMPARE(selection()->selectedMessages().size(), 2);
+        m_sdk->raiseMessageRecalled(QStringLiteral("b"), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->kindAt(rows()->rowOfMessage("b")) == Kind::Revoked, kWait);
+        QCOMPARE(selection()->selectedMessages().size(), 1);
+        QCOMPARE(selection()->selectedMessages().first().msgID, QStringLiteral("a"));
+    }
+
+    void aMergedForwardShowsItsCard()
+    {
+        im::MessageRecord merged = base("merged", now() - 5, false, kWangChat);
+        im::MergerElem merger;
+        merger.title = QStringLiteral("   ");
+        merger.abstractList = {"a: 1", "b: 2", "c: 3", "d: 4", "e: 5"};
+        merged.setElement(merger);
+        m_sdk->seedMessages({merged});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("merged") >= 0, kWait);
+        const int row = rows()->rowOfMessage("merged");
+        QCOMPARE(rows()->kindAt(row), Kind::Merged);
+        QTRY_VERIFY(findItem(m_page, QStringLiteral("mergerBubble")));
+        // A title of blanks reads "Chat History"; three of the five abstracts show.
+        QCOMPARE(findItem(m_page, QStringLiteral("mergerTitle"))->property("text").toString(),
+                 QStringLiteral("История чата"));
+        QCOMPARE(findItems(m_page, QStringLiteral("mergerAbstract")).size(), 3);
+    }
     void init()
     {
         m_app = std::make_unique<FakeImQmlApp>(QSize(900, 700));
@@ -376,6 +550,10 @@ private Q_SLOTS:
                  file->mapRectToScene(QRectF(0, 0, file->width(), file->height())));
         QCOMPARE(anchor.value("isSelf").toBool(), false);
         QVERIFY(!anchor.contains("tapPosition"));
+        // The menu that opened is dismissed before the next press.
+        QTRY_VERIFY(findItem(window->contentItem(), QStringLiteral("menuLayer")));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!findItem(window->contentItem(), QStringLiteral("menuLayer")));
 
         // A long press on the user's own text: its place and the pointer's.
         QQuickItem* textBubble = findItem(m_page, QStringLiteral("textBubble"));
