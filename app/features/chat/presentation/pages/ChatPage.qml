@@ -105,7 +105,7 @@ Page {
             Layout.leftMargin: 12
             Layout.rightMargin: 12
             Layout.topMargin: 6
-            visible: chatState.replyDraft.messageId !== undefined
+            visible: chatState.replyDraft.messageId !== undefined && !multiSelect.active
             senderName: chatState.replyDraft.senderName || ""
             previewText: chatState.replyDraft.preview || ""
             cancellable: true
