@@ -21,8 +21,8 @@
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 #include "im/fake_im_sdk.h"
 #include "im/message_factory.h"
-#include "localserver/testing/test_client.h"
 #include "localserver/http/fault_injector.h"
+#include "localserver/testing/test_client.h"
 #include "localserver/testing/test_server.h"
 #include "shared/widgets/app_toast.h"
 #include "support/fake_im_qml_app.h"
@@ -616,6 +616,8 @@ private Q_SLOTS:
             .updateGroupTitle(kGroupId, QStringLiteral("Языковой обмен 🌏"));
         QTRY_COMPARE(state()->title(), QStringLiteral("Языковой обмен 🌏"));
         QVERIFY(findItem(m_page, QStringLiteral("workGroupLine"))->isVisible());
+        // A title longer than the line under it, with room in the header, is shown whole.
+        QTRY_VERIFY(!findItem(m_page, QStringLiteral("chatTitle"))->property("truncated").toBool());
     }
 
     void muteFollowsTheConversationList()
