@@ -18,7 +18,7 @@
 namespace {
 
 // The host's bridges become the container's stores, package information, URL opener, web view,
-// system notifications, save panel and clipboard.
+// system notifications, save and open panels and clipboard.
 void bindPlatformBridges(AppEngine& engine)
 {
     ProviderContainer& container = engine.container();
@@ -42,6 +42,9 @@ void bindPlatformBridges(AppEngine& engine)
     }
     if (auto* savePanel = engine.registry().bridge<SavePanel>()) {
         container.overrideWithValue(savePanelProvider, savePanel);
+    }
+    if (auto* openPanel = engine.registry().bridge<OpenPanel>()) {
+        container.overrideWithValue(openPanelProvider, openPanel);
     }
     if (auto* clipboard = engine.registry().bridge<Clipboard>()) {
         container.overrideWithValue(clipboardProvider, clipboard);

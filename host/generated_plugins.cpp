@@ -4,6 +4,7 @@
 #include "bridges/keychain_secure_store.h"
 #include "bridges/linux_clipboard.h"
 #include "bridges/linux_local_notifications.h"
+#include "bridges/linux_open_panel.h"
 #include "bridges/linux_package_info.h"
 #include "bridges/linux_save_panel.h"
 #include "bridges/linux_screen_info.h"
@@ -29,6 +30,7 @@ const QString kImSdkPluginKey = QStringLiteral("varmesh/im_sdk");
 void RegisterGeneratedPlugins(PluginRegistry& registry, MainWindow& window)
 {
     registerSavePanelBridge(registry.registrarForPlugin(BridgeKeys::filePanels));
+    registerOpenPanelBridge(registry.registrarForPlugin(BridgeKeys::filePanels));
     registerLocalNotificationsBridge(registry.registrarForPlugin(BridgeKeys::localNotifications));
     registerPackageInfoBridge(registry.registrarForPlugin(BridgeKeys::packageInfo));
     registerClipboardBridge(registry.registrarForPlugin(BridgeKeys::clipboard));

@@ -2,6 +2,11 @@
 
 #include "l10n/app_update_texts.h"
 #include "l10n/auth_texts.h"
+#include "l10n/chat_actions_texts.h"
+#include "l10n/chat_composer_texts.h"
+#include "l10n/chat_display_texts.h"
+#include "l10n/chat_info_texts.h"
+#include "l10n/chat_history_texts.h"
 #include "l10n/chat_page_texts.h"
 #include "l10n/chat_texts.h"
 #include "l10n/contacts_texts.h"
@@ -31,6 +36,11 @@ std::span<const TextTable> allTextTables()
         chatTexts(),         shellTexts(),     conversationTexts(), languageSettingsTexts(),
         translateTexts(),    learnTexts(),     profileTexts(),      messagesPageTexts(),
         groupTodoTexts(),    favoritesTexts(), userSearchTexts(),   chatPageTexts(),
+        chatComposerTexts(),
+        chatDisplayTexts(),
+        chatInfoTexts(),
+        chatHistoryTexts(),
+        chatActionsTexts(),
     };
     return tables;
 }

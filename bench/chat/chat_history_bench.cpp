@@ -7,10 +7,24 @@
 //   search_100k_ms            the same search once the device has read the whole chat
 //   cache_save_1k_ms          saving 1,000 messages (the cache keeps the newest 50)
 //   cache_load_1k_ms          reading an entry of 1,000 stored records
+//   cache_load_1k_cpu_ms      the CPU time of that read (this thread's), which a busy machine
+//                             does not stretch
+//   media_first_batch_ms      the first batch of the photos and videos page (20 of them; every
+//                             100th message is a picture, every 100th a file)
+//   files_first_batch_ms      the first batch of the files page
+//   search_keystroke_ms       one search of the search page, from the text to the rows shown
+//                             (the service's answer, the hit texts, times and marks, the rows)
 // Argument (optional): the number of messages in the chat.
 
+#include "core/l10n/app_localizations.h"
 #include "features/chat/data/chat_message_cache.h"
 #include "features/chat/data/chat_message_repository.h"
+#include "features/chat/models/chat_file_message_payload.h"
+#include "features/chat/utils/chat_message_text.h"
+#include "features/chat/utils/chat_search_predicates.h"
+#include "features/chat/utils/highlighted_text_spans.h"
+#include "features/chat_history/presentation/models/chat_history_rows_model.h"
+#include "features/chat_history/utils/chat_history_entries.h"
 #include "features/im/data/await_im_result.h"
 #include "im/message_factory.h"
 #include "im/message_json.h"
@@ -29,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -41,6 +56,14 @@ double median(QList<double> values)
 double msSince(const QElapsedTimer& timer)
 {
     return timer.nsecsElapsed() / 1e6;
+}
+
+// The CPU time this thread has used, in milliseconds.
+double threadCpuMs()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
 }
 
 QList<im::MessageRecord> cacheMessages(int count)
@@ -72,6 +95,20 @@ int runHistory(int historySize)
             const QString text =
                 i % 1000 == 0 ? QStringLiteral("Rare needle %1") : QStringLiteral("message %1");
             injection.message = *im::MessageFactory::text(text.arg(i)).data;
+            if (i % 100 == 50) {
+                im::ImageVariant variant;
+                variant.url = QStringLiteral("https://storage.invalid/%1.jpg").arg(i);
+                injection.message.setElement(im::ImageElem{{variant}});
+            } else if (i % 100 == 99) {
+                ChatFileMessagePayload payload;
+                payload.fileId = QStringLiteral("f%1").arg(i);
+                payload.fileName = QStringLiteral("report %1.pdf").arg(i);
+                payload.contentType = QStringLiteral("application/pdf");
+                payload.sizeBytes = 1000 + i;
+                payload.conversationId = QStringLiteral("c2c_writer");
+                payload.uploadedAt = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+                injection.message.setElement(im::CustomElem{payload.toJsonString(), {}, {}});
+            }
             if (!admin.injectMessage(injection).ok()) {
                 std::fprintf(stderr, "could not store message %d\n", i);
                 return 1;
@@ -102,6 +139,48 @@ int runHistory(int historySize)
             waitForTask(repository.searchMessages({QStringLiteral("needle")}, {1}, 0, chat));
         std::printf("search_100k_fresh_device_ms %.2f\nsearch_100k_fresh_device_hits %lld\n",
                     msSince(timer), qsizetype(found.messages.size()));
+    }
+
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const auto media =
+            waitForTask(repository.loadFilteredHistory(isChatMediaSearchMessage, chat));
+        std::printf("media_first_batch_ms %.2f\nmedia_first_batch_hits %lld\n", msSince(timer),
+                    qsizetype(media.messages.size()));
+        timer.restart();
+        const auto files =
+            waitForTask(repository.loadFilteredHistory(isChatFileSearchMessage, chat));
+        std::printf("files_first_batch_ms %.2f\nfiles_first_batch_hits %lld\n", msSince(timer),
+                    qsizetype(files.messages.size()));
+    }
+    {
+        // What the search page does for one search: the service's first page, then each hit's
+        // row (text with the query marked, time) into the list model.
+        const AppLocalizations& texts = AppLocalizations::of(AppLocalizations::Language::en);
+        ChatHistoryRowsModel rows;
+        QElapsedTimer timer;
+        timer.start();
+        const QString query = QStringLiteral("needle");
+        const auto found = waitForTask(repository.searchMessages({query}, {1}, 0, chat));
+        QList<ChatHistoryRowsModel::Row> shown;
+        for (const im::MessageRecord& message : found.messages) {
+            QString html;
+            for (const HighlightedTextSpan& span :
+                 buildHighlightedTextSpans(query, resolveChatMessageText(message, texts))) {
+                html += span.highlighted ? u"<b>" + span.text.toHtmlEscaped() + u"</b>"
+                                         : span.text.toHtmlEscaped();
+            }
+            shown.append(
+                {resolveMessageId(message).value_or(QString()),
+                 QStringLiteral("hit"),
+                 {{QStringLiteral("preview"), html},
+                  {QStringLiteral("time"),
+                   formatChatHistoryResultTime(message.timestamp, texts, QStringLiteral("en"))}}});
+        }
+        rows.setRows(std::move(shown));
+        std::printf("search_keystroke_ms %.2f\nsearch_keystroke_rows %d\n", msSince(timer),
+                    rows.count());
     }
 
     QList<double> pageMs;
@@ -153,15 +232,19 @@ int runCache()
     preferences->setString(ChatMessageCache::keyFor("reader", "c2c_big"),
                            QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
     QList<double> loadMs;
+    QList<double> loadCpuMs;
     qsizetype loaded = 0;
     for (int round = 0; round < 20; ++round) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = threadCpuMs();
         loaded =
             waitForTask(cache.read(QStringLiteral("reader"), QStringLiteral("c2c_big"))).size();
+        loadCpuMs.append(threadCpuMs() - cpuBefore);
         loadMs.append(msSince(timer));
     }
-    std::printf("cache_load_1k_ms %.2f\ncache_load_records %lld\n", median(loadMs), loaded);
+    std::printf("cache_load_1k_ms %.2f\ncache_load_1k_cpu_ms %.2f\ncache_load_records %lld\n",
+                median(loadMs), median(loadCpuMs), loaded);
     return loaded == messages.size() ? 0 : 1;
 }
 

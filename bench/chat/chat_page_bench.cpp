@@ -12,6 +12,10 @@
 //                             inserted into the open page's list, over 1,000 messages
 //   incoming_row_p99_us       99th percentile of those
 //   incoming_row_inserts      row inserts for those 1,000 messages (one each: 1000)
+//   delta_to_row_ms           median time from a piece of a streamed translation reaching the
+//                             chat's holder to the frame that shows its message's row with the
+//                             grown text, over 200 pieces (the target is at most 16)
+//   delta_to_row_p99_ms       99th percentile of those
 //   model_resets              resets of the page's row model during all of it (must be 0)
 //   rss_1k_rows_kb            resident memory with the page showing its 1,000 rows
 // The platform is offscreen unless QT_QPA_PLATFORM says otherwise. Frames are rendered on this
@@ -40,6 +44,7 @@ namespace {
 constexpr int kHistory = 100'000;
 constexpr int kLoaded = 1000;
 constexpr int kIncoming = 1000;
+constexpr int kDeltas = 200;
 constexpr qreal kStep = 240;
 constexpr int kScrollTimeoutMs = 300'000;
 const QString kAnnaId = QStringLiteral("u1000002");
@@ -206,6 +211,60 @@ int main(int argc, char** argv)
         QTest::qWait(1);
     }
 
+    // A translation of the newest received message streams in, a piece at a time, into its
+    // expanded row.
+    waitForTask(chat.applyTranslationSettings(true, true, true, chat.state().targetLanguage));
+    const QString streamedKey = QStringLiteral("m%1").arg(kHistory + kIncoming - 1);
+    QQuickItem* streamedText = nullptr;
+    QList<qint64> deltaMicros;
+    qint64 changedAt = -1;
+    qint64 swappedAt = -1;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &tracking,
+                     [&] { swappedAt = clock.nsecsElapsed(); });
+    QString buffer;
+    for (int i = 0; i < kDeltas; ++i) {
+        buffer += QStringLiteral("词%1 ").arg(i);
+        MessageTranslation piece;
+        piece.status = MessageTranslationStatus::loading;
+        piece.translatedText = buffer;
+        changedAt = -1;
+        swappedAt = -1;
+        const qint64 reachedAt = clock.nsecsElapsed();
+        chat.updateTranslation(streamedKey, piece);
+        if (!streamedText) {
+            // The first piece builds the row's translation part.
+            (void)QTest::qWaitFor(
+                [&] {
+                    auto* content = view->property("contentItem").value<QQuickItem*>();
+                    for (QQuickItem* row : content->childItems()) {
+                        if (row->property("messageKey").toString() == streamedKey) {
+                            streamedText = findItem(row, QStringLiteral("translatedText"));
+                        }
+                    }
+                    return streamedText != nullptr;
+                },
+                5000);
+            if (!streamedText) {
+                return fail("the streamed translation did not show");
+            }
+            QTest::qWait(20);
+            continue;
+        }
+        // The row follows the holder at once when it publishes; else the first look after the
+        // change counts, and only a frame drawn after it shows the text.
+        const auto grown = [&] {
+            if (changedAt < 0 && streamedText->property("text").toString() == buffer.trimmed()) {
+                changedAt = clock.nsecsElapsed();
+            }
+            return changedAt >= 0;
+        };
+        grown();
+        if (!QTest::qWaitFor([&] { return grown() && swappedAt > changedAt; }, 5000)) {
+            return fail("a piece of the translation did not reach its row");
+        }
+        deltaMicros.append((swappedAt - reachedAt) / 1000);
+    }
+
     print("load_1k_rows_ms", loadMs);
     print("scroll_frames", frameMicros.size());
     printMs("scroll_frame_median_ms", percentile(frameMicros, 50));
@@ -214,6 +273,8 @@ int main(int argc, char** argv)
     print("incoming_row_median_us", percentile(incomingMicros, 50));
     print("incoming_row_p99_us", percentile(incomingMicros, 99));
     print("incoming_row_inserts", inserts);
+    printMs("delta_to_row_ms", percentile(deltaMicros, 50));
+    printMs("delta_to_row_p99_ms", percentile(deltaMicros, 99));
     print("model_resets", resets);
     print("rss_1k_rows_kb", rss);
     return 0;

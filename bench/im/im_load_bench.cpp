@@ -6,7 +6,10 @@
 //      clients' own work does not cap what the server shows. Each client sends its next message
 //      once the last one is acknowledged (IM_BENCH_WINDOW sends in flight, default 1), as a
 //      person's client does; with more in flight the delivery time is the queue's length, not the
-//      service's speed.
+//      service's speed. The CPU times of the server and of the clients per message, the share of
+//      one core the server got and the machine's load average are printed beside the rates: the
+//      server runs on one thread, so on a busy machine its share of a core, not its work, sets
+//      the rate.
 //   2. Paging back through 100,000 messages of one conversation (server in-process, one
 //      client): the time per page.
 // Arguments (all optional): clients messages-per-client history-size page-size; a history size
@@ -42,6 +45,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -98,6 +102,24 @@ void printLoad(const ImLoadDriver::Report& report, int clients, int messagesPerC
     }
 }
 
+// CPU time (user and system) of this process so far, in milliseconds.
+double ownCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& time) {
+        return double(time.tv_sec) * 1000.0 + double(time.tv_usec) / 1000.0;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The machine's load average over the last minute.
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
+}
+
 // One worker process: its share of the clients logs in, says "ready", waits for "go" on its
 // standard input, sends, and writes its report (counts and every latency) to `reportPath`.
 int runWorker(const QStringList& args)
@@ -118,7 +140,9 @@ int runWorker(const QStringList& args)
     std::fflush(stdout);
     std::string line;
     std::getline(std::cin, line);
+    const double cpuBefore = ownCpuMs();
     auto report = driver.run(600000);
+    const double cpuMs = ownCpuMs() - cpuBefore;
     driver.checkUnread(report);
     QJsonArray latencies;
     for (const qint64 latency : std::as_const(report.latenciesNs)) {
@@ -134,6 +158,7 @@ int runWorker(const QStringList& args)
                            {"startNs", report.startNs},
                            {"lastAckNs", report.lastAckNs},
                            {"error", report.error},
+                           {"cpuMs", cpuMs},
                            {"latenciesNs", latencies}};
     QFile file(args.at(5));
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(json).toJson()) < 0) {
@@ -193,9 +218,10 @@ double cpuMsOf(qint64 pid)
     return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
-// Runs the load in worker processes; `serverCpuMs` gets the server's CPU time from "go" to the end.
+// Runs the load in worker processes; `serverCpuMs` gets the server's CPU time from "go" to the
+// end, `clientCpuMs` the workers' own while they sent and received.
 ImLoadDriver::Report runWorkers(const QUrl& url, const ImLoadDriver::Config& config, int processes,
-                                qint64 serverPid, double* serverCpuMs)
+                                qint64 serverPid, double* serverCpuMs, double* clientCpuMs)
 {
     ImLoadDriver::Report total;
     QTemporaryDir reports;
@@ -241,6 +267,7 @@ ImLoadDriver::Report runWorkers(const QUrl& url, const ImLoadDriver::Config& con
         total.duplicates += part.value("duplicates").toInt();
         total.outOfOrder += part.value("outOfOrder").toInt();
         total.unreadMismatches += part.value("unreadMismatches").toInt();
+        *clientCpuMs += part.value("cpuMs").toDouble();
         total.startNs = qMin(total.startNs, part.value("startNs").toInteger());
         total.lastAckNs = qMax(total.lastAckNs, part.value("lastAckNs").toInteger());
         if (total.error.isEmpty()) {
@@ -271,6 +298,8 @@ int runLoad(int clients, int messagesPerClient)
                               : qMax(1, int(std::thread::hardware_concurrency()));
     ImLoadDriver::Report report;
     double serverCpuMs = 0;
+    double clientCpuMs = 0;
+    const double loadBefore = loadAverage();
     if (processes == 1) {
         ImLoadDriver driver(config);
         QString error;
@@ -279,20 +308,27 @@ int runLoad(int clients, int messagesPerClient)
             return 1;
         }
         const double serverCpuBefore = cpuMsOf(server.processId());
+        const double clientCpuBefore = ownCpuMs();
         report = driver.run(600000);
         serverCpuMs = cpuMsOf(server.processId()) - serverCpuBefore;
+        clientCpuMs = ownCpuMs() - clientCpuBefore;
         driver.checkUnread(report);
     } else {
         if (!prepareAccounts(server.imUrl(), config)) {
             std::fprintf(stderr, "could not make the users and groups\n");
             return 1;
         }
-        report = runWorkers(server.imUrl(), config, processes, server.processId(), &serverCpuMs);
+        report = runWorkers(server.imUrl(), config, processes, server.processId(), &serverCpuMs,
+                            &clientCpuMs);
     }
     std::printf("load_processes %d\nload_window %d\n", processes, config.window);
     printLoad(report, clients, messagesPerClient);
-    std::printf("server_cpu_ms_per_message %.3f\n",
-                report.acknowledged > 0 ? serverCpuMs / report.acknowledged : 0.0);
+    const double acknowledged = qMax(1, report.acknowledged);
+    // The share of one core the server used over the run: near 1, its own work is the limit.
+    std::printf("server_cpu_ms_per_message %.3f\nclient_cpu_ms_per_message %.3f\n"
+                "server_cpu_share %.2f\nload_average_before %.1f\nload_average_after %.1f\n",
+                serverCpuMs / acknowledged, clientCpuMs / acknowledged,
+                serverCpuMs / 1000.0 / report.seconds, loadBefore, loadAverage());
     return report.clean() ? 0 : 1;
 }
 

@@ -1,10 +1,15 @@
 // Prints the messages page's figures with 10,000 conversations, one "name value" line each:
 //   page_list_load_ms                signing in and loading every page of the list
+//   page_list_load_cpu_ms            the process's CPU time over the same span (the local server
+//                                    runs in this process too)
 //   page_scroll_frames               frames rendered while the list scrolled from top to bottom
 //   page_scroll_frame_median_us      median time from moving the list by 480 pixels to the
 //                                    scene graph swapping the frame that shows it (the tiles
 //                                    filled in, polished, synchronised and rendered)
 //   page_scroll_frame_p99_us         99th percentile of those
+//   page_scroll_frame_cpu_median_us  median CPU time of this thread per frame, from the move to
+//                                    the swap (what a busy machine does not stretch)
+//   page_scroll_frame_cpu_p99_us     99th percentile of those
 //   page_tiles_created               tile objects the list created while scrolling past all
 //                                    10,000 rows (delegates are reused, so this stays near the
 //                                    number of rows in view)
@@ -38,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -68,6 +74,14 @@ void print(const char* name, qint64 value)
 {
     std::printf("%s %lld\n", name, static_cast<long long>(value));
     std::fflush(stdout);
+}
+
+// CPU time (user and system) of this process so far, in milliseconds.
+double processCpuMs()
+{
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
 }
 
 int fail(const char* why)
@@ -107,13 +121,16 @@ int main(int argc, char** argv)
 
     QElapsedTimer loading;
     loading.start();
+    const double loadCpuBefore = processCpuMs();
     AuthNotifier& auth = container.read(authProvider);
-    ConversationListNotifier& list = container.read(conversationListProvider);
     if (!QTest::qWaitFor([&] { return auth.state().status() != AuthStatus::loading; }, 10000)) {
         return fail("the session did not start");
     }
     waitForTask(
         auth.loginWithPassword(QStringLiteral("+79161234567"), QStringLiteral("Varmesh123")));
+    // The list belongs to the signed-in user's session: the one read before the sign-in ended
+    // with the session it was made in.
+    ConversationListNotifier& list = container.read(conversationListProvider);
     if (!QTest::qWaitFor([&] { return list.state().status == ConversationListStatus::ready; },
                          20000)) {
         return fail("the list did not load");
@@ -129,6 +146,7 @@ int main(int argc, char** argv)
         return fail("not every conversation loaded");
     }
     const qint64 loadMs = loading.elapsed();
+    const double loadCpuMs = processCpuMs() - loadCpuBefore;
     const qint64 rssBefore = page_bench::residentKb();
 
     QQuickItem* page = host.load(QUrl(QStringLiteral("qrc:/Varmesh/Messages/MessagesPage.qml")));
@@ -142,6 +160,7 @@ int main(int argc, char** argv)
     QQuickWindow& window = host.window();
     // A pooled tile stays a child of the content item, so every tile made is seen while alive.
     page_bench::DelegateCount tiles(view, "conversationId");
+    QList<qint64> frameCpuMicros;
     const std::optional<QList<qint64>> times = page_bench::frameTimes(
         window,
         [&] {
@@ -151,7 +170,7 @@ int main(int argc, char** argv)
             view->setProperty("contentY", view->property("contentY").toReal() + kStep);
             return true;
         },
-        [&] { tiles.collect(); }, kScrollTimeoutMs);
+        [&] { tiles.collect(); }, kScrollTimeoutMs, &frameCpuMicros);
     if (!times) {
         return fail("the list did not reach its end");
     }
@@ -161,10 +180,14 @@ int main(int argc, char** argv)
     }
     const qsizetype frames = frameMicros.size();
     std::sort(frameMicros.begin(), frameMicros.end());
+    std::sort(frameCpuMicros.begin(), frameCpuMicros.end());
     print("page_list_load_ms", loadMs);
+    print("page_list_load_cpu_ms", qint64(loadCpuMs));
     print("page_scroll_frames", frames);
     print("page_scroll_frame_median_us", frameMicros.at(frames / 2));
     print("page_scroll_frame_p99_us", frameMicros.at(frames * 99 / 100));
+    print("page_scroll_frame_cpu_median_us", frameCpuMicros.at(frames / 2));
+    print("page_scroll_frame_cpu_p99_us", frameCpuMicros.at(frames * 99 / 100));
     print("page_tiles_created", tiles.created());
     print("page_tiles_alive", tiles.alive());
     print("page_rss_before_kb", rssBefore);

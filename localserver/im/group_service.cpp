@@ -111,6 +111,10 @@ ImResult<QString> GroupService::createGroup(const QString& owner,
         return ImResult<QString>::failure(code::kInvalidParameter,
                                           QStringLiteral("group name above 4 KiB"));
     }
+    if (!::im::isGroupNameWithinLimit(params.groupName)) {
+        return ImResult<QString>::failure(code::kInvalidParameter,
+                                          QStringLiteral("group name above 30 characters"));
+    }
     if (params.groupID &&
         (!validGroupId(*params.groupID) || m_core.groups().exists(*params.groupID))) {
         return ImResult<QString>::failure(code::kInvalidParameter,
@@ -128,6 +132,11 @@ ImResult<QString> GroupService::createGroup(const QString& owner,
         if (!m_core.users().exists(member.userID)) {
             return ImResult<QString>::failure(code::kUserNotFound,
                                               QStringLiteral("unknown user %1").arg(member.userID));
+        }
+        // Nobody is pulled into a group by a user they blocked.
+        if (m_core.users().isBlocked(member.userID, owner)) {
+            return ImResult<QString>::failure(code::kBlockedByRecipient,
+                                              QStringLiteral("a member has blocked the creator"));
         }
         members.append(member.userID);
     }
@@ -244,6 +253,10 @@ OpResult GroupService::updateGroupInfo(ImSession& session, ::im::JsonReader& par
             return OpRouter::fail(code::kInvalidParameter, QStringLiteral("value above 4 KiB"));
         }
     }
+    if (update.groupName && !::im::isGroupNameWithinLimit(*update.groupName)) {
+        return OpRouter::fail(code::kInvalidParameter,
+                              QStringLiteral("group name above 30 characters"));
+    }
     const bool renamed = update.groupName && *update.groupName != group->name;
     group->name = update.groupName.value_or(group->name);
     group->faceUrl = update.faceUrl.value_or(group->faceUrl);
@@ -341,6 +354,9 @@ GroupService::invite(const QString& groupId, const QString& operatorId, const QS
             const auto member = m_core.groups().member(groupId, userId);
             if (!m_core.users().exists(userId)) {
                 results.append({userId, ::im::MemberOperationResult::UserNotFound});
+            } else if (m_core.users().isBlocked(userId, operatorId)) {
+                // Nobody is pulled into a group by a user they blocked.
+                results.append({userId, ::im::MemberOperationResult::Refused});
             } else if ((member && member->isCurrent()) || added.contains(userId)) {
                 results.append({userId, ::im::MemberOperationResult::Unchanged});
             } else {

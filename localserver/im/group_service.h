@@ -1,5 +1,6 @@
 #pragma once
 
+#include "im/group_manager.h"
 #include "im/group_records.h"
 #include "im/im_result.h"
 #include "localserver/im/op_router.h"
@@ -31,8 +32,8 @@ public:
                                      const QString& nameCard);
 
     static constexpr int kMaxNameBytes = 4096;
-    static constexpr int kMaxIds = 100;
-    static constexpr int kMaxInitialMembers = 500;
+    static constexpr int kMaxIds = ::im::kMaxGroupMemberIds;
+    static constexpr int kMaxInitialMembers = ::im::kMaxInitialGroupMembers;
 
 private:
     OpResult createGroupOp(ImSession& session, ::im::JsonReader& params);

@@ -66,6 +66,16 @@ ApiResponse ReportEndpoints::submit(const ApiRequest& request)
     if (!users || !users->exists(target)) {
         throw ApiError::notFound(QStringLiteral("USER_NOT_FOUND"), QStringLiteral("no such user"));
     }
+    // Only the partner of a one-to-one chat of the reporter's is reported: a friend (the chat is
+    // open to them) or a user whose chat the reporter holds.
+    if (!m_context.database()
+             .exec(QStringLiteral("SELECT 1 FROM im_friendships WHERE owner = ? AND friend = ? "
+                                  "UNION ALL SELECT 1 FROM im_conversations WHERE owner = ? AND "
+                                  "conv_type = 1 AND target = ?"),
+                   {reporter, target, reporter, target})
+             .next()) {
+        throw ApiError::forbidden(QStringLiteral("no one-to-one chat with this user"));
+    }
     const QString id = QStringLiteral("rp_") + SecretTokens::urlSafe(12);
     Transaction transaction(m_context.database());
     m_context.database().execWrite(

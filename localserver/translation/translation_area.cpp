@@ -100,6 +100,44 @@ void TranslationArea::start()
             }
             return message;
         };
+        // Records of merged forwards are the IM service's too: a candidate row is one whose JSON
+        // holds the id, read whole to compare the record's own id exactly.
+        m_directory.findForwardedRecord = [this](const QString& userId,
+                                                 const QString& conversationId,
+                                                 const QString& recordMessageId,
+                                                 const QString& sourceConversationId) {
+            static const QString kDirect = QStringLiteral("c2c_");
+            static const QString kGroup = QStringLiteral("group_");
+            const bool direct = conversationId.startsWith(kDirect);
+            if (!direct && !conversationId.startsWith(kGroup))
+                return false;
+            const QString target = conversationId.mid((direct ? kDirect : kGroup).size());
+            QSqlQuery rows =
+                direct
+                    ? m_context.database().exec(
+                          QStringLiteral("SELECT mm.record_json, m.record_json FROM im_merged mm "
+                                         "JOIN im_messages m ON m.msg_id = mm.root_msg_id "
+                                         "WHERE instr(mm.record_json, ?) > 0 AND m.group_id = "
+                                         "'' AND ((m.sender = ? AND m.receiver = ?) OR "
+                                         "(m.sender = ? AND m.receiver = ?))"),
+                          {recordMessageId, userId, target, target, userId})
+                    : m_context.database().exec(
+                          QStringLiteral("SELECT mm.record_json, m.record_json FROM im_merged mm "
+                                         "JOIN im_messages m ON m.msg_id = mm.root_msg_id "
+                                         "WHERE instr(mm.record_json, ?) > 0 AND m.group_id = ?"),
+                          {recordMessageId, target});
+            while (rows.next()) {
+                const ::im::ImResult<::im::MessageRecord> record = ::im::messageFromJson(
+                    QJsonDocument::fromJson(rows.value(0).toByteArray()).object());
+                if (!record.ok() || record.data->msgID != recordMessageId)
+                    continue;
+                // The merged message's cloud data names where its records came from.
+                if (sourceConversationId.isEmpty() ||
+                    rows.value(1).toString().contains(sourceConversationId))
+                    return true;
+            }
+            return false;
+        };
     }
 }
 

@@ -28,6 +28,13 @@ struct TranslationDirectory {
                                              const QString& conversationId)>
         findMessage;
 
+    // Whether a merged-forward message of the conversation `conversationId` as `userId` names it
+    // carries a record with the id `recordMessageId` (and, when `sourceConversationId` is given,
+    // names that conversation as where its records came from).
+    std::function<bool(const QString& userId, const QString& conversationId,
+                       const QString& recordMessageId, const QString& sourceConversationId)>
+        findForwardedRecord;
+
     bool hasUser(const QString& userId) const { return userExists && userExists(userId); }
     bool hasMember(const QString& groupId, const QString& userId) const
     {
@@ -37,6 +44,13 @@ struct TranslationDirectory {
                                          const QString& conversationId) const
     {
         return findMessage ? findMessage(userId, messageId, conversationId) : std::nullopt;
+    }
+    bool hasForwardedRecord(const QString& userId, const QString& conversationId,
+                            const QString& recordMessageId,
+                            const QString& sourceConversationId) const
+    {
+        return findForwardedRecord &&
+               findForwardedRecord(userId, conversationId, recordMessageId, sourceConversationId);
     }
     std::optional<QString> targetLanguageOf(const QString& userId) const
     {

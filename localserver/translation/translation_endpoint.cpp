@@ -60,6 +60,12 @@ QCoro::Task<> TranslationEndpoint::handle(const ApiRequest& request, StreamRespo
     const QString sessionId = request.pathArg(QStringLiteral("sessionId"));
     const TranslationSession session = m_sessions.resolve(sessionId, userId);
     TranslationRequest body = TranslationRequest::fromJson(request.jsonBody());
+    // A forwarded record names where it came from; the caller must be able to read that.
+    if ((body.sourceMessageId || body.sourceConversationId) &&
+        !m_sessions.maySourceBeRead(session, userId, body.sourceMessageId,
+                                    body.sourceConversationId)) {
+        throw ApiError::forbidden(QStringLiteral("forbidden: source message not readable"));
+    }
     // A chat message's stored result is what every member is served, so a result is kept only
     // for the message's own text as the IM service holds it: whatever text a caller sends, no
     // one else is ever served its translation. Only the sender's result replaces a stored one or

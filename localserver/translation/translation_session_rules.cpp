@@ -64,4 +64,28 @@ TranslationSessionRules::messageOf(const TranslationSession& session, const QStr
     return m_directory.messageOf(userId, messageId, session.conversationId);
 }
 
+bool TranslationSessionRules::maySourceBeRead(
+    const TranslationSession& session, const QString& userId,
+    const std::optional<QString>& sourceMessageId,
+    const std::optional<QString>& sourceConversationId) const
+{
+    if (session.kind == TranslationSession::Kind::Tool || !sourceMessageId ||
+        sourceMessageId->isEmpty()) {
+        return false;
+    }
+    const QString conversation = sourceConversationId.value_or(QString());
+    // The user's own copy of the source: a message of a chat of theirs.
+    if (!conversation.isEmpty()) {
+        const bool group = conversation.startsWith(kGroupPrefix);
+        const bool member =
+            !group || m_directory.hasMember(conversation.mid(kGroupPrefix.size()), userId);
+        if (member && m_directory.messageOf(userId, *sourceMessageId, conversation)) {
+            return true;
+        }
+    }
+    // A record of a merged forward that reached the session's conversation.
+    return m_directory.hasForwardedRecord(userId, session.conversationId, *sourceMessageId,
+                                          conversation);
+}
+
 } // namespace localserver

@@ -32,6 +32,14 @@ public:
                                                                const QString& userId,
                                                                const QString& messageId) const;
 
+    // Whether `userId` may name the source of a forwarded record in a request of `session`: the
+    // source message is one the user may read in its own conversation, or a record of a merged
+    // forward in the session's conversation. A source conversation without a message id, or any
+    // source in the tool's session, is never readable.
+    bool maySourceBeRead(const TranslationSession& session, const QString& userId,
+                         const std::optional<QString>& sourceMessageId,
+                         const std::optional<QString>& sourceConversationId) const;
+
 private:
     const TranslationDirectory& m_directory;
 };

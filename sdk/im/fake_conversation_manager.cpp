@@ -4,6 +4,7 @@
 #include "im/im_codes.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace im {
 
@@ -56,14 +57,26 @@ FakeConversationManager::fetchConversationPage(const QString& nextSeq, int count
         return fakeAnswer(
             Result::failure(code::kInvalidParameter, QStringLiteral("invalid page request")));
     }
-    QList<ConversationRecord> sorted = m_state.conversations;
-    std::sort(sorted.begin(), sorted.end(), &ConversationCursor::inOrder);
-    if (after) {
-        sorted.removeIf([&](const ConversationRecord& row) { return !after->precedes(row); });
+    // Only the page itself is sorted and copied: paging through a long list stays linear in
+    // its length for each page.
+    std::vector<const ConversationRecord*> rest;
+    rest.reserve(m_state.conversations.size());
+    for (const ConversationRecord& row : std::as_const(m_state.conversations)) {
+        if (!after || after->precedes(row)) {
+            rest.push_back(&row);
+        }
     }
+    const auto pageEnd = rest.begin() + std::min<std::ptrdiff_t>(count, std::ssize(rest));
+    std::partial_sort(rest.begin(), pageEnd, rest.end(),
+                      [](const ConversationRecord* a, const ConversationRecord* b) {
+                          return ConversationCursor::inOrder(*a, *b);
+                      });
     ConversationPage page;
-    page.conversations = sorted.mid(0, count);
-    page.isFinished = page.conversations.size() == sorted.size();
+    page.conversations.reserve(pageEnd - rest.begin());
+    for (auto it = rest.begin(); it != pageEnd; ++it) {
+        page.conversations.append(**it);
+    }
+    page.isFinished = pageEnd == rest.end();
     page.nextSeq = page.isFinished ? QStringLiteral("0")
                                    : ConversationCursor::at(page.conversations.last()).toText();
     return fakeAnswer(Result::success(page));

@@ -9,11 +9,36 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 namespace im {
 
 inline constexpr int kMaxGroupInfoIds = 50;
 inline constexpr int kMaxGroupNameBytes = 4096;
+// One invitation or removal names at most this many users; a group starts with at most
+// kMaxInitialGroupMembers besides its owner.
+inline constexpr int kMaxGroupMemberIds = 100;
+inline constexpr int kMaxInitialGroupMembers = 500;
+// A group name is at most this many user-perceived characters, counted after trimming, the same
+// for the service and for every client that lets a user type one.
+inline constexpr int kMaxGroupNameCharacters = 30;
+
+// The user-perceived characters (grapheme clusters) of a text: an emoji, a flag or a letter
+// with its accent counts once.
+inline int userPerceivedLength(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() > 0) {
+        ++count;
+    }
+    return count;
+}
+
+inline bool isGroupNameWithinLimit(const QString& name)
+{
+    return userPerceivedLength(name.trimmed()) <= kMaxGroupNameCharacters;
+}
 
 class GroupManager {
 public:

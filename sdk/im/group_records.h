@@ -59,7 +59,8 @@ struct GroupMemberPage {
 };
 
 struct MemberOperationResult {
-    enum : int { Done = 0, Unchanged = 1, UserNotFound = 2 };
+    // Refused: the user blocked the one who invited them.
+    enum : int { Done = 0, Unchanged = 1, UserNotFound = 2, Refused = 3 };
 
     QString userID;
     int result = Done;

@@ -3,6 +3,7 @@
 
 #include "app_engine.h"
 #include "bridges/bridge_keys.h"
+#include "core/platform/open_panel.h"
 #include "core/platform/plugin_registry.h"
 #include "core/platform/preference_store.h"
 #include "core/platform/tray_icon.h"
@@ -44,6 +45,7 @@ void TestMainWindow::awakeRegistersTheBridgesInOrderAndTakesTheFullSize()
                           BridgeKeys::preferenceStore, BridgeKeys::secureStore,
                           QStringLiteral("varmesh/im_sdk"), BridgeKeys::trayIcon,
                           BridgeKeys::urlOpener, BridgeKeys::webView, BridgeKeys::windowManager}));
+    QVERIFY(registry.bridge<OpenPanel>());
     QVERIFY(registry.bridge<PreferenceStore>());
     QVERIFY(registry.bridge<TrayIcon>());
     QVERIFY(registry.bridge<WindowManager>());

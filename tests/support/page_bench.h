@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtGlobal>
 
+#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -48,23 +49,35 @@ inline qint64 residentKb()
     return -1;
 }
 
+// The CPU time this thread has used, in microseconds.
+inline qint64 threadCpuMicros()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return qint64(time.tv_sec) * 1'000'000 + time.tv_nsec / 1000;
+}
+
 // Moves the view once per frame with `move` (false when there is nothing left to move) and
 // measures, in microseconds, the time from each move to the swap of the frame that shows it;
 // `afterFrame` runs after each of those frames. None when the moves did not end in `timeoutMs`.
+// `cpuMicros`, when given, gets the CPU time this thread spent on each of those frames (the
+// frames are rendered on this thread): what a busy machine does not stretch.
 inline std::optional<QList<qint64>> frameTimes(QQuickWindow& window,
                                                const std::function<bool()>& move,
                                                const std::function<void()>& afterFrame,
-                                               int timeoutMs)
+                                               int timeoutMs, QList<qint64>* cpuMicros = nullptr)
 {
     QElapsedTimer clock;
     clock.start();
     QList<qint64> micros;
     qint64 movedAt = -1;
+    qint64 movedAtCpu = 0;
     QEventLoop moving;
     // Ends the frame and step connections before what they use goes.
     QObject context;
     const auto step = [&] {
         movedAt = clock.nsecsElapsed();
+        movedAtCpu = threadCpuMicros();
         if (!move()) {
             moving.exit(0);
         }
@@ -74,6 +87,9 @@ inline std::optional<QList<qint64>> frameTimes(QQuickWindow& window,
             return;
         }
         micros.append((clock.nsecsElapsed() - movedAt) / 1000);
+        if (cpuMicros != nullptr) {
+            cpuMicros->append(threadCpuMicros() - movedAtCpu);
+        }
         movedAt = -1;
         afterFrame();
         QTimer::singleShot(0, &context, step);

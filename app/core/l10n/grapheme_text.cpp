@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace grapheme_text {
 
 namespace {
@@ -32,6 +34,17 @@ QString capitalizeFirst(const QString& text)
 {
     const qsizetype end = endOfFirst(text, 1);
     return text.left(end).toUpper() + text.mid(end);
+}
+
+qsizetype previousBoundary(const QString& text, qsizetype position)
+{
+    if (position <= 0 || text.isEmpty()) {
+        return 0;
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.setPosition(std::min(position, text.size()));
+    const qsizetype previous = finder.toPreviousBoundary();
+    return previous < 0 ? 0 : previous;
 }
 
 } // namespace grapheme_text

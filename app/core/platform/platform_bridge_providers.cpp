@@ -25,6 +25,12 @@ const Provider<SavePanel>
                                "savePanelProvider");
     });
 
+const Provider<OpenPanel>
+    openPanelProvider(QStringLiteral("openPanel"), [](Ref&) -> std::unique_ptr<OpenPanel> {
+        throw std::logic_error("No open panel: the host binds its OpenPanel bridge to "
+                               "openPanelProvider");
+    });
+
 const Provider<Clipboard>
     clipboardProvider(QStringLiteral("clipboard"), [](Ref&) -> std::unique_ptr<Clipboard> {
         throw std::logic_error("No clipboard: the host binds its Clipboard bridge to "

@@ -2,6 +2,7 @@
 
 #include "core/platform/clipboard.h"
 #include "core/platform/local_notifications.h"
+#include "core/platform/open_panel.h"
 #include "core/platform/save_panel.h"
 #include "core/platform/url_opener.h"
 #include "core/platform/web_view.h"
@@ -13,6 +14,7 @@ extern const Provider<UrlOpener> urlOpenerProvider;
 extern const Provider<WebView> webViewProvider;
 extern const Provider<LocalNotifications> localNotificationsProvider;
 
-// The host's save panel and clipboard, bound the same way.
+// The host's save and open panels and clipboard, bound the same way.
 extern const Provider<SavePanel> savePanelProvider;
+extern const Provider<OpenPanel> openPanelProvider;
 extern const Provider<Clipboard> clipboardProvider;

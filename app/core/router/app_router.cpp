@@ -218,21 +218,29 @@ void AppRouter::navigate(const QString& location, const QVariant& extra, int dep
     publish();
 }
 
-void AppRouter::push(const QString& location, const QVariant& extra, ResultCallback onResult)
+std::optional<AppRouter::Entry> AppRouter::entryFor(const QString& location, const QVariant& extra)
 {
     if (const std::optional<QString> target = redirectTarget(location)) {
         navigate(*target, {}, 1);
-        return;
+        return std::nullopt;
     }
     std::optional<Chain> chain = resolve(location, app_router_extra_codec::encode(extra));
     if (!chain) {
         AppLogger::w(QStringLiteral("No route for location ") + location);
+        return std::nullopt;
+    }
+    return chain->rootEntries.empty() ? std::move(chain->branchEntries.back())
+                                      : std::move(chain->rootEntries.back());
+}
+
+void AppRouter::push(const QString& location, const QVariant& extra, ResultCallback onResult)
+{
+    std::optional<Entry> entry = entryFor(location, extra);
+    if (!entry) {
         return;
     }
-    Entry entry = chain->rootEntries.empty() ? std::move(chain->branchEntries.back())
-                                             : std::move(chain->rootEntries.back());
-    entry.onResult = std::move(onResult);
-    m_rootEntries.push_back(std::move(entry));
+    entry->onResult = std::move(onResult);
+    m_rootEntries.push_back(std::move(*entry));
     publish();
 }
 
@@ -245,6 +253,24 @@ void AppRouter::push(const QString& location, const QVariant& extra, const QJSVa
         };
     }
     push(location, extra, std::move(callback));
+}
+
+void AppRouter::replace(const QString& location, const QVariant& extra)
+{
+    if (!canPop()) {
+        push(location, extra, ResultCallback());
+        return;
+    }
+    std::optional<Entry> entry = entryFor(location, extra);
+    if (!entry) {
+        return;
+    }
+    std::vector<Entry>& stack =
+        m_inShell && m_rootEntries.empty() ? m_branchEntries[m_branchIndex] : m_rootEntries;
+    entry->onResult = std::move(stack.back().onResult);
+    stack.pop_back();
+    m_rootEntries.push_back(std::move(*entry));
+    publish();
 }
 
 bool AppRouter::canPop() const

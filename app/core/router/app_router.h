@@ -60,6 +60,10 @@ public:
     void push(const QString& location, const QVariant& extra, ResultCallback onResult);
     Q_INVOKABLE void push(const QString& location, const QVariant& extra = {},
                           const QJSValue& onResult = {});
+    // Puts the page of `location` in place of the top page (one over the shell first, else the
+    // branch's); the opener of the page replaced hears the new page's result. With nothing to
+    // replace it pushes.
+    Q_INVOKABLE void replace(const QString& location, const QVariant& extra = {});
     // Takes the top page away (one over the shell first, else the branch's), handing `result`
     // to its opener.
     Q_INVOKABLE void pop(const QVariant& result = {});
@@ -95,6 +99,9 @@ private:
     };
 
     std::optional<Chain> resolve(const QString& location, const QVariant& storedExtra) const;
+    // The page `location` adds on top; none (and a redirect or a warning instead) when it adds
+    // none.
+    std::optional<Entry> entryFor(const QString& location, const QVariant& extra);
     const RouteDefinition* findRoute(const QString& path,
                                      QHash<QString, QString>* parameters) const;
     const RouteDefinition* findRouteByPath(const QString& pattern) const;

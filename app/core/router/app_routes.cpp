@@ -2,6 +2,9 @@
 
 #include "features/chat/models/chat_page_args.h"
 #include "features/chat/models/chat_target.h"
+#include "features/chat_info/presentation/chat_info_pages.h"
+#include "features/chat_history/presentation/chat_history_pages.h"
+#include "features/chat_forward/presentation/chat_forward_pages.h"
 #include "features/contacts/presentation/contacts_pages.h"
 #include "features/favorites/models/favorite_item.h"
 #include "features/favorites/presentation/favorites_pane.h"
@@ -121,5 +124,29 @@ QList<RouteDefinition> appRoutes()
          RouteDefinition::plainPage(qml("UserSearch/UserSearchPage.qml"))},
         {QStringLiteral("/profile/blacklist"), -1, QStringLiteral("/profile"),
          RouteDefinition::plainPage(qml("Contacts/BlacklistPage.qml"))},
+        // Chat info: the pages around a chat.
+        {QStringLiteral("/chat-info"), -1, {}, chat_info_pages::chatInfoRoutePage},
+        {QStringLiteral("/group-members"), -1, {}, chat_info_pages::groupMembersRoutePage},
+        {QStringLiteral("/group-members/add"), -1, {}, chat_info_pages::addGroupMembersRoutePage},
+        {QStringLiteral("/group-members/remove"),
+         -1,
+         {},
+         chat_info_pages::removeGroupMembersRoutePage},
+        {QStringLiteral("/group-todos"), -1, {}, chat_info_pages::groupTodosRoutePage},
+        {QStringLiteral("/work-group/create"), -1, {}, chat_info_pages::createWorkGroupRoutePage},
+        {QStringLiteral("/chat-report"), -1, {}, chat_info_pages::chatReportRoutePage},
+        // Chat history and the chat file picker.
+        {QStringLiteral("/chat-search"), -1, {}, chat_history_pages::searchRoutePage},
+        {QStringLiteral("/chat-search/calendar"), -1, {}, chat_history_pages::calendarRoutePage},
+        {QStringLiteral("/chat-search/media"), -1, {}, chat_history_pages::mediaRoutePage},
+        {QStringLiteral("/chat-search/files"), -1, {}, chat_history_pages::filesRoutePage},
+        {QStringLiteral("/chat-search/cards"), -1, {}, chat_history_pages::cardsRoutePage},
+        {QStringLiteral("/chat-file-picker"), -1, {}, chat_history_pages::filePickerRoutePage},
+        // Forwarding and merged histories (chat_forward).
+        {QStringLiteral("/chat-forward"), -1, {}, chat_forward_pages::forwardRoutePage},
+        {QStringLiteral("/chat-merged-history"),
+         -1,
+         {},
+         chat_forward_pages::mergedHistoryRoutePage},
     };
 }

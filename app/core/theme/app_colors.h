@@ -33,6 +33,9 @@ inline constexpr QRgb mediaBackdrop = 0xFF000000;
 // A message brought into view: its bubble's border.
 inline constexpr QRgb messageHighlight = 0xFFF0A020;
 
+// The edge of what carries a translation: the translation button and the result bubble.
+inline constexpr QRgb translationBorder = 0xFFA7E9DF;
+
 // The tiles of chat files by their kind.
 inline constexpr QRgb filePdf = 0xFFD03050;
 inline constexpr QRgb fileDocument = 0xFF2563EB;

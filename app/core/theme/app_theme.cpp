@@ -107,6 +107,11 @@ QColor AppTheme::messageHighlight()
     return QColor::fromRgba(AppColors::messageHighlight);
 }
 
+QColor AppTheme::translationBorder()
+{
+    return QColor::fromRgba(AppColors::translationBorder);
+}
+
 QColor AppTheme::mediaBackdrop()
 {
     return QColor::fromRgba(AppColors::mediaBackdrop);

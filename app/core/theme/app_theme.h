@@ -29,6 +29,7 @@ class AppTheme final : public QObject {
     Q_PROPERTY(QColor white READ white CONSTANT)
     Q_PROPERTY(QColor groupAvatarGround READ groupAvatarGround CONSTANT)
     Q_PROPERTY(QColor messageHighlight READ messageHighlight CONSTANT)
+    Q_PROPERTY(QColor translationBorder READ translationBorder CONSTANT)
     Q_PROPERTY(QColor mediaBackdrop READ mediaBackdrop CONSTANT)
 
     // Colour scheme roles.
@@ -103,6 +104,7 @@ public:
     static QColor white();
     static QColor groupAvatarGround();
     static QColor messageHighlight();
+    static QColor translationBorder();
     static QColor mediaBackdrop();
     static QColor primaryContainer();
     static QColor onPrimaryContainer();

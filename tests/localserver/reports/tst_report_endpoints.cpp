@@ -97,6 +97,16 @@ private Q_SLOTS:
         QCOMPARE(storedCount(), 0);
     }
 
+    // Anna and Emily are no friends and never chatted: neither can report the other.
+    void onlyAPartnerOfAOneToOneChatIsReported()
+    {
+        QVERIFY(!m_bench->signIn(kAnnaPhone).isEmpty());
+        const QJsonObject body{{"target_user_id", kEmilyId}, {"reason", "spam"}};
+        const TestResponse refused = m_bench->post(kAnnaId, kPath, body);
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(storedCount(), 0);
+    }
+
     void aReportIsKeptWithItsReporter_data()
     {
         QTest::addColumn<QJsonValue>("description");

@@ -131,7 +131,10 @@ QCoro::Task<QString> WorkGroupRepository::createWorkGroup(QString groupName, QSt
     im::CreateGroupParams params;
     params.groupType = QString::fromLatin1(im::kWorkGroupType);
     params.groupName = groupName.trimmed();
-    for (const QString& id : trimmedIds(memberIds)) {
+    // The service takes a bounded number of members with the group; the rest are invited after.
+    const QStringList ids = trimmedIds(memberIds);
+    const std::weak_ptr<const bool> alive = m_alive;
+    for (const QString& id : ids.mid(0, im::kMaxInitialGroupMembers)) {
         params.initialMembers.append({id, im::member_role::kOrdinary});
     }
     const auto result = co_await awaitImResult(m_groups.createGroup(params));
@@ -141,7 +144,16 @@ QCoro::Task<QString> WorkGroupRepository::createWorkGroup(QString groupName, QSt
     if (!result.data || result.data->isEmpty()) {
         throw failure(QStringLiteral("Create work group failed"), result.code, result.desc);
     }
-    co_return *result.data;
+    const QString groupId = *result.data;
+    if (ids.size() > im::kMaxInitialGroupMembers) {
+        if (alive.expired()) {
+            throw WorkGroupException(im::code::kCancelled,
+                                     QStringLiteral("the repository was closed"));
+        }
+        QCoro::Task<void> inviting = inviteUsers(groupId, ids.mid(im::kMaxInitialGroupMembers));
+        co_await std::move(inviting);
+    }
+    co_return groupId;
 }
 
 QCoro::Task<void> WorkGroupRepository::inviteUsers(QString groupId, QStringList userIds)
@@ -150,9 +162,18 @@ QCoro::Task<void> WorkGroupRepository::inviteUsers(QString groupId, QStringList 
     if (ids.isEmpty()) {
         co_return;
     }
-    const auto result = co_await awaitImResult(m_groups.inviteToGroup(groupId, ids));
-    if (!result.ok()) {
-        throw failure(QStringLiteral("Invite users failed"), result.code, result.desc);
+    // The service takes a bounded number of users per invitation.
+    const std::weak_ptr<const bool> alive = m_alive;
+    for (qsizetype start = 0; start < ids.size(); start += im::kMaxGroupMemberIds) {
+        if (alive.expired()) {
+            throw WorkGroupException(im::code::kCancelled,
+                                     QStringLiteral("the repository was closed"));
+        }
+        const QStringList batch = ids.mid(start, im::kMaxGroupMemberIds);
+        const auto result = co_await awaitImResult(m_groups.inviteToGroup(groupId, batch));
+        if (!result.ok()) {
+            throw failure(QStringLiteral("Invite users failed"), result.code, result.desc);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "features/chat/presentation/chat_side_pages.h"
 
 #include "features/chat/models/chat_target.h"
+#include "features/chat_info/presentation/chat_info_pages.h"
 #include "features/contacts/models/user_profile_args.h"
 #include "features/contacts/presentation/contacts_pages.h"
 
@@ -15,18 +16,12 @@ bool isBuilt(const QUrl& url)
 
 RoutePage chatInfo(const ChatTarget& target)
 {
-    return RoutePage{kChatInfoPage,
-                     {{QStringLiteral("target"), QVariant::fromValue(target)},
-                      {QStringLiteral("embedded"), true}},
-                     QStringLiteral("chat_info_") + target.conversationId()};
+    return chat_info_pages::chatInfoPanePage(target);
 }
 
 RoutePage groupTodo(const ChatTarget& target)
 {
-    return RoutePage{kGroupTodoPage,
-                     {{QStringLiteral("target"), QVariant::fromValue(target)},
-                      {QStringLiteral("embedded"), true}},
-                     QStringLiteral("group_todo_") + target.conversationId()};
+    return chat_info_pages::groupTodosPanePage(target);
 }
 
 RoutePage userProfile(const QString& userId, const QString& displayName, const QString& avatarUrl,

@@ -12,8 +12,8 @@ class ChatTarget;
 // the program, the control that would open it is not shown.
 namespace chat_side_pages {
 
-inline const QUrl kChatInfoPage(QStringLiteral("qrc:/Varmesh/Chat/ChatInfoPage.qml"));
-inline const QUrl kGroupTodoPage(QStringLiteral("qrc:/Varmesh/Chat/GroupTodoPage.qml"));
+inline const QUrl kChatInfoPage(QStringLiteral("qrc:/Varmesh/ChatInfo/ChatInfoPage.qml"));
+inline const QUrl kGroupTodoPage(QStringLiteral("qrc:/Varmesh/ChatInfo/GroupTodoPage.qml"));
 inline const QUrl kUserProfilePage(QStringLiteral("qrc:/Varmesh/Contacts/UserProfilePage.qml"));
 
 // Whether the program holds the page at `url`.

@@ -12,12 +12,16 @@ std::optional<ChatTarget> ActiveChatNotifier::build(Ref&)
 
 void ActiveChatNotifier::setActive(const ChatTarget& target)
 {
+    m_open.append(target);
     setState(target);
 }
 
 void ActiveChatNotifier::clearActive(const ChatTarget& target)
 {
-    if (state() == target) {
-        setState(std::nullopt);
+    const qsizetype last = m_open.lastIndexOf(target);
+    if (last < 0) {
+        return;
     }
+    m_open.removeAt(last);
+    setState(m_open.isEmpty() ? std::nullopt : std::optional(m_open.last()));
 }

@@ -82,6 +82,8 @@ void ChatHistorySearchNotifier::reset()
 
 QCoro::Task<void> ChatHistorySearchNotifier::searchText(QString query)
 {
+    // Enter while a typed search waits runs it now, and only now.
+    m_debounceTimer.stop();
     const QString trimmed = query.trimmed();
     if (trimmed.isEmpty()) {
         reset();

@@ -191,6 +191,9 @@ private:
     // From creation until the first page is in, and again during every later first-page load.
     bool m_loadingInitial = true;
     QSet<QString> m_arrivedDuringLoad;
+    // Each settings apply's number: a failed one puts its previous settings back only while no
+    // later apply has been made.
+    quint64 m_translationSettingsApplies = 0;
     // Recalls and receipts heard while a page loads: the page may have been read before them.
     QSet<QString> m_recalledDuringLoad;
     QList<im::ReadReceipt> m_receiptsDuringLoad;

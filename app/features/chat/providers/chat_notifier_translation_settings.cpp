@@ -81,6 +81,7 @@ QCoro::Task<void> ChatNotifier::applyTranslationSettings(bool autoTranslate,
     // The container outlives this holder; the session holder tells whether the user who chose
     // is still the one signed in when the backend answers.
     QPointer<AuthNotifier> auth(&container.read(authProvider));
+    const quint64 apply = ++m_translationSettingsApplies;
     publish({.sessionAutoTranslate = autoTranslate,
              .showOriginal = showOriginal,
              .targetLanguage = language,
@@ -98,7 +99,10 @@ QCoro::Task<void> ChatNotifier::applyTranslationSettings(bool autoTranslate,
         co_await peers.saveSessionTargetLanguage(conversation, language);
     } catch (const std::exception& error) {
         AppLogger::w(QStringLiteral("Sync session target language failed"), error);
-        if (self && !m_disposed) {
+        // A later apply (made while this one waited for the backend) holds the newer choice:
+        // neither the state nor the store goes back over it.
+        const bool latest = self && m_translationSettingsApplies == apply;
+        if (latest && !m_disposed) {
             publish({.sessionAutoTranslate = previous.sessionAutoTranslate,
                      .showOriginal = previous.showOriginal,
                      .targetLanguage = previous.targetLanguage,
@@ -108,7 +112,7 @@ QCoro::Task<void> ChatNotifier::applyTranslationSettings(bool autoTranslate,
         // another user's session.
         const std::optional<AuthUser> signedIn =
             auth ? auth->state().user() : std::optional<AuthUser>();
-        if (user && signedIn && signedIn->id == *user) {
+        if ((latest || !self) && user && signedIn && signedIn->id == *user) {
             saveSessionSettings(storage, *user, conversation, previous.sessionAutoTranslate,
                                 previous.comparisonTranslationExpanded, previous.showOriginal,
                                 previous.targetLanguage);

@@ -111,3 +111,13 @@ QString resolveChatHistoryEntryDateLabel(QDate date, const QString& localeTag, c
     }
     return format(date, localeTag, &Patterns::yearMonthDay);
 }
+
+QString formatChatHistoryFullDate(QDate date, const QString& localeTag)
+{
+    return format(date, localeTag, &Patterns::yearMonthDay);
+}
+
+QString formatChatHistoryMonthTitle(QDate date, const QString& localeTag)
+{
+    return format(date, localeTag, &Patterns::yearMonth);
+}

@@ -29,3 +29,8 @@ groupChatHistoryMessages(const QList<im::MessageRecord>& messages, const AppLoca
 // the abbreviated month, the day and the year.
 QString resolveChatHistoryEntryDateLabel(QDate date, const QString& localeTag,
                                          const QDateTime& now = QDateTime::currentDateTime());
+
+// The day with its abbreviated month and year ("yMMMd"), whatever day it is.
+QString formatChatHistoryFullDate(QDate date, const QString& localeTag);
+// The month and year ("yMMMM").
+QString formatChatHistoryMonthTitle(QDate date, const QString& localeTag);

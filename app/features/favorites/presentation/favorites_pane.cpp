@@ -3,6 +3,7 @@
 #include "core/router/app_router.h"
 #include "core/router/app_routes.h"
 #include "core/state/provider_container.h"
+#include "features/chat/models/chat_forward_args.h"
 #include "features/favorites/providers/favorites_notifier.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 
@@ -68,20 +69,14 @@ void forward(ProviderContainer& container, const QList<FavoriteItem>& items,
     if (items.isEmpty() || !canForward()) {
         return;
     }
-    // The forward page's argument: favourites one by one, several targets allowed, no messages,
-    // abstracts, source title or conversation.
-    QVariantList favorites;
-    for (const FavoriteItem& item : items) {
-        favorites.append(QVariant::fromValue(item));
-    }
-    const QVariantMap arguments{{QStringLiteral("mode"), QStringLiteral("oneByOne")},
-                                {QStringLiteral("messages"), QVariantList()},
-                                {QStringLiteral("favoriteItems"), favorites},
-                                {QStringLiteral("allowMultiTarget"), true},
-                                {QStringLiteral("mergedAbstracts"), QStringList()},
-                                {QStringLiteral("sourceTitle"), QString()}};
+    // Favourites one by one, several targets allowed, no messages, abstracts, source title or
+    // conversation.
+    ChatForwardArgs arguments;
+    arguments.mode = ChatForwardMode::oneByOne;
+    arguments.favorites = items;
+    arguments.allowMultiTarget = true;
     container.read(appRouterProvider)
-        .push(QString::fromLatin1(kForwardPath), arguments,
+        .push(QString::fromLatin1(kForwardPath), QVariant::fromValue(arguments),
               [onSent = std::move(onSent)](const QVariant& result) {
                   if (onSent) {
                       onSent(result.typeId() == QMetaType::Bool && result.toBool());

@@ -31,8 +31,8 @@ RouteDefinition plain(const char* path, const char* parent = "")
                            RouteDefinition::plainPage(QUrl(QStringLiteral("qrc:/Page.qml")))};
 }
 
-// A table with a branch, a child route of it, a nested child, a parameter and a route that needs
-// a ChatTarget extra.
+// The program's table (with its routes that need a ChatTarget extra), a branch, a child route of
+// it, a nested child and a parameter.
 QList<RouteDefinition> testRoutes()
 {
     QList<RouteDefinition> routes = appRoutes();
@@ -47,15 +47,6 @@ QList<RouteDefinition> testRoutes()
                                match.pathParameters.value(QStringLiteral("scenarioId"))}},
                              match.location};
         }});
-    routes.append(
-        RouteDefinition{QStringLiteral("/chat-info"), -1, {}, [](const RouteMatch& match) {
-                            if (match.extra.metaType() != QMetaType::fromType<ChatTarget>()) {
-                                return RouteDefinition::emptyPage(match.location);
-                            }
-                            return RoutePage{QUrl(QStringLiteral("qrc:/ChatInfo.qml")),
-                                             {{QStringLiteral("target"), match.extra}},
-                                             match.location};
-                        }});
     return routes;
 }
 
@@ -293,6 +284,30 @@ private Q_SLOTS:
         QVERIFY(!router.canPop());
         router.pop();
         QCOMPARE(router.location(), QStringLiteral("/profile"));
+    }
+
+    void replaceHandsTheOpenerTheNewPagesResult()
+    {
+        AppRouter router(testRoutes(), AuthStatus::authenticated);
+        router.go(QStringLiteral("/"));
+        QVariant handedBack = QStringLiteral("nothing yet");
+        router.push(QStringLiteral("/work-group/create"), {},
+                    [&handedBack](const QVariant& result) { handedBack = result; });
+        const ChatTarget group{ChatKind::workGroup, QStringLiteral("g1"), QStringLiteral("Team")};
+        router.replace(QStringLiteral("/chat"), QVariant::fromValue(group));
+        QCOMPARE(router.location(), QStringLiteral("/chat"));
+        QCOMPARE(router.rootNavigator()->depth(), 2);
+        QCOMPARE(keysOf(*router.rootNavigator()).last(), group.conversationId());
+        QCOMPARE(handedBack, QVariant(QStringLiteral("nothing yet")));
+
+        router.pop(QStringLiteral("done"));
+        QCOMPARE(handedBack, QVariant(QStringLiteral("done")));
+        QCOMPARE(router.location(), QStringLiteral("/"));
+
+        // Nothing to replace: the page goes on top.
+        router.replace(QStringLiteral("/chat-report"), QVariant::fromValue(group));
+        QCOMPARE(router.location(), QStringLiteral("/chat-report"));
+        QCOMPARE(router.rootNavigator()->depth(), 2);
     }
 
     void branchesKeepTheirHistory()

@@ -2,8 +2,10 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
+#include "core/theme/app_theme.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/models/chat_reply.h"
+#include "features/chat/presentation/composer/chat_mention_text.h"
 #include "features/chat/providers/group_members_notifier.h"
 #include "features/chat/utils/chat_date_format.h"
 #include "features/chat/utils/chat_file_icon.h"
@@ -12,6 +14,7 @@
 #include "features/chat/utils/chat_message_text.h"
 #include "features/chat/utils/friend_accepted_message.h"
 #include "features/chat/utils/group_todo_format.h"
+#include "features/chat/utils/merged_history_title.h"
 #include "features/chat/utils/message_sender_labels.h"
 #include "features/chat/utils/translatable_message.h"
 #include "features/contacts/providers/contacts_notifier.h"
@@ -28,6 +31,18 @@ const QString kKeylessMarker = QStringLiteral("\x01n");
 const QString kLoadingId = QStringLiteral("\x01loading");
 
 using Role = ChatRowModel::Role;
+
+QVariantMap replyValue(const im::MessageRecord& message)
+{
+    const std::optional<ChatReply> reply = ChatReply::decode(message.cloudCustomData);
+    if (!reply) {
+        return {};
+    }
+    return {{QStringLiteral("messageId"), reply->messageId},
+            {QStringLiteral("conversationId"), reply->conversationId},
+            {QStringLiteral("senderName"), reply->senderName},
+            {QStringLiteral("preview"), reply->preview}};
+}
 
 const QList<int>& senderRoles()
 {
@@ -47,6 +62,15 @@ const QList<int>& textRoles()
 bool isOwnMessage(const im::MessageRecord& message)
 {
     return message.isSelf;
+}
+
+QString mentionRichText(const im::MessageRecord& message)
+{
+    const im::TextElem* element = message.elem<im::TextElem>();
+    const QString text = element ? element->text : QString();
+    return chat_mention_text::richText(
+        text, chat_mention_text::spans(text, message.cloudCustomData, message.groupAtUserList),
+        AppTheme::brand());
 }
 
 // Two records that differ at most in their read state.
@@ -124,6 +148,14 @@ QHash<int, QByteArray> ChatRowModel::roleNames() const
         {UploadFailedRole, "uploadFailed"},
         {UploadErrorTextRole, "uploadErrorText"},
         {UploadLocalPathRole, "uploadLocalPath"},
+        {MergedTitleRole, "mergedTitle"},
+        {MergedAbstractsRole, "mergedAbstracts"},
+        {MenuOpenRole, "menuOpen"},
+        {SelectModeRole, "selectMode"},
+        {SelectableRole, "selectable"},
+        {SelectedRole, "selected"},
+        {MentionRichTextRole, "mentionRichText"},
+        {ReplyRole, "reply"},
     };
 }
 
@@ -284,6 +316,8 @@ QVariant ChatRowModel::data(const QModelIndex& index, int role) const
         return isUpload || (isMessage && isOwnMessage(row.message));
     case TextRole:
         return isMessage ? resolveChatMessageText(row.message, texts()) : QString();
+    case MentionRichTextRole:
+        return row.kind == RowKind::Text ? mentionRichText(row.message) : QString();
     case SeparatorTextRole:
         return isMessage && row.separator
                    ? formatChatDateSeparator(texts(), m_locale.bcp47Name(), row.message.timestamp)
@@ -298,6 +332,22 @@ QVariant ChatRowModel::data(const QModelIndex& index, int role) const
         return isMessage && (isWorkGroup() || !row.message.groupID.trimmed().isEmpty());
     case ShowTimeRole:
         return row.timeShown;
+    case MergedTitleRole:
+        return row.kind == RowKind::Merged ? mergedHistoryTitle(row.message, texts()) : QString();
+    case MergedAbstractsRole: {
+        const im::MergerElem* merger = row.message.elem<im::MergerElem>();
+        return row.kind == RowKind::Merged && merger ? merger->abstractList.mid(0, 3)
+                                                     : QStringList();
+    }
+    case MenuOpenRole:
+        return row.hasKey && !m_menuMessageKey.isEmpty() && row.id == m_menuMessageKey;
+    case SelectModeRole:
+        return m_selectMode;
+    case SelectableRole:
+        return m_selectMode && isMessage && row.hasKey && m_selectable &&
+               m_selectable(row.message, row.sendStatus);
+    case SelectedRole:
+        return m_selectMode && row.hasKey && m_selectedKeys.contains(row.id);
     case TimeTextRole:
         return isMessage ? formatChatMessageDetailTime(texts(), m_locale.bcp47Name(),
                                                        row.message.timestamp)
@@ -317,6 +367,8 @@ QVariant ChatRowModel::data(const QModelIndex& index, int role) const
         return row.comparisonExpanded;
     case ReplyUnavailableRole:
         return row.replyUnavailable;
+    case ReplyRole:
+        return isMessage ? replyValue(row.message) : QVariantMap();
     case NoticeTextRole:
         return noticeText(row);
     case FileNameRole:
@@ -481,6 +533,8 @@ ChatRowModel::Row ChatRowModel::makeRow(const Source& source, const ChatState& s
         row.kind = RowKind::FriendAccepted;
     } else if (row.message.elemType == im::ElemType::GroupTips) {
         row.kind = RowKind::GroupTips;
+    } else if (row.message.elemType == im::ElemType::Merger && row.message.elem<im::MergerElem>()) {
+        row.kind = RowKind::Merged;
     } else if ((row.file = parseChatFileMessage(row.message))) {
         row.kind = isImageChatFile(row.file->contentType, row.file->fileName) ? RowKind::Image
                                                                               : RowKind::File;
@@ -730,6 +784,50 @@ void ChatRowModel::setComparisonOverrides(const QHash<QString, bool>& overrides)
             entry.comparisonExpanded = expanded;
             Q_EMIT dataChanged(index(row), index(row), {ComparisonExpandedRole});
         }
+    }
+}
+
+void ChatRowModel::setMenuMessageKey(const QString& key)
+{
+    if (key == m_menuMessageKey) {
+        return;
+    }
+    const int before = rowOfMessage(m_menuMessageKey);
+    m_menuMessageKey = key;
+    const int after = rowOfMessage(key);
+    for (const int row : {before, after}) {
+        if (row >= 0) {
+            Q_EMIT dataChanged(index(row), index(row), {MenuOpenRole});
+        }
+    }
+}
+
+void ChatRowModel::setSelection(bool selectMode, const QSet<QString>& keys,
+                                std::function<bool(const im::MessageRecord&, int)> selectable,
+                                std::function<void(int)> toggle)
+{
+    const bool modeChanged = selectMode != m_selectMode;
+    const QSet<QString> changed = (keys - m_selectedKeys) + (m_selectedKeys - keys);
+    m_selectMode = selectMode;
+    m_selectedKeys = keys;
+    m_selectable = std::move(selectable);
+    m_toggleSelection = std::move(toggle);
+    if (modeChanged) {
+        announceAll({SelectModeRole, SelectableRole, SelectedRole});
+        return;
+    }
+    for (const QString& key : changed) {
+        const int row = rowOfMessage(key);
+        if (row >= 0) {
+            Q_EMIT dataChanged(index(row), index(row), {SelectedRole});
+        }
+    }
+}
+
+void ChatRowModel::toggleSelection(int row)
+{
+    if (m_selectMode && m_toggleSelection && row >= 0 && row < count()) {
+        m_toggleSelection(row);
     }
 }
 

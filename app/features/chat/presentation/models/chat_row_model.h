@@ -52,6 +52,7 @@ public:
         FriendAccepted,
         GroupTips,
         Loading,
+        Merged,
     };
     Q_ENUM(RowKind)
 
@@ -91,6 +92,17 @@ public:
         UploadFailedRole,
         UploadErrorTextRole,
         UploadLocalPathRole,
+        MergedTitleRole,
+        MergedAbstractsRole,
+        MenuOpenRole,
+        SelectModeRole,
+        SelectableRole,
+        SelectedRole,
+        // A text with mentions as rich text with tappable mentions; empty without any.
+        MentionRichTextRole,
+        // The quote of a reply: {"messageId", "conversationId", "senderName", "preview"}, empty
+        // when the message quotes none.
+        ReplyRole,
     };
     Q_ENUM(Role)
 
@@ -113,6 +125,14 @@ public:
     void setTimeShownKey(const std::optional<QString>& key);
     const std::optional<QString>& timeShownKey() const { return m_timeShownKey; }
     void setComparisonOverrides(const QHash<QString, bool>& overrides);
+    // The message whose action menu is open (its row is tinted), and multi-select: whether it is
+    // on, which keys are selected and which messages may be; a row's tap in that mode goes to
+    // `toggleSelection`, which hands it to the handler.
+    void setMenuMessageKey(const QString& key);
+    void setSelection(bool selectMode, const QSet<QString>& keys,
+                      std::function<bool(const im::MessageRecord&, int sendStatus)> selectable,
+                      std::function<void(int row)> toggle);
+    Q_INVOKABLE void toggleSelection(int row);
     void setProfileRequester(ProfileRequester requester)
     {
         m_profileRequester = std::move(requester);
@@ -222,6 +242,11 @@ private:
     QSet<QString> m_recalledIds;
     std::optional<QString> m_timeShownKey;
     QHash<QString, bool> m_comparisonOverrides;
+    QString m_menuMessageKey;
+    bool m_selectMode = false;
+    QSet<QString> m_selectedKeys;
+    std::function<bool(const im::MessageRecord&, int)> m_selectable;
+    std::function<void(int)> m_toggleSelection;
     QLocale m_locale;
     ProfileRequester m_profileRequester;
     mutable QSet<QString> m_requestedProfiles;

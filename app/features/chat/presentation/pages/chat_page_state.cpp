@@ -73,10 +73,10 @@ ChatPageState::ChatPageState(QObject* parent)
 
 ChatPageState::~ChatPageState()
 {
-    // Leaving the chat, however the page went: it is no longer the one in front (unless another
-    // page made its own chat active meanwhile), and what was shown counts as read.
+    // Leaving the chat, however the page went: it is no longer in front (a page opened before it
+    // and still open is again), and what was shown counts as read.
     m_chatSubscription = {};
-    if (m_activeChat && m_targetSet) {
+    if (m_activeChat && m_targetSet && m_entered) {
         m_activeChat->clearActive(m_target);
     }
     if (ChatNotifier* chat = m_chat) {
@@ -784,6 +784,14 @@ void ChatPageState::requestMessageMenu(int row, const QRectF& bubbleRect, bool i
     Q_EMIT messageMenuRequested(key, anchor);
 }
 
+void ChatPageState::requestMergedHistory(int row)
+{
+    const QString key = m_rows ? m_rows->messageKeyAt(row) : QString();
+    if (!key.isEmpty() && m_rows->kindAt(row) == ChatRowModel::RowKind::Merged) {
+        Q_EMIT mergedHistoryRequested(key);
+    }
+}
+
 void ChatPageState::openInfoPage()
 {
     if (m_container && infoPageAvailable()) {
@@ -929,6 +937,11 @@ void ChatPageState::revokeMessage(const QString& key, const QJSValue& done)
 
 void ChatPageState::translateMessage(const QString& key, const QJSValue& done)
 {
+    // A translation asked for shows once it comes, whatever the chat's expansion.
+    if (m_rows && !key.isEmpty() && !m_comparisonOverrides.value(key, false)) {
+        m_comparisonOverrides.insert(key, true);
+        m_rows->setComparisonOverrides(m_comparisonOverrides);
+    }
     run(
         QStringLiteral("Translate message"),
         [chat = m_chat, key]() -> QCoro::Task<void> { return chat->translateMessage(key); }, done);

@@ -97,6 +97,9 @@ public:
     void setEmbedded(bool embedded);
 
     ChatNotifier* chat() const { return m_chat; }
+    ProviderContainer* container() const { return m_container; }
+    // The texts of the interface language.
+    const AppLocalizations& texts() const;
     QAbstractItemModel* rows() const;
     ChatRowModel* rowModel() const { return m_rows.get(); }
     bool isWorkGroup() const { return m_target.kind == ChatKind::workGroup; }
@@ -145,6 +148,8 @@ public:
     Q_INVOKABLE void requestMessageMenu(int row, const QRectF& bubbleRect, bool isSelf,
                                         const QVariant& tapPosition, const QString& translatedText);
     Q_INVOKABLE void openInfoPage();
+    // A tap on a merged-forward card: asks for its history (mergedHistoryRequested).
+    Q_INVOKABLE void requestMergedHistory(int row);
 
     // The image gallery of a tapped image row: {"images": [...], "initialIndex": n}, each image
     // as {"fileId", "fileName", "contentType", "checksum", "conversationId", "publicUrl"}.
@@ -179,6 +184,7 @@ public:
                                 const QString& content, const QJSValue& done = {});
     Q_INVOKABLE void unpinMessage(const QJSValue& done = {});
     Q_INVOKABLE void revokeMessage(const QString& key, const QJSValue& done = {});
+    // Marks the message expanded, then translates it on demand.
     Q_INVOKABLE void translateMessage(const QString& key, const QJSValue& done = {});
     Q_INVOKABLE void applyTranslationSettings(bool autoTranslate,
                                               bool comparisonTranslationExpanded, bool showOriginal,
@@ -202,12 +208,12 @@ Q_SIGNALS:
     // The action menu of the message with `key`, at `anchor`: {"bubbleRect", "isSelf"} and,
     // from a text bubble, {"tapPosition", "translatedText"} (absent when none).
     void messageMenuRequested(const QString& key, const QVariantMap& anchor);
+    // The history inside the merged-forward message with `key`.
+    void mergedHistoryRequested(const QString& key);
 
 private:
     using Operation = std::function<QCoro::Task<void>()>;
 
-    ProviderContainer* container() const { return m_container; }
-    const AppLocalizations& texts() const;
     QQuickItem* context() const;
     void onChatState(const ChatState& previous, const ChatState& next, bool first);
     void refreshTitle();

@@ -7,4 +7,27 @@ Column {
     id: area
 
     required property ChatPageState pageState
+
+    ChatBannersState {
+        id: banners
+        page: area.pageState
+    }
+
+    ChatPinnedBanner {
+        objectName: "pinnedBanner"
+        width: area.width
+        visible: banners.pinnedShown
+        text: banners.pinnedText
+        onTapped: banners.jumpToPinned()
+        onCloseTapped: banners.unpin()
+    }
+
+    ChatTodoBanner {
+        objectName: "todoBanner"
+        width: area.width
+        visible: banners.todoShown
+        preview: banners.todoPreview
+        count: banners.todoCount
+        onTapped: banners.openTodos()
+    }
 }

@@ -33,19 +33,21 @@ Rectangle {
 
     Column {
         id: titleColumn
+        // The title is bounded by the header, not by the column: the column's width follows its
+        // widest line, and bounding the title by it would shrink it to the "Work group" line.
+        readonly property real maxWidth: header.width - 2 * 64
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, header.width - 2 * 64)
+        width: Math.min(implicitWidth, maxWidth)
 
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
-            width: Math.min(implicitWidth, titleColumn.width)
             spacing: 4
 
             Text {
                 id: titleText
                 objectName: "chatTitle"
                 width: Math.min(implicitWidth,
-                                titleColumn.width - (muteMark.visible ? muteMark.width + 4 : 0))
+                                titleColumn.maxWidth - (muteMark.visible ? muteMark.width + 4 : 0))
                 anchors.verticalCenter: parent.verticalCenter
                 text: header.pageState.title
                 color: AppTheme.ink

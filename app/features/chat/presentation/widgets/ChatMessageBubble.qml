@@ -7,12 +7,15 @@ import Varmesh.Theme
 // A text message (and any message without a view of its own) in the row frame: the bubble with
 // the text content, "Read" with a double check under the user's own message once the peer read
 // it, and, left of an own message whose send failed, a red mark that sends it again. A tap on
-// the bubble shows or hides the detail time; the text can be selected with the mouse.
+// the bubble shows or hides the detail time; the text can be selected with the mouse. A reply
+// shows the message it quotes at the top of its bubble (a tap opens it). An own message's
+// translation shows as a status icon beside its bubble and, expanded, the result bubble below.
 ChatRowBase {
     id: row
 
     required property bool isSelf
     required property string text
+    required property string mentionRichText
     required property string senderName
     required property string avatarUrl
     required property string avatarInitial
@@ -25,6 +28,14 @@ ChatRowBase {
     required property bool translatable
     required property var translation
     required property bool comparisonExpanded
+    required property var reply
+    required property bool replyUnavailable
+
+    readonly property bool hasQuote: reply !== undefined && reply !== null
+                                     && reply.messageId !== undefined
+    readonly property bool ownIconShown: row.isSelf && content.display.iconState.length > 0
+    // The widest a bubble may be, less the room of an own message's translation icon.
+    readonly property real bubbleLimit: frame.columnWidth - (ownIconShown ? 26 : 0)
 
     ChatMessageRowFrame {
         id: frame
@@ -49,16 +60,38 @@ ChatRowBase {
                 objectName: "textBubble"
                 isSelf: row.isSelf
                 highlighted: row.highlighted
-                width: content.width + 24
-                height: content.height + 16
+                width: (row.hasQuote ? row.bubbleLimit - 24 : content.width) + 24
+                height: content.y + content.height + 8
+
+                Loader {
+                    id: quoteLoader
+                    x: 12
+                    y: 8
+                    active: row.hasQuote
+                    width: row.bubbleLimit - 24
+                    sourceComponent: ChatReplyPreview {
+                        objectName: "replyQuote"
+                        width: quoteLoader.width
+                        senderName: replies.quoteSenderName(row.reply)
+                        previewText: row.reply.preview
+                        unavailable: row.replyUnavailable
+                        onTapped: replies.openReply(row.reply)
+
+                        ChatReplyState {
+                            id: replies
+                            page: row.pageState
+                        }
+                    }
+                }
 
                 ChatTextContent {
                     id: content
                     x: 12
-                    y: 8
+                    y: 8 + (quoteLoader.item ? quoteLoader.item.height + 6 : 0)
                     LayoutMirroring.enabled: false
-                    maxWidth: frame.columnWidth - 24
+                    maxWidth: row.bubbleLimit - 24
                     text: row.text
+                    mentionRichText: row.mentionRichText
                     isSelf: row.isSelf
                     translatable: row.translatable
                     translation: row.translation
@@ -73,9 +106,16 @@ ChatRowBase {
                     anchors.fill: parent
                     TapHandler {
                         gesturePolicy: TapHandler.DragThreshold
-                        onTapped: {
-                            if (!menuGesture.longPressed)
-                                row.pageState.toggleTime(row.index)
+                        onTapped: eventPoint => {
+                            if (menuGesture.longPressed)
+                                return
+                            // The quote and the translation's controls answer their own taps.
+                            const at = eventPoint.position
+                            if (content.takesTapAt(shell.mapToItem(content, at.x, at.y))
+                                    || (quoteLoader.item && quoteLoader.item.contains(
+                                            shell.mapToItem(quoteLoader.item, at.x, at.y))))
+                                return
+                            row.pageState.toggleTime(row.index)
                         }
                     }
                 }
@@ -109,6 +149,33 @@ ChatRowBase {
                     cursorShape: Qt.PointingHandCursor
                     onTapped: row.pageState.retrySend(row.index)
                 }
+            }
+
+            ChatTranslationStatusIcon {
+                objectName: "ownTranslationIcon"
+                y: 6
+                visible: row.ownIconShown
+                iconState: content.display.iconState
+                tappable: iconState !== "loading"
+                onTapped: {
+                    if (iconState === "ready" || iconState === "expanded")
+                        content.toggle()
+                    else
+                        content.translate()
+                }
+            }
+        }
+
+        Loader {
+            objectName: "translationResult"
+            anchors.left: parent.left
+            active: content.display.resultShown
+            sourceComponent: ChatTranslationResultBubble {
+                objectName: "translationResultBubble"
+                maxWidth: frame.columnWidth
+                lines: content.display.resultLines
+                loading: content.display.resultLoading
+                streamText: content.display.resultStreamText
             }
         }
 

@@ -219,6 +219,12 @@ ListView {
             }
         }
         DelegateChoice {
+            roleValue: ChatRowModel.Merged
+            ChatMergerMessageBubble {
+                listView: list
+            }
+        }
+        DelegateChoice {
             roleValue: ChatRowModel.Revoked
             ChatRevokedMessageBubble {
                 listView: list

@@ -1,16 +1,26 @@
 import QtQuick
+import QtQuick.Controls.impl
 import Varmesh.Chat
+import Varmesh.ChatComposer
+import Varmesh.L10n
 import Varmesh.Theme
 
-// The text of a message bubble, selectable with the mouse, at most `maxWidth` wide. This is
-// where a message's translation shows: the row hands over the translation state (`translation`
-// as the holder keeps it, whether the message can be translated, whether an own message's
-// result is expanded) and the page state, whose translateMessage and toggleComparison act on
-// `rowIndex` and `messageKey`.
+// The text of a message bubble, selectable with the mouse, at most `maxWidth` wide, with the
+// message's translation. The row hands over the translation state (`translation` as the holder
+// keeps it, whether the message can be translated, whether its translation is expanded) and the
+// page state, whose translateMessage and toggleComparison act on `messageKey` and `rowIndex`.
+//
+// A received message shows its translation under its text (or instead of it, when the chat hides
+// the original) while expanded, with the icon that flips it; without one, the "Translate" link,
+// "Translating…" or the failure that retries. A running translation shows the text received so
+// far. An own message's icon and result bubble stand outside its bubble: `display` tells the
+// bubble what they show.
 Item {
     id: content
 
     property string text: ""
+    // The text with its mentions as tappable links; "" when it has none.
+    property string mentionRichText: ""
     property bool isSelf: false
     property real maxWidth: 200
     property bool translatable: false
@@ -19,31 +29,201 @@ Item {
     property ChatPageState pageState: null
     property int rowIndex: -1
     property string messageKey: ""
+    // The manual "Translate" link under a received message (off in a view of other messages).
+    property bool showManualTranslateAction: true
+    // The translation's taps act (translate, flip the expansion); without a page nothing would.
+    property bool offersActions: pageState !== null
+    readonly property alias display: display
 
     // The translated text shown at `point` (in this item), for the action menu of a long press;
     // "" over the original text.
     function translatedTextAt(point) {
-        return ""
+        if (!translationRow.visible)
+            return ""
+        const local = content.mapToItem(translationRow, point.x, point.y)
+        return translationRow.contains(local) ? display.translatedText : ""
     }
 
-    implicitWidth: original.width
-    implicitHeight: original.height
+    // Whether a tap at `point` (in this item) is one of the translation's own: its icon or action.
+    function takesTapAt(point) {
+        for (const item of [receivedIcon, rowIcon, actionRow]) {
+            if (!item.visible)
+                continue
+            const local = content.mapToItem(item, point.x, point.y)
+            if (local.x >= -4 && local.y >= -4 && local.x <= item.width + 4
+                    && local.y <= item.height + 4)
+                return true
+        }
+        return false
+    }
+
+    function translate() {
+        if (content.pageState && content.messageKey.length > 0)
+            content.pageState.translateMessage(content.messageKey)
+    }
+
+    function toggle() {
+        if (content.pageState)
+            content.pageState.toggleComparison(content.rowIndex)
+    }
+
+    ChatTranslationDisplay {
+        id: display
+        page: content.pageState
+        text: content.text
+        isSelf: content.isSelf
+        translation: content.translatable ? content.translation : ({})
+        expanded: content.comparisonExpanded
+        canTranslate: content.translatable && content.offersActions
+        canToggle: content.translatable && content.offersActions
+        manualAction: content.showManualTranslateAction
+    }
+
+    readonly property real iconSpace: display.iconBesideOriginal ? 20 : 0
+
+    implicitWidth: Math.min(maxWidth, Math.max(
+        display.originalShown ? original.width + iconSpace : 0,
+        display.iconRowShown ? 16 : 0,
+        translationRow.visible ? translationRow.implicitWidth : 0,
+        actionRow.visible ? actionRow.implicitWidth : 0))
+    implicitHeight: column.implicitHeight
     width: implicitWidth
     height: implicitHeight
 
-    TextEdit {
-        id: original
-        objectName: "messageText"
-        width: Math.min(content.maxWidth, Math.ceil(implicitWidth))
-        text: content.text
-        textFormat: TextEdit.PlainText
-        wrapMode: TextEdit.Wrap
-        readOnly: true
-        selectByMouse: true
-        persistentSelection: false
-        color: AppTheme.ink
-        selectionColor: AppTheme.brand
-        selectedTextColor: AppTheme.white
-        font.pixelSize: 14
+    Column {
+        id: column
+        width: content.width
+
+        Item {
+            objectName: "originalRow"
+            visible: display.originalShown
+            width: parent.width
+            height: original.height
+
+            TextEdit {
+                id: original
+                objectName: "messageText"
+                width: Math.min(content.maxWidth - content.iconSpace, Math.ceil(implicitWidth))
+                text: content.mentionRichText.length > 0 ? content.mentionRichText : content.text
+                textFormat: content.mentionRichText.length > 0 ? TextEdit.RichText
+                                                               : TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                readOnly: true
+                selectByMouse: true
+                persistentSelection: false
+                color: AppTheme.ink
+                selectionColor: AppTheme.brand
+                selectedTextColor: AppTheme.white
+                font.pixelSize: 14
+                onLinkActivated: link => {
+                    if (content.pageState)
+                        content.pageState.openMentionProfile(content.rowIndex,
+                                                             ChatMentionLinks.userIdOf(link))
+                }
+
+                HoverHandler {
+                    cursorShape: original.hoveredLink.length > 0 ? Qt.PointingHandCursor
+                                                                 : Qt.IBeamCursor
+                }
+            }
+
+            ChatTranslationStatusIcon {
+                id: receivedIcon
+                objectName: "receivedTranslationIcon"
+                visible: display.iconBesideOriginal
+                anchors.left: original.right
+                anchors.leftMargin: 4
+                anchors.bottom: original.bottom
+                anchors.bottomMargin: 2
+                iconState: display.iconState
+                tappable: true
+                onTapped: content.toggle()
+            }
+        }
+
+        Item {
+            objectName: "iconRow"
+            visible: display.iconRowShown
+            width: parent.width
+            height: 18
+
+            ChatTranslationStatusIcon {
+                id: rowIcon
+                anchors.right: parent.right
+                iconState: display.iconState
+                tappable: true
+                onTapped: content.toggle()
+            }
+        }
+
+        ChatDashedDivider {
+            objectName: "translationDivider"
+            visible: display.dividerShown
+            width: parent.width
+        }
+
+        Row {
+            id: translationRow
+            objectName: "translationRow"
+            visible: display.translationShown
+            spacing: 6
+
+            ChatTranslationTag {
+                id: translationTag
+                y: 2
+                text: AppTexts.texts.text("chatDisplayTranslationTag")
+            }
+
+            TextEdit {
+                id: translated
+                objectName: "translatedText"
+                width: Math.min(content.maxWidth - 6 - translationTag.width, Math.ceil(implicitWidth))
+                text: display.translatedText
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                readOnly: true
+                selectByMouse: true
+                persistentSelection: false
+                color: AppTheme.ink
+                selectionColor: AppTheme.brand
+                selectedTextColor: AppTheme.white
+                font.pixelSize: 13
+            }
+        }
+
+        Row {
+            id: actionRow
+            objectName: "translationAction"
+            visible: display.action.length > 0
+            spacing: 4
+
+            IconImage {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: display.action === "translate"
+                width: 14
+                height: 14
+                sourceSize: Qt.size(14, 14)
+                source: "qrc:/assets/icons/chat/translate.svg"
+                color: AppTheme.brand
+            }
+
+            Text {
+                objectName: "translationActionText"
+                width: Math.min(content.maxWidth - (display.action === "translate" ? 18 : 0),
+                                implicitWidth)
+                text: display.actionTextKey.length > 0 ? AppTexts.texts.text(display.actionTextKey)
+                                                       : ""
+                color: display.action === "error" ? AppTheme.error : AppTheme.brand
+                font.pixelSize: 12
+                font.bold: display.action === "translate"
+                wrapMode: Text.Wrap
+            }
+
+            TapHandler {
+                enabled: display.actionTappable
+                cursorShape: Qt.PointingHandCursor
+                onTapped: content.translate()
+            }
+        }
     }
 }

@@ -5,11 +5,15 @@
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/models/chat_contact_card_payload.h"
 #include "features/chat/models/chat_file_message_payload.h"
+#include "features/chat/models/chat_reply.h"
+#include "features/chat/presentation/actions/chat_multi_select_state.h"
 #include "features/chat/presentation/models/chat_row_model.h"
 #include "features/chat/presentation/pages/chat_page_state.h"
 #include "features/chat/providers/active_chat_notifier.h"
 #include "features/chat/providers/chat_notifier.h"
+#include "features/chat/providers/group_todo_notifier.h"
 #include "features/contacts/models/user_profile_args.h"
+#include "features/favorites/data/favorites_repository.h"
 #include "features/im/providers/im_connection_notifier.h"
 #include "features/messages/providers/conversation_display_names_notifier.h"
 #include "features/messages/providers/conversation_list_notifier.h"
@@ -17,12 +21,16 @@
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 #include "im/fake_im_sdk.h"
 #include "im/message_factory.h"
+#include "localserver/http/fault_injector.h"
+#include "localserver/testing/test_client.h"
+#include "localserver/testing/test_server.h"
 #include "shared/widgets/app_toast.h"
 #include "support/fake_im_qml_app.h"
 #include "support/wait_for_task.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -210,7 +218,197 @@ private:
         return message ? message->property("text").toString() : QString();
     }
 
+    // Asks the local server, through its development surface, for what a test needs.
+    void dev(const QByteArray& method, const QString& path, const QJsonObject& body = {})
+    {
+        localserver::TestClient client(m_app->server->baseUrl(), m_app->server->devKey());
+        QVERIFY(client.dev(method, path, body).isOk());
+    }
+
+    QObject* translationSettings()
+    {
+        return findItem(m_page, QStringLiteral("chatTranslationBar"))
+            ->property("settings")
+            .value<QObject*>();
+    }
+
+    QString shownText(QQuickItem* root, const QString& name)
+    {
+        QQuickItem* item = root ? findItem(root, name) : nullptr;
+        return item && item->isVisible() ? item->property("text").toString() : QString();
+    }
+
+    // The open action menu, or null.
+    QQuickItem* menuLayer()
+    {
+        return findItem(m_page->window()->contentItem(), QStringLiteral("menuLayer"));
+    }
+
+    // The labels of the open menu's entries, in order.
+    QStringList menuLabels()
+    {
+        QStringList labels;
+        QQuickItem* panel = findItem(m_page->window()->contentItem(), QStringLiteral("menuPanel"));
+        for (QQuickItem* label : findItems(panel, QStringLiteral("menuEntryLabel"))) {
+            labels.append(label->property("text").toString());
+        }
+        return labels;
+    }
+
+    void openMenuOf(const QString& key)
+    {
+        const int row = rows()->rowOfMessage(key);
+        QVERIFY(row >= 0);
+        state()->requestMessageMenu(row, QRectF(300, 300, 200, 40), false, QVariant(), QString());
+        QTRY_VERIFY(menuLayer());
+    }
+
+    void chooseEntry(const QString& icon)
+    {
+        QQuickItem* entry =
+            findItem(m_page->window()->contentItem(), QStringLiteral("menuEntry_") + icon);
+        QVERIFY(entry);
+        // The panel has faded in.
+        QQuickItem* panel = findItem(m_page->window()->contentItem(), QStringLiteral("menuPanel"));
+        QTRY_COMPARE(panel->opacity(), 1.0);
+        clickItem(entry);
+        QTRY_VERIFY(!menuLayer());
+    }
+
+    ChatMultiSelectState* selection()
+    {
+        return m_page->property("selection").value<ChatMultiSelectState*>();
+    }
+
+    qint64 storedFavorites()
+    {
+        return waitForTask(container()
+                               .read(favoritesRepositoryProvider)
+                               .fetchList(0, QString(), std::nullopt))
+            .total;
+    }
+
 private Q_SLOTS:
+    void theMenuTintsItsRowAndClosesWithoutActing()
+    {
+        m_sdk->seedMessages({text("t", now() - 20, true), text("p", now() - 10)});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("t") >= 0, kWait);
+        openMenuOf("t");
+        // Russian: the own text of a moment ago has every entry, Recall last.
+        QCOMPARE(menuLabels(),
+                 (QStringList{"Ответить", "Копировать", "Переслать", "В избранное", "Перевести",
+                              "Закрепить", "Задача", "Выбрать", "Отозвать"}));
+        const int row = rows()->rowOfMessage("t");
+        QVERIFY(rows()->data(rows()->index(row), ChatRowModel::MenuOpenRole).toBool());
+        // A click outside the panel closes it, untints the row and runs nothing.
+        QTest::mouseClick(m_page->window(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(!menuLayer());
+        QVERIFY(!rows()->data(rows()->index(row), ChatRowModel::MenuOpenRole).toBool());
+        QVERIFY(!selection()->active());
+        QVERIFY(state()->replyDraft() == std::nullopt);
+
+        // Reply from the menu quotes the message.
+        openMenuOf("p");
+        chooseEntry(QStringLiteral("reply"));
+        QTRY_COMPARE(state()->replyToMessageKey(), QStringLiteral("p"));
+    }
+
+    void pinFromTheMenuPinsAndSaysSo()
+    {
+        m_sdk->seedMessages({text("p", now() - 10)});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("p") >= 0, kWait);
+        openMenuOf("p");
+        chooseEntry(QStringLiteral("pin"));
+        QTRY_VERIFY_WITH_TIMEOUT(chat(kWangChat).state().pinnedMessage.has_value(), kWait);
+        QCOMPARE(chat(kWangChat).state().pinnedMessage->messageId, QStringLiteral("p"));
+        QTRY_COMPARE(currentToastText(), QStringLiteral("Сообщение закреплено"));
+    }
+
+    void multiSelectKeepsOnlyTheFailedFavoritesSelected()
+    {
+        QList<im::MessageRecord> seeded;
+        for (int i = 1; i <= 5; ++i) {
+            seeded.append(text(QStringLiteral("m%1").arg(i), now() - 100 + i));
+        }
+        m_sdk->seedMessages(seeded);
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("m5") >= 0, kWait);
+        openMenuOf("m3");
+        chooseEntry(QStringLiteral("checklist"));
+        QVERIFY(selection()->active());
+        // The others are picked by a tap on their rows, newest first.
+        for (const QString key : {"m5", "m4", "m2", "m1"}) {
+            rows()->toggleSelection(rows()->rowOfMessage(key));
+        }
+        QCOMPARE(selection()->selectedCount(), 5);
+        QVERIFY(rows()
+                    ->data(rows()->index(rows()->rowOfMessage("m1")), ChatRowModel::SelectedRole)
+                    .toBool());
+
+        // The backend takes two, then refuses the third.
+        localserver::FaultInjector& faults = m_app->server->context().faults();
+        localserver::Fault pass;
+        pass.method = QStringLiteral("POST");
+        pass.path = QStringLiteral("/api/app/v1/favorites");
+        pass.remaining = 2;
+        faults.add(pass);
+        localserver::Fault refuse = pass;
+        refuse.status = 500;
+        refuse.code = QStringLiteral("INTERNAL_ERROR");
+        refuse.remaining = 1;
+        faults.add(refuse);
+
+        selection()->favoriteSelected();
+        QTRY_COMPARE_WITH_TIMEOUT(currentToastText(),
+                                  QStringLiteral("Не удалось добавить в избранное. Повторите "
+                                                 "попытку позже."),
+                                  kWait);
+        QCOMPARE(storedFavorites(), 2);
+        // The two oldest were added: the rest stays selected, the mode stays on.
+        QVERIFY(selection()->active());
+        QCOMPARE(selection()->selectedKeys(), (QSet<QString>{"m3", "m4", "m5"}));
+
+        // Another try adds only those three, and ends the mode.
+        selection()->favoriteSelected();
+        QTRY_VERIFY_WITH_TIMEOUT(!selection()->active(), kWait);
+        QCOMPARE(storedFavorites(), 5);
+        QTRY_COMPARE(currentToastText(), QStringLiteral("Добавлено в избранное"));
+    }
+
+    void aRecalledSelectionIsNeitherFavoritedNorForwarded()
+    {
+        m_sdk->seedMessages({text("a", now() - 30), text("b", now() - 20)});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("b") >= 0, kWait);
+        selection()->enter(QStringLiteral("a"));
+        selection()->toggle(QStringLiteral("b"));
+        QCOMPARE(selection()->selectedMessages().size(), 2);
+        m_sdk->raiseMessageRecalled(QStringLiteral("b"), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->kindAt(rows()->rowOfMessage("b")) == Kind::Revoked, kWait);
+        QCOMPARE(selection()->selectedMessages().size(), 1);
+        QCOMPARE(selection()->selectedMessages().first().msgID, QStringLiteral("a"));
+    }
+
+    void aMergedForwardShowsItsCard()
+    {
+        im::MessageRecord merged = base("merged", now() - 5, false, kWangChat);
+        im::MergerElem merger;
+        merger.title = QStringLiteral("   ");
+        merger.abstractList = {"a: 1", "b: 2", "c: 3", "d: 4", "e: 5"};
+        merged.setElement(merger);
+        m_sdk->seedMessages({merged});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("merged") >= 0, kWait);
+        const int row = rows()->rowOfMessage("merged");
+        QCOMPARE(rows()->kindAt(row), Kind::Merged);
+        QTRY_VERIFY(findItem(m_page, QStringLiteral("mergerBubble")));
+        // A title of blanks reads "Chat History"; three of the five abstracts show.
+        QCOMPARE(findItem(m_page, QStringLiteral("mergerTitle"))->property("text").toString(),
+                 QStringLiteral("История чата"));
+        QCOMPARE(findItems(m_page, QStringLiteral("mergerAbstract")).size(), 3);
+    }
     void init()
     {
         m_app = std::make_unique<FakeImQmlApp>(QSize(900, 700));
@@ -352,6 +550,10 @@ private Q_SLOTS:
                  file->mapRectToScene(QRectF(0, 0, file->width(), file->height())));
         QCOMPARE(anchor.value("isSelf").toBool(), false);
         QVERIFY(!anchor.contains("tapPosition"));
+        // The menu that opened is dismissed before the next press.
+        QTRY_VERIFY(findItem(window->contentItem(), QStringLiteral("menuLayer")));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!findItem(window->contentItem(), QStringLiteral("menuLayer")));
 
         // A long press on the user's own text: its place and the pointer's.
         QQuickItem* textBubble = findItem(m_page, QStringLiteral("textBubble"));
@@ -414,6 +616,8 @@ private Q_SLOTS:
             .updateGroupTitle(kGroupId, QStringLiteral("Языковой обмен 🌏"));
         QTRY_COMPARE(state()->title(), QStringLiteral("Языковой обмен 🌏"));
         QVERIFY(findItem(m_page, QStringLiteral("workGroupLine"))->isVisible());
+        // A title longer than the line under it, with room in the header, is shown whole.
+        QTRY_VERIFY(!findItem(m_page, QStringLiteral("chatTitle"))->property("truncated").toBool());
     }
 
     void muteFollowsTheConversationList()
@@ -719,6 +923,278 @@ private Q_SLOTS:
         QVERIFY(state()->replyDraftValue().isEmpty());
         QVERIFY(state()->replyToMessageKey().isEmpty());
         QCOMPARE(changed.size(), 3);
+    }
+
+    // A received translation shows in its bubble as it streams, a piece at a time, and ends as
+    // the kept translation without "Translating…".
+    void anIncomingTranslationGrowsInItsBubbleAndEnds()
+    {
+        open(kWangChat);
+        ChatNotifier& holder = chat(kWangChat);
+        // Expanded, so that the text shows; the language stays, so nothing goes to the backend.
+        waitForTask(holder.applyTranslationSettings(true, true, true, QStringLiteral("ru")));
+        dev("POST", "/__dev/translation/scripts",
+            {{"session_id", kWangChat.conversationId()},
+             {"deltas", QJsonArray{"Как ", "у ", "тебя ", "дела?"}},
+             {"pause_ms", 250}});
+        im::MessageRecord incoming = base(QStringLiteral("in1"), now(), false, kWangChat);
+        incoming.setElement(im::TextElem{QStringLiteral("你最近怎么样？")});
+        m_sdk->raiseNewMessage(incoming);
+        QTRY_VERIFY_WITH_TIMEOUT(delegateOf(QStringLiteral("in1")), kWait);
+
+        QStringList seen;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QString shown = shownText(delegateOf("in1"), "translatedText");
+                if (!shown.isEmpty() && (seen.isEmpty() || seen.constLast() != shown)) {
+                    seen.append(shown);
+                }
+                return holder.state().translations.value("in1").status ==
+                       MessageTranslationStatus::done;
+            },
+            kWait);
+        QCOMPARE(holder.state().translations.value("in1").status, MessageTranslationStatus::done);
+        // Pieces in order, each the one before and more.
+        QVERIFY2(seen.size() >= 3, qPrintable(seen.join(u'|')));
+        for (qsizetype i = 1; i + 1 < seen.size(); ++i) {
+            QVERIFY2(seen.at(i).startsWith(seen.at(i - 1)), qPrintable(seen.join(u'|')));
+        }
+        QTRY_VERIFY(!shownText(delegateOf("in1"), "translatedText").isEmpty());
+        QCOMPARE(shownText(delegateOf("in1"), "translationActionText"), QString());
+        QCOMPARE(shownText(delegateOf("in1"), "translatedText"),
+                 holder.state().translations.value("in1").translatedText.value_or(QString()));
+    }
+
+    // The button opens one sheet however often it is pressed; "Done" applies the sheet's copy,
+    // and while the backend refuses the new language the sheet's flag holds until the apply has
+    // ended, then the error shows and the previous settings come back.
+    void theSettingsSheetAppliesOnceAndAFailedSaveRollsBack()
+    {
+        open(kWangChat);
+        ChatNotifier& holder = chat(kWangChat);
+        QObject* settings = translationSettings();
+        QSignalSpy sheets(settings, SIGNAL(sheetRequested()));
+        QQuickItem* fab = findItem(m_page, QStringLiteral("translationFab"));
+        QCOMPARE(shownText(fab, "translationBadge"), QStringLiteral("РУ"));
+        clickItem(fab);
+        clickItem(fab);
+        state()->openTranslationSettings();
+        QCOMPARE(sheets.size(), 1);
+        QTRY_VERIFY(findItem(m_host->window().contentItem(), "translationSettingsDone"));
+        QCOMPARE(shownText(m_host->window().contentItem(), "translationSettingsTitle"),
+                 QStringLiteral("Настройки перевода"));
+        QQuickItem* languageField = findItem(m_host->window().contentItem(), "targetLanguageField");
+        QCOMPARE(shownText(languageField, "selectorValue"), QStringLiteral("Русский"));
+
+        dev("POST", "/__dev/faults",
+            {{"method", "PUT"},
+             {"path", "/api/app/v1/conversations/{conversationId}/translation-preference"},
+             {"status", 503},
+             {"code", "SERVICE_UNAVAILABLE"},
+             {"delay_ms", 600},
+             {"count", 1}});
+        settings->setProperty("targetLanguageCode", QStringLiteral("en"));
+        settings->setProperty("comparisonExpanded", true);
+        QCOMPARE(shownText(languageField, "selectorValue"), QStringLiteral("English"));
+        clickItem(findItem(m_host->window().contentItem(), "translationSettingsDone"));
+        // Shown at once, and the sheet is going; its flag stays while the apply runs.
+        QCOMPARE(holder.state().targetLanguage, QStringLiteral("en"));
+        QTRY_COMPARE(shownText(fab, "translationBadge"), QStringLiteral("EN"));
+        QVERIFY(settings->property("sheetOpen").toBool());
+        state()->openTranslationSettings();
+        QCOMPARE(sheets.size(), 1);
+
+        QTRY_COMPARE_WITH_TIMEOUT(currentToastText(),
+                                  QStringLiteral("Запрос не выполнен. Попробуйте позже"), kWait);
+        QCOMPARE(holder.state().targetLanguage, QStringLiteral("ru"));
+        QVERIFY(!holder.state().comparisonTranslationExpanded);
+        QCOMPARE(shownText(fab, "translationBadge"), QStringLiteral("РУ"));
+        QVERIFY(!settings->property("sheetOpen").toBool());
+        state()->openTranslationSettings();
+        QCOMPARE(sheets.size(), 2);
+    }
+
+    // A settings apply that fails after a newer one was made leaves the newer choice.
+    void aFailedApplyLeavesANewerChoice()
+    {
+        open(kWangChat);
+        ChatNotifier& holder = chat(kWangChat);
+        dev("POST", "/__dev/faults",
+            {{"method", "PUT"},
+             {"path", "/api/app/v1/conversations/{conversationId}/translation-preference"},
+             {"status", 503},
+             {"code", "SERVICE_UNAVAILABLE"},
+             {"delay_ms", 600},
+             {"count", 1}});
+        QCoro::Task<void> refused =
+            holder.applyTranslationSettings(true, false, true, QStringLiteral("en"));
+        QTest::qWait(100);
+        waitForTask(holder.applyTranslationSettings(false, true, true, QStringLiteral("zh")));
+        bool failed = false;
+        try {
+            waitForTask(std::move(refused));
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QCOMPARE(holder.state().targetLanguage, QStringLiteral("zh"));
+        QVERIFY(!holder.state().sessionAutoTranslate);
+        QVERIFY(holder.state().comparisonTranslationExpanded);
+    }
+
+    // The partner's language shows beside the button once the partner chose one for the chat.
+    void thePeerChipFollowsThePartnersChoice()
+    {
+        open(kWangChat);
+        QQuickItem* chip = findItem(m_page, QStringLiteral("peerLanguageChip"));
+        // 王小明's default language, fetched when the chat opened.
+        QTRY_VERIFY_WITH_TIMEOUT(chip->isVisible(), kWait);
+        QCOMPARE(shownText(chip, "peerLanguageText"), QStringLiteral("Собеседник · 中文"));
+        m_sdk->raiseNewMessage(
+            custom(QStringLiteral("sync"), now(),
+                   json(QJsonObject{{"biz", "varmesh.peer_translation_preference"},
+                                    {"conversation_id", QString(u"c2c_" + kAnnaId)},
+                                    {"target_language", "RU"}})));
+        QTRY_COMPARE(shownText(chip, "peerLanguageText"), QStringLiteral("Собеседник · Русский"));
+        container().read(localeProvider).setLocale(QLocale(QStringLiteral("zh")));
+        QTRY_COMPARE(shownText(chip, "peerLanguageText"), QStringLiteral("对方 · 俄语"));
+    }
+
+    // A pin shows above the messages: a tap jumps to the message, the cross unpins it.
+    void thePinnedBannerJumpsAndUnpins()
+    {
+        QList<im::MessageRecord> history;
+        for (int i = 0; i < 20; ++i) {
+            history.append(text(QStringLiteral("m%1").arg(i), now() - 1000 + i));
+        }
+        m_sdk->seedMessages(history);
+        open(kWangChat);
+        QTRY_COMPARE_WITH_TIMEOUT(rows()->rowCount(), 20, kWait);
+        QQuickItem* banner = findItem(m_page, QStringLiteral("pinnedBanner"));
+        QVERIFY(!banner->isVisible());
+        ChatNotifier& holder = chat(kWangChat);
+        waitForTask(holder.pinMessage(QStringLiteral("m2"), QStringLiteral("Wang"),
+                                      QStringLiteral("text m2")));
+        QTRY_VERIFY(banner->isVisible());
+        QCOMPARE(shownText(banner, "pinnedText"), QStringLiteral("Wang: text m2"));
+        QSignalSpy brought(state(), &ChatPageState::bringIntoViewRequested);
+        clickItem(findItem(banner, "pinnedText"));
+        QTRY_COMPARE_WITH_TIMEOUT(brought.size(), 1, kWait);
+        QCOMPARE(brought.at(0).at(0).toString(), QStringLiteral("m2"));
+        QCOMPARE(holder.state().highlightMessageId, std::optional(QStringLiteral("m2")));
+
+        container().read(localeProvider).setLocale(QLocale(QStringLiteral("zh")));
+        QTRY_COMPARE(shownText(banner, "pinnedText"), QStringLiteral("Wang：text m2"));
+        clickItem(findItem(banner, "unpinButton"));
+        QTRY_VERIFY(!banner->isVisible());
+        QVERIFY(!holder.state().pinnedMessage);
+        // The cross only unpins.
+        QTest::qWait(200);
+        QCOMPARE(brought.size(), 1);
+    }
+
+    // Only a work group has to-dos: a one-to-one chat neither shows the banner nor loads a list.
+    void theToDoBannerBelongsToWorkGroups()
+    {
+        open(kWangChat);
+        QVERIFY(!findItem(m_page, QStringLiteral("todoBanner"))->isVisible());
+        QVERIFY(!container().exists(groupTodoProvider(kWangChat.conversationId())));
+        m_loader->setProperty("active", false);
+
+        open(kTeamChat);
+        GroupTodoNotifier& todos = container().read(groupTodoProvider(kTeamChat.conversationId()));
+        QTRY_VERIFY_WITH_TIMEOUT(!todos.state().isLoading, kWait);
+        QQuickItem* banner = findItem(m_page, QStringLiteral("todoBanner"));
+        QVERIFY(!banner->isVisible());
+        QJsonObject created{{"biz", "varmesh.group_todo"},
+                            {"action", "created"},
+                            {"conversation_id", kTeamChat.conversationId()},
+                            {"operator_name", "Wang"},
+                            {"todo", QJsonObject{{"id", "t1"},
+                                                 {"title", "Подготовить темы для разговора"},
+                                                 {"created_at", "2026-01-01T10:00:00Z"}}}};
+        im::MessageRecord event = custom("todo1", now(), json(created), false, kTeamChat);
+        event.sentByService = true;
+        m_sdk->raiseNewMessage(event);
+        QTRY_VERIFY_WITH_TIMEOUT(banner->isVisible(), kWait);
+        QCOMPARE(shownText(banner, "todoBannerText"),
+                 QStringLiteral("Задачи · Подготовить темы для разговора"));
+        QCOMPARE(shownText(banner, "todoBannerCount"), QStringLiteral("1"));
+        // The tap opens the to-do page, once the chat's side pages have it.
+        DesktopDetailPaneNotifier& pane = container().read(desktopDetailPaneProvider);
+        const int depth = pane.depth();
+        clickItem(banner);
+        QCOMPARE(pane.depth(), depth + (ChatPageState::todoPageAvailable() ? 1 : 0));
+    }
+
+    // A reply's quote names the message it quotes and opens it; a recalled one reads as
+    // unavailable, a quote of another chat cannot be opened, and the user's own message is
+    // named as their pins name it.
+    void quotesOpenTheirMessageOrSayWhyNot()
+    {
+        const QString conversation = QStringLiteral("c2c:") + kWangId + u':' + kAnnaId;
+        im::MessageRecord quotingPeer = text("r1", now() - 10);
+        quotingPeer.cloudCustomData =
+            ChatReply::quoting("w1", conversation, "Wang", "text w1").encode();
+        im::MessageRecord quotingOwn = text("r2", now() - 9);
+        quotingOwn.cloudCustomData =
+            ChatReply::quoting("a1", conversation, "u1000002", "text a1").encode();
+        im::MessageRecord quotingElsewhere = text("r3", now() - 8);
+        quotingElsewhere.cloudCustomData =
+            ChatReply::quoting("x1", "group_other", "Wang", "far away").encode();
+        m_sdk->seedMessages({text("w1", now() - 30), text("a1", now() - 20, true), quotingPeer,
+                             quotingOwn, quotingElsewhere});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(delegateOf("r1") && delegateOf("r2") && delegateOf("r3"), kWait);
+        const QString ownName = container().read(authProvider).state().user()->displayName;
+        QCOMPARE(shownText(delegateOf("r1"), "replySenderName"), QStringLiteral("Wang"));
+        QCOMPARE(shownText(delegateOf("r1"), "replyPreviewText"), QStringLiteral("text w1"));
+        QCOMPARE(shownText(delegateOf("r2"), "replySenderName"), ownName);
+
+        QSignalSpy brought(state(), &ChatPageState::bringIntoViewRequested);
+        clickItem(findItem(delegateOf("r1"), "replyQuote"));
+        QTRY_COMPARE_WITH_TIMEOUT(brought.size(), 1, kWait);
+        QCOMPARE(brought.at(0).at(0).toString(), QStringLiteral("w1"));
+        // The quote's tap is the quote's: the detail time stays hidden.
+        QVERIFY(!rows()
+                     ->data(rows()->index(rows()->rowOfMessage("r1")), ChatRowModel::ShowTimeRole)
+                     .toBool());
+
+        clickItem(findItem(delegateOf("r3"), "replyQuote"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            currentToastText(),
+            QStringLiteral("Сообщение не найдено. Возможно, оно ещё не загружено."), kWait);
+        QCOMPARE(brought.size(), 1);
+
+        m_sdk->raiseMessageRecalled(QStringLiteral("w1"), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(shownText(delegateOf("r1"), "replyPreviewText"),
+                                  QStringLiteral("Исходное сообщение недоступно"), kWait);
+        clickItem(findItem(delegateOf("r1"), "replyQuote"));
+        QTRY_COMPARE_WITH_TIMEOUT(currentToastText(),
+                                  QStringLiteral("Исходное сообщение недоступно"), kWait);
+    }
+
+    // The reply being written shows above the composer until it is cancelled.
+    void theReplyBeingWrittenShowsAboveTheComposer()
+    {
+        m_sdk->seedMessages({text("w1", now() - 30)});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(delegateOf("w1"), kWait);
+        QQuickItem* preview = findItem(m_page, QStringLiteral("composerReplyPreview"));
+        QVERIFY(!preview->isVisible());
+        QVERIFY(state()->beginReply(QStringLiteral("w1")));
+        QTRY_VERIFY(preview->isVisible() && preview->height() > 0 &&
+                    findItem(preview, "replySenderName")->width() > 0);
+        QCOMPARE(shownText(preview, "replySenderName"), QStringLiteral("Wang"));
+        QCOMPARE(shownText(preview, "replyPreviewText"), QStringLiteral("text w1"));
+        QSignalSpy brought(state(), &ChatPageState::bringIntoViewRequested);
+        clickItem(findItem(preview, "replySenderName"));
+        QTRY_COMPARE_WITH_TIMEOUT(brought.size(), 1, kWait);
+        clickItem(findItem(preview, "cancelReplyButton"));
+        QTRY_VERIFY(!preview->isVisible());
+        QVERIFY(state()->replyDraftValue().isEmpty());
+        QTest::qWait(200);
+        QCOMPARE(brought.size(), 1);
     }
 
     void aPageKeepsItsConversationForItsWholeLife()

@@ -7,6 +7,7 @@
 #include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/data/work_group_repository.h"
+#include "features/chat/models/work_group_exception.h"
 #include "features/chat/providers/group_members_notifier.h"
 #include "im/im_codes.h"
 #include "localserver/im/im_test_bench.h"
@@ -226,6 +227,58 @@ private Q_SLOTS:
         QVERIFY(waitForTask(members.inviteMembers({QStringLiteral("dan")})));
         QVERIFY(!members.state().errorKey);
         QCOMPARE(idsOf(members.state()), QStringList({kBob, kAnna, kCarol, "dan"}));
+    }
+
+    // The service takes 100 users per invitation and 500 with a new group: the rest go in
+    // further invitations, and all of them arrive.
+    void invitationsAndGroupsOverTheServiceLimitsKeepEveryone()
+    {
+        const QStringList extra = extraMembers(520);
+        const QString groupId = createGroup(*m_anna, {kBob});
+        auto& members = holder(groupId);
+        QVERIFY(waitForTask(members.inviteMembers(extra.mid(0, 250))));
+        QCOMPARE(members.state().totalCount(), 252);
+        QCOMPARE(idsOf(members.state()).mid(2), extra.mid(0, 250));
+
+        const QString big = createGroup(*m_anna, extra);
+        auto& bigMembers = holder(big);
+        waitForTask(bigMembers.loadAll());
+        QCOMPARE(bigMembers.state().totalCount(), 521);
+    }
+
+    // Carol blocked Anna: Anna can neither invite her nor make a group with her; Bob can.
+    void aBlockedUserCannotPullTheBlockerIn()
+    {
+        QVERIFY(m_bench->admin().setBlacklist(kCarol, kAnna, true).ok());
+        const QString groupId = createGroup(*m_anna, {kBob});
+        auto& members = holder(groupId);
+        waitForTask(members.loadAll());
+        QVERIFY(waitForTask(members.inviteMembers({kCarol})));
+        QCOMPARE(idsOf(members.state()), QStringList({kAnna, kBob}));
+
+        WorkGroupRepository anna(m_anna->groups());
+        QVERIFY_THROWS_EXCEPTION(
+            WorkGroupException,
+            waitForTask(anna.createWorkGroup(QStringLiteral("With Carol"), {kBob, kCarol})));
+
+        WorkGroupRepository bob(m_bob->groups());
+        waitForTask(bob.inviteUsers(groupId, {kCarol}));
+        waitForTask(members.loadAll());
+        QCOMPARE(idsOf(members.state()), QStringList({kAnna, kBob, kCarol}));
+    }
+
+    // The service counts a group name as the client does: 30 user-perceived characters.
+    void theServiceTakesGroupNamesOfThirtyCharacters()
+    {
+        WorkGroupRepository anna(m_anna->groups());
+        const QString thirty = QStringLiteral("👍🏽").repeated(30);
+        const QString groupId = waitForTask(anna.createWorkGroup(thirty, {kBob}));
+        QCOMPARE(waitForTask(anna.fetchGroupName(groupId)), std::optional<QString>(thirty));
+        QVERIFY_THROWS_EXCEPTION(WorkGroupException,
+                                 waitForTask(anna.createWorkGroup(QString(31, u'a'), {kBob})));
+        QVERIFY_THROWS_EXCEPTION(WorkGroupException,
+                                 waitForTask(anna.updateGroupName(groupId, thirty + u'x')));
+        QCOMPARE(waitForTask(anna.fetchGroupName(groupId)), std::optional<QString>(thirty));
     }
 
     void theOwnMemberFollowsTheProfile()
