@@ -428,7 +428,12 @@ void TestHostProcess::webEngineLoadsWithTheFirstWebPage()
 void TestHostProcess::cameraLibrariesLoadWithTheScanPage()
 {
     QTemporaryDir home;
-    HostProcess host(home);
+    // GStreamer scans its plug-ins in a child process of its own, which would inherit the probe
+    // (and the sanitizer runtime) through LD_PRELOAD; scanned in the program, into a registry of
+    // this home, nothing else runs the probe.
+    HostProcess host(home,
+                     {{QStringLiteral("GST_REGISTRY_FORK"), QStringLiteral("no")},
+                      {QStringLiteral("GST_REGISTRY"), home.filePath(QStringLiteral("gst.bin"))}});
     QVERIFY(host.waitForLine("ready"));
     for (const char* library : {"libQt6Multimedia", "libZXing", "libpulse"}) {
         QVERIFY2(!host.maps(library), library);
