@@ -304,14 +304,17 @@ private Q_SLOTS:
         // A click outside the panel closes it, untints the row and runs nothing.
         QTest::mouseClick(m_page->window(), Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(!menuLayer());
-        QVERIFY(!rows()->data(rows()->index(row), ChatRowModel::MenuOpenRole).toBool());
+        // The menu's answer reaches the page after its layer has gone.
+        QTRY_VERIFY(!rows()->data(rows()->index(row), ChatRowModel::MenuOpenRole).toBool());
         QVERIFY(!selection()->active());
         QVERIFY(state()->replyDraft() == std::nullopt);
 
-        // Reply from the menu quotes the message.
+        // Reply from the menu quotes the message and puts the keyboard in the composer's field.
         openMenuOf("p");
         chooseEntry(QStringLiteral("reply"));
         QTRY_COMPARE(state()->replyToMessageKey(), QStringLiteral("p"));
+        QTRY_COMPARE(m_page->window()->activeFocusItem(),
+                     findItem(m_page, QStringLiteral("composerField")));
     }
 
     void pinFromTheMenuPinsAndSaysSo()
@@ -337,7 +340,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("m5") >= 0, kWait);
         openMenuOf("m3");
         chooseEntry(QStringLiteral("checklist"));
-        QVERIFY(selection()->active());
+        QTRY_VERIFY(selection()->active());
         // The others are picked by a tap on their rows, newest first.
         for (const QString key : {"m5", "m4", "m2", "m1"}) {
             rows()->toggleSelection(rows()->rowOfMessage(key));
