@@ -968,6 +968,27 @@ private Q_SLOTS:
                  holder.state().translations.value("in1").translatedText.value_or(QString()));
     }
 
+    // The translation button stands over the messages: a tap on it is not also a tap on the
+    // message below it.
+    void aTapOnTheTranslationButtonStaysOnIt()
+    {
+        m_sdk->seedMessages({text("w1", now() - 30)});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(m_page, QStringLiteral("messageAvatar")), kWait);
+        QQuickItem* avatar = findItem(m_page, QStringLiteral("messageAvatar"));
+        QQuickItem* bar = findItem(m_page, QStringLiteral("chatTranslationBar"));
+        QQuickItem* fab = findItem(bar, QStringLiteral("translationFab"));
+        // The button is moved over the avatar, where a scrolled list would bring it.
+        const QPointF avatarCentre = avatar->mapToItem(
+            bar->parentItem(), QPointF(avatar->width() / 2, avatar->height() / 2));
+        bar->setPosition(avatarCentre - QPointF(fab->width() / 2, fab->height() / 2));
+        QSignalSpy avatarTaps(avatar, SIGNAL(tapped()));
+        QSignalSpy sheets(translationSettings(), SIGNAL(sheetRequested()));
+        clickItem(fab);
+        QTRY_COMPARE(sheets.size(), 1);
+        QCOMPARE(avatarTaps.size(), 0);
+    }
+
     // The button opens one sheet however often it is pressed; "Done" applies the sheet's copy,
     // and while the backend refuses the new language the sheet's flag holds until the apply has
     // ended, then the error shows and the previous settings come back.
