@@ -375,7 +375,9 @@ int main(int argc, char** argv)
     print("rounds", rounds);
     const auto printFirstFrames = [](const char* suffix, const FirstFrames& empty,
                                      const FirstFrames& program) {
-        const auto name = [suffix](const char* figure) { return QByteArray(figure) + suffix; };
+        const auto name = [suffix](const char* figure) -> QByteArray {
+            return QByteArray(figure) + suffix;
+        };
         const double emptyMs = median(empty.ms);
         const double programMs = median(program.ms);
         print(name("first_frame_ms_empty"), emptyMs);
