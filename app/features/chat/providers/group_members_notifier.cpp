@@ -3,9 +3,12 @@
 #include "core/logger/app_logger.h"
 #include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
+#include "features/chat/data/chat_message_repository.h"
 #include "features/chat/data/work_group_repository.h"
 #include "features/chat/models/work_group_exception.h"
+#include "features/chat/providers/chat_message_listener.h"
 #include "features/messages/utils/display_clock.h"
+#include "im/message_record.h"
 
 #include <QPointer>
 
@@ -26,10 +29,51 @@ GroupMembersNotifier::GroupMembersNotifier(QString groupId)
     : m_groupId(std::move(groupId))
 {}
 
+GroupMembersNotifier::~GroupMembersNotifier()
+{
+    stopListening();
+}
+
+void GroupMembersNotifier::stopListening()
+{
+    if (m_messages && m_listener) {
+        m_messages->removeAdvancedListener(m_listener.get());
+    }
+    m_messages = nullptr;
+}
+
+void GroupMembersNotifier::followMembershipTips(const im::MessageRecord& message)
+{
+    const auto* tips = message.elem<im::GroupTipsElem>();
+    if (message.elemType != im::ElemType::GroupTips || !tips || message.groupID != m_groupId) {
+        return;
+    }
+    switch (tips->type) {
+    case im::GroupTipsType::Joined:
+    case im::GroupTipsType::Invited:
+    case im::GroupTipsType::Left:
+    case im::GroupTipsType::Removed:
+        break;
+    default:
+        return;
+    }
+    // Nobody looked at this group's members yet: the first look loads them.
+    if (!state().lastFetchedAt && state().members.isEmpty()) {
+        return;
+    }
+    refresh(!state().hasMore);
+}
+
 GroupMembersState GroupMembersNotifier::build(Ref& ref)
 {
     m_repository = &ref.read(workGroupRepositoryProvider);
     m_clock = &ref.read(displayClockProvider);
+    m_messages = &ref.read(chatMessageRepositoryProvider);
+    m_listener = std::make_unique<ChatMessageListener>(ChatMessageListener::Callbacks{
+        [this](const im::MessageRecord& message) { followMembershipTips(message); },
+        [](const QList<im::ReadReceipt>&) {}, [](const QString&) {}});
+    m_messages->addAdvancedListener(m_listener.get());
+    ref.onDispose([this] { stopListening(); });
     ref.listen(authProvider, [this](const AuthState& previous, const AuthState& next) {
         if (!next.user()) {
             return;

@@ -9,10 +9,17 @@
 #include <QStringList>
 
 #include <exception>
+#include <memory>
 
 class AuthUser;
+class ChatMessageListener;
+class ChatMessageRepository;
 class DisplayClock;
 class WorkGroupRepository;
+
+namespace im {
+struct MessageRecord;
+}
 
 // The member list of one work group (keyed by the bare IM group id). Created on first use and
 // kept for the run; it follows the signed-in user's own name and avatar, and a sign-out or a
@@ -29,6 +36,7 @@ public:
     static constexpr qint64 kFreshForSeconds = 600;
 
     explicit GroupMembersNotifier(QString groupId);
+    ~GroupMembersNotifier() override;
 
     const QString& groupId() const { return m_groupId; }
 
@@ -48,6 +56,10 @@ protected:
 
 private:
     void updateSelfMember(const AuthUser& user);
+    // Someone joined, was invited, left or was removed: a held list loads again, so what the
+    // other members did shows on every side.
+    void followMembershipTips(const im::MessageRecord& message);
+    void stopListening();
     void recordFailure(const char* logText, std::exception_ptr failure,
                        GroupMembersStateChange change);
 
@@ -63,6 +75,8 @@ private:
     QString m_groupId;
     WorkGroupRepository* m_repository = nullptr;
     const DisplayClock* m_clock = nullptr;
+    ChatMessageRepository* m_messages = nullptr;
+    std::unique_ptr<ChatMessageListener> m_listener;
 };
 
 extern const ProviderFamily<GroupMembersNotifier, QString> groupMembersProvider;

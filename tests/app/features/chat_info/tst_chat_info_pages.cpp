@@ -38,6 +38,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -203,6 +204,26 @@ private Q_SLOTS:
         waitForTask(state->setBlockedTask(true));
         QVERIFY(!state->blocked());
         QVERIFY(!state->blockBusy());
+    }
+
+    // The partner's "Add" cell names itself whole in every language, Russian being the longest.
+    void theAddCellLabelFitsInEveryLanguage()
+    {
+        auto* state = openFor<ChatInfoPageState>("ChatInfoPage.qml", kAnnaChat);
+        QVERIFY(state);
+        QQuickItem* label =
+            findItem(m_host->window().contentItem(), QStringLiteral("addCellLabel"));
+        QVERIFY(label);
+        const QList<std::pair<const char*, QString>> languages{
+            {"ru_RU", QStringLiteral("Добавить")},
+            {"en_US", QStringLiteral("Add")},
+            {"zh_CN", QStringLiteral("添加")}};
+        for (const auto& [locale, text] : languages) {
+            container().read(localeProvider).setLocale(QLocale(QString::fromLatin1(locale)));
+            QTRY_COMPARE(label->property("text").toString(), text);
+            QTRY_VERIFY2(!label->property("truncated").toBool(), locale);
+            QVERIFY2(label->property("implicitWidth").toReal() <= label->width(), locale);
+        }
     }
 
     void aFailedSwipeKeepsItsCard()

@@ -76,12 +76,12 @@ Page {
                     Row {
                         id: peerHeader
                         visible: !pageState.isGroup
-                        spacing: 16
+                        spacing: 8
                         leftPadding: 4
 
                         ItemDelegate {
                             objectName: "partnerCell"
-                            width: 56
+                            width: 72
                             height: 76
                             padding: 0
                             onClicked: pageState.openPartner()
@@ -113,7 +113,7 @@ Page {
 
                         ItemDelegate {
                             objectName: "addCell"
-                            width: 56
+                            width: 72
                             height: 76
                             padding: 0
                             onClicked: pageState.openCreateGroup()
@@ -140,6 +140,7 @@ Page {
                                 }
 
                                 AppText {
+                                    objectName: "addCellLabel"
                                     width: parent.width
                                     text: AppTexts.texts.text("chatInfoAdd")
                                     variant: AppTextVariant.Caption

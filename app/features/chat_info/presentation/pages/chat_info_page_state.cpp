@@ -462,26 +462,12 @@ QString ChatInfoPageState::partnerAvatarUrl() const
 
 ChatInfoPageState::MembersBody ChatInfoPageState::membersBody() const
 {
-    if (!m_container || !isGroup()) {
-        return MembersBody::Loading;
-    }
-    const GroupMembersState& state = m_container->read(groupMembersProvider(target().id)).state();
-    if (!state.members.isEmpty()) {
-        return MembersBody::Grid;
-    }
-    if (state.isLoading) {
-        return MembersBody::Loading;
-    }
-    return state.errorKey ? MembersBody::Error : MembersBody::Grid;
+    return isGroup() ? groupMembersBody() : MembersBody::Loading;
 }
 
 QString ChatInfoPageState::membersErrorText() const
 {
-    if (!m_container || !isGroup()) {
-        return {};
-    }
-    return texts().errorMessage(
-        m_container->read(groupMembersProvider(target().id)).state().errorKeyOrEmpty());
+    return isGroup() ? groupMembersErrorText() : QString();
 }
 
 bool ChatInfoPageState::showViewAll() const

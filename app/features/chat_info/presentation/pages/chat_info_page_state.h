@@ -39,8 +39,6 @@ class ChatInfoPageState : public ChatSidePageState {
 public:
     static constexpr int kGridCap = 15;
 
-    enum class MembersBody { Loading, Error, Grid };
-    Q_ENUM(MembersBody)
     // Whether the partner is blocked is known only once the blacklist was read.
     enum class BlockStatus { Loading, Known, Failed };
     Q_ENUM(BlockStatus)

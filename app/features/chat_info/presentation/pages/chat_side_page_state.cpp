@@ -5,6 +5,8 @@
 #include "core/l10n/locale_notifier.h"
 #include "core/router/app_router.h"
 #include "features/auth/providers/auth_notifier.h"
+#include "features/chat/providers/group_members_notifier.h"
+#include "features/contacts/providers/contacts_notifier.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 
 ChatSidePageState::ChatSidePageState(QObject* parent)
@@ -97,4 +99,41 @@ void ChatSidePageState::pushPane(const RoutePage& page)
     if (m_container) {
         m_container->read(desktopDetailPaneProvider).push(page);
     }
+}
+
+ChatSidePageState::MembersBody ChatSidePageState::groupMembersBody() const
+{
+    if (!m_container || !hasTarget()) {
+        return MembersBody::Loading;
+    }
+    const GroupMembersState& state = m_container->read(groupMembersProvider(target().id)).state();
+    if (!state.members.isEmpty()) {
+        return MembersBody::Grid;
+    }
+    if (state.isLoading) {
+        return MembersBody::Loading;
+    }
+    return state.errorKey ? MembersBody::Error : MembersBody::Grid;
+}
+
+QString ChatSidePageState::groupMembersErrorText() const
+{
+    if (!m_container || !hasTarget()) {
+        return {};
+    }
+    return texts().errorMessage(
+        m_container->read(groupMembersProvider(target().id)).state().errorKeyOrEmpty());
+}
+
+void ChatSidePageState::followGroupMembers(std::vector<ProviderSubscription>& subscriptions,
+                                           const std::function<void()>& update)
+{
+    ProviderContainer& container = *m_container;
+    subscriptions.push_back(container.listen(
+        groupMembersProvider(target().id),
+        [update](const GroupMembersState&, const GroupMembersState&) { update(); }));
+    subscriptions.push_back(container.listen(
+        contactsProvider, [update](const ContactsState&, const ContactsState&) { update(); }));
+    subscriptions.push_back(
+        container.listen(authProvider, [update](const AuthState&, const AuthState&) { update(); }));
 }

@@ -9,6 +9,9 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+#include <vector>
+
 class AppLocalizations;
 struct RoutePage;
 
@@ -26,6 +29,11 @@ class ChatSidePageState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool embedded READ embedded WRITE setEmbedded NOTIFY embeddedChanged)
 
 public:
+    // How a page shows a work group's members: a spinner until the first load, the error when it
+    // failed with nobody held, else the grid (members held stay shown while they load again).
+    enum class MembersBody { Loading, Error, Grid };
+    Q_ENUM(MembersBody)
+
     explicit ChatSidePageState(QObject* parent = nullptr);
 
     QVariant targetValue() const;
@@ -66,6 +74,13 @@ protected:
     QString signedInUserId() const;
     // Pages this page opens go on top of the detail pane, embedded.
     void pushPane(const RoutePage& page);
+    // Calls `update` whenever the target group's members, a contact's remark or the signed-in
+    // user change: what a list of the group's members shows.
+    void followGroupMembers(std::vector<ProviderSubscription>& subscriptions,
+                            const std::function<void()>& update);
+    // The members of the target's group (for a work group only).
+    MembersBody groupMembersBody() const;
+    QString groupMembersErrorText() const;
 
     ProviderContainer* m_container = nullptr;
 

@@ -25,18 +25,11 @@ void GroupMembersPageState::attached()
     if (!hasTarget()) {
         return;
     }
-    ProviderContainer& container = *m_container;
     const auto update = [this] {
         rebuildCells();
         Q_EMIT changed();
     };
-    m_subscriptions.push_back(container.listen(
-        groupMembersProvider(target().id),
-        [update](const GroupMembersState&, const GroupMembersState&) { update(); }));
-    m_subscriptions.push_back(container.listen(
-        contactsProvider, [update](const ContactsState&, const ContactsState&) { update(); }));
-    m_subscriptions.push_back(
-        container.listen(authProvider, [update](const AuthState&, const AuthState&) { update(); }));
+    followGroupMembers(m_subscriptions, update);
     rebuildCells();
 }
 
@@ -78,28 +71,14 @@ QString GroupMembersPageState::title() const
     return text("groupMembersTitle").arg(count);
 }
 
-GroupMembersPageState::Body GroupMembersPageState::body() const
+GroupMembersPageState::MembersBody GroupMembersPageState::body() const
 {
-    if (!m_container || !hasTarget()) {
-        return Body::Loading;
-    }
-    const GroupMembersState& state = m_container->read(groupMembersProvider(target().id)).state();
-    if (!state.members.isEmpty()) {
-        return Body::Grid;
-    }
-    if (state.isLoading) {
-        return Body::Loading;
-    }
-    return state.errorKey ? Body::Error : Body::Grid;
+    return groupMembersBody();
 }
 
 QString GroupMembersPageState::errorText() const
 {
-    if (!m_container || !hasTarget()) {
-        return {};
-    }
-    return texts().errorMessage(
-        m_container->read(groupMembersProvider(target().id)).state().errorKeyOrEmpty());
+    return groupMembersErrorText();
 }
 
 void GroupMembersPageState::rebuildCells()

@@ -16,20 +16,17 @@ class GroupMembersPageState : public ChatSidePageState {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString title READ title NOTIFY changed)
-    Q_PROPERTY(Body body READ body NOTIFY changed)
+    Q_PROPERTY(MembersBody body READ body NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel* cells READ cells CONSTANT)
 
 public:
-    enum class Body { Loading, Error, Grid };
-    Q_ENUM(Body)
-
     explicit GroupMembersPageState(QObject* parent = nullptr);
     ~GroupMembersPageState() override;
 
     QString title() const;
-    Body body() const;
+    MembersBody body() const;
     QString errorText() const;
     bool refreshing() const { return m_refreshing; }
     QAbstractItemModel* cells() const;

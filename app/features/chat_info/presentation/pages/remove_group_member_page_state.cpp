@@ -30,15 +30,8 @@ void RemoveGroupMemberPageState::attached()
     if (!hasTarget()) {
         return;
     }
-    ProviderContainer& container = *m_container;
     const auto update = [this] { rebuild(); };
-    m_subscriptions.push_back(container.listen(
-        groupMembersProvider(target().id),
-        [update](const GroupMembersState&, const GroupMembersState&) { update(); }));
-    m_subscriptions.push_back(container.listen(
-        contactsProvider, [update](const ContactsState&, const ContactsState&) { update(); }));
-    m_subscriptions.push_back(
-        container.listen(authProvider, [update](const AuthState&, const AuthState&) { update(); }));
+    followGroupMembers(m_subscriptions, update);
     rebuild();
 }
 

@@ -6,6 +6,7 @@
 #include "core/config/package_info_provider.h"
 #include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
+#include "features/chat/data/chat_message_repository.h"
 #include "features/chat/data/work_group_repository.h"
 #include "features/chat/models/work_group_exception.h"
 #include "features/chat/providers/group_members_notifier.h"
@@ -103,6 +104,10 @@ private Q_SLOTS:
                                       static_cast<ImSessionLink*>(&m_imLink));
         container().overrideWith(workGroupRepositoryProvider, [this](Ref&) {
             return std::make_unique<WorkGroupRepository>(m_anna->groups());
+        });
+        container().overrideWith(chatMessageRepositoryProvider, [this](Ref&) {
+            return std::make_unique<ChatMessageRepository>(m_anna->messages(),
+                                                           m_anna->conversations());
         });
         container().overrideWithValue(displayClockProvider, static_cast<DisplayClock*>(&m_clock));
         signIn();
@@ -227,6 +232,23 @@ private Q_SLOTS:
         QVERIFY(waitForTask(members.inviteMembers({QStringLiteral("dan")})));
         QVERIFY(!members.state().errorKey);
         QCOMPARE(idsOf(members.state()), QStringList({kBob, kAnna, kCarol, "dan"}));
+    }
+
+    // What another member does to the group shows in a list held here, as it happens.
+    void aHeldListFollowsWhatOthersDo()
+    {
+        const QString groupId = createGroup(*m_bob, {kAnna});
+        auto& members = holder(groupId);
+        waitForTask(members.loadAll());
+        QCOMPARE(idsOf(members.state()), QStringList({kBob, kAnna}));
+
+        WorkGroupRepository bob(m_bob->groups());
+        waitForTask(bob.inviteUsers(groupId, {kCarol}));
+        QTRY_COMPARE_WITH_TIMEOUT(idsOf(members.state()), QStringList({kBob, kAnna, kCarol}),
+                                  10000);
+        waitForTask(bob.removeMember(groupId, kCarol));
+        QTRY_COMPARE_WITH_TIMEOUT(idsOf(members.state()), QStringList({kBob, kAnna}), 10000);
+        QVERIFY(!members.state().errorKey);
     }
 
     // The service takes 100 users per invitation and 500 with a new group: the rest go in
