@@ -38,7 +38,7 @@ void RegisterGeneratedPlugins(PluginRegistry& registry, MainWindow& window)
     registerPreferenceStoreBridge(registry.registrarForPlugin(BridgeKeys::preferenceStore));
     registerSecureStoreBridge(registry.registrarForPlugin(BridgeKeys::secureStore));
     registry.registrarForPlugin(kImSdkPluginKey);
-    registerTrayIconBridge(registry.registrarForPlugin(BridgeKeys::trayIcon));
+    registerTrayIconBridge(registry.registrarForPlugin(BridgeKeys::trayIcon), &window);
     registerUrlOpenerBridge(registry.registrarForPlugin(BridgeKeys::urlOpener));
     registerWebViewBridge(registry.registrarForPlugin(BridgeKeys::webView));
 

@@ -1,13 +1,19 @@
 // Start-up cost of the real program against an empty Qt Quick Material window built with the
 // same Qt (the floor), on the display the bench runs on (Xvfb or a desktop; offscreen works too).
 // Every round starts, each as a process of its own:
-//   - the empty window, to its first frame;
+//   - the empty window with a new home, to its first frame;
 //   - the program with a new home, to its first frame and its consent screen, and then a second
 //     launch that hands over to it;
+//   - the empty window and the program once more, to their first frames, each with a new home
+//     but with the shader caches (Mesa's and Qt's) that earlier launches of it filled, as on any
+//     start after the first: `_warm` figures. A new home has empty caches, so without them a
+//     first frame includes compiling every shader it draws with;
 //   - the program with a new home that accepts the consent and signs in as the demo user with
 //     three conversations, until its conversation list is drawn;
 //   - the program with a new home that opens the privacy policy over the consent screen.
-// Resident memory is read from /proc after the screen has settled. Printed, one `name value`
+// Resident memory is read from /proc after the screen has settled. `first_frame_cpu_ms` figures
+// are the CPU time the process had used at its first frame: steadier than the wall clock on a
+// busy machine. Printed, one `name value`
 // line each: medians of the rounds, ratios of the program to the empty window, and whether Qt
 // WebEngine was mapped at each point.
 // Run it from a session with a Secret Service (scripts/with-session-bus) and a display.
@@ -136,7 +142,9 @@ private:
 // A home of its own for one launch of the program: data, configuration and runtime directories.
 class Home {
 public:
-    explicit Home(const QProcessEnvironment& base)
+    // `cache`, when given, is the cache directory instead of one of the home's own. The empty
+    // window runs without the program's probe.
+    explicit Home(const QProcessEnvironment& base, bool probe = true, const QString& cache = {})
         : m_env(base)
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("run"));
@@ -146,9 +154,12 @@ public:
         m_env.insert(QStringLiteral("HOME"), m_dir.path());
         m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
         m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        m_env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
+        m_env.insert(QStringLiteral("XDG_CACHE_HOME"),
+                     cache.isEmpty() ? m_dir.filePath(QStringLiteral("cache")) : cache);
         m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
-        m_env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VARMESH_STARTUP_PROBE));
+        if (probe) {
+            m_env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VARMESH_STARTUP_PROBE));
+        }
     }
 
     QProcessEnvironment env(const QString& key = {}, const QString& value = {}) const
@@ -185,15 +196,32 @@ double median(QList<double> values)
     return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
 }
 
-void print(const char* name, double value, int decimals = 0)
+void print(const QByteArray& name, double value, int decimals = 0)
 {
-    std::printf("%s %.*f\n", name, decimals, value);
+    std::printf("%s %.*f\n", name.constData(), decimals, value);
     std::fflush(stdout);
 }
 
+// A first frame's wall time and the CPU time the process had used by then.
+struct FirstFrames {
+    QList<double> ms, cpuMs;
+
+    bool record(const std::optional<std::pair<qint64, QByteArray>>& frame)
+    {
+        if (!frame) {
+            return false;
+        }
+        ms.append(double(frame->first));
+        static const QRegularExpression cpuField(QStringLiteral("cpu-ms=(\\d+)"));
+        cpuMs.append(cpuField.match(QString::fromLatin1(frame->second)).captured(1).toDouble());
+        return true;
+    }
+};
+
 struct Figures {
-    QList<double> emptyFirstFrameMs, emptyRssKb;
-    QList<double> firstFrameMs, consentMs, consentRssKb;
+    FirstFrames emptyFirstFrame, firstFrame, emptyFirstFrameWarm, firstFrameWarm;
+    QList<double> emptyRssKb;
+    QList<double> consentMs, consentRssKb;
     QList<double> secondLaunchMs, secondLaunchPeakKb;
     QList<double> signedInMs, signedInRssKb;
     QList<double> webPageRssKb;
@@ -214,15 +242,34 @@ void record(Figures& figures, QList<double>& into, qint64 kb)
 
 void emptyWindow(Figures& figures, const QProcessEnvironment& base, int settleMs)
 {
-    Launch empty(QStringLiteral(VARMESH_EMPTY_WINDOW), base);
-    const auto frame = empty.waitFor("first-frame");
-    if (!frame) {
+    const Home home(base, false);
+    Launch empty(QStringLiteral(VARMESH_EMPTY_WINDOW), home.env());
+    if (!figures.emptyFirstFrame.record(empty.waitFor("first-frame"))) {
         ++figures.failures;
         return;
     }
-    figures.emptyFirstFrameMs.append(frame->first);
     settle(settleMs);
     record(figures, figures.emptyRssKb, empty.residentKb());
+}
+
+// The first frames of the empty window and of the program with the shader caches in `cache`
+// (one for each), which earlier launches filled.
+void warmFirstFrames(Figures& figures, const QProcessEnvironment& base, const QDir& cache)
+{
+    {
+        const Home home(base, false, cache.filePath(QStringLiteral("empty")));
+        Launch empty(QStringLiteral(VARMESH_EMPTY_WINDOW), home.env());
+        if (!figures.emptyFirstFrameWarm.record(empty.waitFor("first-frame"))) {
+            ++figures.failures;
+        }
+    }
+    const Home home(base, true, cache.filePath(QStringLiteral("program")));
+    Launch program(programPath(), home.env());
+    // The consent screen's shaders go into the cache too.
+    if (!figures.firstFrameWarm.record(program.waitFor("first-frame")) ||
+        !program.waitFor("consent-screen")) {
+        ++figures.failures;
+    }
 }
 
 void consentAndSecondLaunch(Figures& figures, const QProcessEnvironment& base, int settleMs)
@@ -235,7 +282,7 @@ void consentAndSecondLaunch(Figures& figures, const QProcessEnvironment& base, i
         ++figures.failures;
         return;
     }
-    figures.firstFrameMs.append(frame->first);
+    figures.firstFrame.record(frame);
     figures.consentMs.append(consent->first);
     settle(settleMs);
     record(figures, figures.consentRssKb, program.residentKb());
@@ -308,22 +355,39 @@ int main(int argc, char** argv)
         base.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     }
 
+    QTemporaryDir warmCache;
+    {
+        // Fills the warm caches; its figures are not kept.
+        Figures warmUp;
+        warmFirstFrames(warmUp, base, QDir(warmCache.path()));
+    }
     Figures figures;
     for (int round = 0; round < rounds; ++round) {
         emptyWindow(figures, base, settleMs);
         consentAndSecondLaunch(figures, base, settleMs);
+        warmFirstFrames(figures, base, QDir(warmCache.path()));
         signedIn(figures, base, settleMs);
         webPage(figures, base, settleMs);
     }
 
-    const double emptyFrame = median(figures.emptyFirstFrameMs);
-    const double programFrame = median(figures.firstFrameMs);
     const double emptyRss = median(figures.emptyRssKb);
     const double consentRss = median(figures.consentRssKb);
     print("rounds", rounds);
-    print("first_frame_ms_empty", emptyFrame);
-    print("first_frame_ms", programFrame);
-    print("first_frame_ratio", programFrame / emptyFrame, 2);
+    const auto printFirstFrames = [](const char* suffix, const FirstFrames& empty,
+                                     const FirstFrames& program) {
+        const auto name = [suffix](const char* figure) -> QByteArray {
+            return QByteArray(figure) + suffix;
+        };
+        const double emptyMs = median(empty.ms);
+        const double programMs = median(program.ms);
+        print(name("first_frame_ms_empty"), emptyMs);
+        print(name("first_frame_ms"), programMs);
+        print(name("first_frame_ratio"), programMs / emptyMs, 2);
+        print(name("first_frame_cpu_ms_empty"), median(empty.cpuMs));
+        print(name("first_frame_cpu_ms"), median(program.cpuMs));
+    };
+    printFirstFrames("", figures.emptyFirstFrame, figures.firstFrame);
+    printFirstFrames("_warm", figures.emptyFirstFrameWarm, figures.firstFrameWarm);
     print("consent_screen_ms", median(figures.consentMs));
     print("rss_empty_kb", emptyRss);
     print("rss_start_kb", consentRss);

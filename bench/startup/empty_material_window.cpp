@@ -1,5 +1,6 @@
 // The floor of bench_startup: an empty Qt Quick Controls window in the Material style, the size
-// of the program's compact window. It says "bench: first-frame" when its first frame is shown.
+// of the program's compact window. It says "bench: first-frame cpu-ms=<n>" when its first frame is
+// shown, with the CPU time the process has used until then.
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -7,6 +8,7 @@
 #include <QQuickWindow>
 
 #include <cstdio>
+#include <ctime>
 
 int main(int argc, char* argv[])
 {
@@ -22,7 +24,10 @@ int main(int argc, char* argv[])
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         []() {
-            std::printf("bench: first-frame\n");
+            timespec cpu{};
+            ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+            std::printf("bench: first-frame cpu-ms=%lld\n",
+                        static_cast<long long>(cpu.tv_sec) * 1000 + cpu.tv_nsec / 1000000);
             std::fflush(stdout);
         },
         Qt::SingleShotConnection);

@@ -1,6 +1,6 @@
 // Preloaded into the real program by bench_startup. It wraps the application entry and says on
 // stdout, as "bench: <what>" lines:
-//   first-frame        the main window's first frame is shown;
+//   first-frame cpu-ms=<n>  the main window's first frame is shown, after n ms of CPU time;
 //   consent-screen     the first-launch consent screen has been drawn;
 //   signed-in <n>      (VARMESH_BENCH_SIGN_IN="<phone> <password>") the consent was accepted, the
 //                      user signed in and a frame shows the conversation list with its n entries;
@@ -18,7 +18,6 @@
 #include "features/privacy/providers/privacy_gate_provider.h"
 #include "web_engine_view_item.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QFile>
 #include <QPointer>
@@ -28,7 +27,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <dlfcn.h>
+#include <memory>
 
 namespace {
 
@@ -68,9 +69,19 @@ QCoro::Task<bool> untilShown(QPointer<QQuickWindow> window, Condition condition,
     if (!window) {
         co_return false;
     }
+    // The render thread announces each swap, and several announcements may be queued for this
+    // thread before the first one runs: awaiting the signal itself would resume this coroutine
+    // from a later one after it has ended. A flag that outlives the wait takes them all.
+    auto swapped = std::make_shared<bool>(false);
+    const QMetaObject::Connection connection =
+        QObject::connect(window.data(), &QQuickWindow::frameSwapped, window.data(),
+                         [swapped]() { *swapped = true; });
     window->update();
-    co_await qCoro(window.data(), &QQuickWindow::frameSwapped);
-    co_return window != nullptr;
+    for (auto waited = 0ms; window && !*swapped && waited < limit; waited += 5ms) {
+        co_await QCoro::sleepFor(5ms);
+    }
+    QObject::disconnect(connection);
+    co_return window&&* swapped;
 }
 
 QCoro::Task<void> signIn(QPointer<AppEngine> engine, QString phone, QString password)
@@ -174,7 +185,13 @@ void runVarmeshApp(AppEngine& engine)
         reinterpret_cast<Entry>(::dlsym(RTLD_NEXT, "_Z13runVarmeshAppR9AppEngine"));
     if (QQuickWindow* window = engine.window()) {
         QObject::connect(
-            window, &QQuickWindow::frameSwapped, window, []() { say("first-frame"); },
+            window, &QQuickWindow::frameSwapped, window,
+            []() {
+                timespec cpu{};
+                ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+                say("first-frame cpu-ms=" +
+                    QByteArray::number(qint64(cpu.tv_sec) * 1000 + cpu.tv_nsec / 1000000));
+            },
             static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
     }
     realEntry(engine);

@@ -7,14 +7,37 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
+#include <QQuickWindow>
 #include <QSystemTrayIcon>
 
-LinuxTrayIcon::LinuxTrayIcon()
-    : m_icon(new QSystemTrayIcon(this))
-    , m_menu(std::make_unique<QMenu>())
+LinuxTrayIcon::LinuxTrayIcon(QQuickWindow* window)
+    : m_menu(std::make_unique<QMenu>())
 {
+    if (!window) {
+        createIcon();
+        return;
+    }
+    // The first frame is swapped on the render thread; the icon is made on this one.
+    connect(window, &QQuickWindow::frameSwapped, this, &LinuxTrayIcon::createIcon,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+void LinuxTrayIcon::createIcon()
+{
+    if (m_icon || m_destroyed) {
+        return;
+    }
+    m_icon = new QSystemTrayIcon(this);
     connect(m_icon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) { onActivated(reason); });
+    m_icon->setToolTip(m_toolTip);
+    if (m_hasMenu) {
+        m_icon->setContextMenu(m_menu.get());
+    }
+    if (!m_image.isNull()) {
+        m_icon->setIcon(m_image);
+        m_icon->show();
+    }
 }
 
 LinuxTrayIcon::~LinuxTrayIcon()
@@ -26,19 +49,23 @@ LinuxTrayIcon::~LinuxTrayIcon()
 void LinuxTrayIcon::setIcon(const QByteArray& base64Image, int pointSize)
 {
     Q_UNUSED(pointSize);
-    if (!m_icon) {
+    if (m_destroyed) {
         return;
     }
     QPixmap pixmap;
     if (!pixmap.loadFromData(QByteArray::fromBase64(base64Image))) {
         throw TrayIconError("the tray icon image cannot be decoded");
     }
-    m_icon->setIcon(QIcon(pixmap));
-    m_icon->show();
+    m_image = QIcon(pixmap);
+    if (m_icon) {
+        m_icon->setIcon(m_image);
+        m_icon->show();
+    }
 }
 
 void LinuxTrayIcon::setToolTip(const QString& toolTip)
 {
+    m_toolTip = toolTip;
     if (m_icon) {
         m_icon->setToolTip(toolTip);
     }
@@ -46,7 +73,7 @@ void LinuxTrayIcon::setToolTip(const QString& toolTip)
 
 void LinuxTrayIcon::setContextMenu(const QList<TrayMenuItem>& items)
 {
-    if (!m_icon) {
+    if (m_destroyed) {
         return;
     }
     m_menu->clear();
@@ -62,7 +89,10 @@ void LinuxTrayIcon::setContextMenu(const QList<TrayMenuItem>& items)
         const int id = item.id;
         connect(action, &QAction::triggered, this, [this, id]() { Q_EMIT menuItemClicked(id); });
     }
-    m_icon->setContextMenu(m_menu.get());
+    m_hasMenu = true;
+    if (m_icon) {
+        m_icon->setContextMenu(m_menu.get());
+    }
 }
 
 void LinuxTrayIcon::popUpContextMenu()
@@ -78,6 +108,7 @@ void LinuxTrayIcon::popUpContextMenu()
 
 void LinuxTrayIcon::destroy()
 {
+    m_destroyed = true;
     if (!m_icon) {
         return;
     }
@@ -103,7 +134,7 @@ void LinuxTrayIcon::onActivated(int reason)
     }
 }
 
-void registerTrayIconBridge(PluginRegistrar& registrar)
+void registerTrayIconBridge(PluginRegistrar& registrar, QQuickWindow* window)
 {
-    registrar.publish<TrayIcon>(std::make_unique<LinuxTrayIcon>());
+    registrar.publish<TrayIcon>(std::make_unique<LinuxTrayIcon>(window));
 }

@@ -8,8 +8,9 @@
 // start. VARMESH_PROBE_LISTEN_DELAY_MS holds back the start of the reopen socket, which widens
 // the moment in which two launches race. "open-privacy-policy" opens the privacy policy as the
 // consent screen's link would; once the web view has loaded it, the probe says "web-title=" with
-// its title. When the process ends it says "exit application=<0|1> webengine=<0|1>": whether the
-// interface's application object was ever created and whether Qt WebEngine is mapped.
+// its title. "open-scan-page" opens the scan page; once its camera scanner exists, the probe says
+// "scan-page-shown". When the process ends it says "exit application=<0|1> webengine=<0|1>":
+// whether the interface's application object was ever created and whether Qt WebEngine is mapped.
 
 #include "app_engine.h"
 #include "core/platform/desktop_quit_channel.h"
@@ -27,6 +28,7 @@
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QPointer>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSocketNotifier>
@@ -140,6 +142,27 @@ QCoro::Task<void> openPrivacyPolicy(QPointer<AppEngine> engine)
     }
 }
 
+// Creates the scan page over the window's content, as the page of its route (which a signed-out
+// user is kept away from), and says so once its camera scanner exists.
+void openScanPage(AppEngine& engine)
+{
+    QQuickWindow* window = engine.window();
+    QQmlComponent component(&engine.qmlEngine(),
+                            QUrl(QStringLiteral("qrc:/Varmesh/Auth/ScanPage.qml")));
+    auto* page = qobject_cast<QQuickItem*>(component.create());
+    if (!window || !page) {
+        say("scan-page-failed " + component.errorString().toUtf8());
+        return;
+    }
+    page->setParentItem(window->contentItem());
+    page->setParent(window->contentItem());
+    const QList<QObject*> objects = page->findChildren<QObject*>();
+    const bool hasScanner = std::any_of(objects.begin(), objects.end(), [](const QObject* object) {
+        return object->inherits("CameraCodeScanner");
+    });
+    say(hasScanner ? "scan-page-shown" : "scan-page-failed no scanner");
+}
+
 void listenForCommands(AppEngine& engine)
 {
     auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
@@ -156,6 +179,10 @@ void listenForCommands(AppEngine& engine)
                              clickTrayQuit(engine);
                          } else if (command.startsWith("open-privacy-policy")) {
                              openPrivacyPolicy(engine);
+                         } else if (command.startsWith("open-scan-page")) {
+                             if (engine) {
+                                 openScanPage(*engine);
+                             }
                          }
                      });
 }

@@ -190,6 +190,7 @@ private Q_SLOTS:
     void twoLaunchesAtTheSameMomentLeaveOneRunning();
     void startUpThatFailsTellsTheUserAndEnds();
     void webEngineLoadsWithTheFirstWebPage();
+    void cameraLibrariesLoadWithTheScanPage();
 };
 
 void TestHostProcess::hostSetsTheFullSizeAndTheAppTheCompactOne()
@@ -421,6 +422,27 @@ void TestHostProcess::webEngineLoadsWithTheFirstWebPage()
     host.process().write("open-privacy-policy\n");
     QCOMPARE(host.waitForLine("web-title=", 180000), std::optional<QByteArray>("Test policy"));
     QVERIFY(host.maps("libQt6WebEngineCore"));
+}
+
+// Qt Multimedia (with its audio libraries) and the QR decoder are the scan page's alone.
+void TestHostProcess::cameraLibrariesLoadWithTheScanPage()
+{
+    QTemporaryDir home;
+    // GStreamer scans its plug-ins in a child process of its own, which would inherit the probe
+    // (and the sanitizer runtime) through LD_PRELOAD; scanned in the program, into a registry of
+    // this home, nothing else runs the probe.
+    HostProcess host(home,
+                     {{QStringLiteral("GST_REGISTRY_FORK"), QStringLiteral("no")},
+                      {QStringLiteral("GST_REGISTRY"), home.filePath(QStringLiteral("gst.bin"))}});
+    QVERIFY(host.waitForLine("ready"));
+    for (const char* library : {"libQt6Multimedia", "libZXing", "libpulse"}) {
+        QVERIFY2(!host.maps(library), library);
+    }
+
+    host.process().write("open-scan-page\n");
+    QVERIFY(host.waitForLine("scan-page-shown", 60000));
+    QVERIFY(host.maps("libQt6Multimedia"));
+    QVERIFY(host.maps("libZXing"));
 }
 
 QTEST_GUILESS_MAIN(TestHostProcess)

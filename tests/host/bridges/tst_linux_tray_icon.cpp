@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void clicksOnTheIconBecomePressAndRelease();
     void undecodableImageIsRefused();
     void destroyRemovesTheIconForGood();
+    void iconOfAWindowComesAfterItsFirstFrame();
 };
 
 void TestLinuxTrayIcon::menuHoldsTheItemsAndReportsClicks()
@@ -129,6 +131,26 @@ void TestLinuxTrayIcon::destroyRemovesTheIconForGood()
     tray.popUpContextMenu();
     QCOMPARE(tray.menu()->actions().size(), 1);
     QCOMPARE(clicks.size(), 0);
+}
+
+// What the program sets at start-up reaches the icon made after the window's first frame.
+void TestLinuxTrayIcon::iconOfAWindowComesAfterItsFirstFrame()
+{
+    QQuickWindow window;
+    LinuxTrayIcon tray(&window);
+    QFile asset(QStringLiteral(":/assets/icons/tray/tray_icon.png"));
+    QVERIFY(asset.open(QIODevice::ReadOnly));
+    tray.setIcon(asset.readAll().toBase64(), 18);
+    tray.setToolTip(QStringLiteral("Varmesh"));
+    tray.setContextMenu({{TrayMenuItem::Kind::Normal, 1, "open", "Open", true}});
+    QVERIFY(!tray.systemTrayIcon());
+
+    window.resize(200, 200);
+    window.show();
+    QTRY_VERIFY(tray.systemTrayIcon());
+    QVERIFY(!tray.systemTrayIcon()->icon().isNull());
+    QCOMPARE(tray.systemTrayIcon()->toolTip(), QStringLiteral("Varmesh"));
+    QCOMPARE(tray.systemTrayIcon()->contextMenu(), tray.menu());
 }
 
 QTEST_MAIN(TestLinuxTrayIcon)

@@ -1,64 +1,73 @@
 #include "features/auth/presentation/widgets/camera_code_scanner.h"
 
-#include "features/auth/utils/qr_image_decoder.h"
+#include "core/logger/app_logger.h"
+#include "features/auth/presentation/widgets/camera_code_reader.h"
 
-#include <QCameraDevice>
-#include <QMediaDevices>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include <QDir>
+#include <QFileInfo>
+#include <QPluginLoader>
+
+#include <dlfcn.h>
 
 namespace {
 
-// Decoding a full frame costs tens of milliseconds; a few reads a second find a code in view.
-constexpr qint64 kReadIntervalMs = 250;
+const QString kPluginFileName = QStringLiteral("libvarmesh_camera_code_reader.so");
+
+// The plug-in sits beside the library this code is in, in the build and where it is installed.
+QString pluginPath()
+{
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<const void*>(&pluginPath), &info) == 0 || !info.dli_fname) {
+        return kPluginFileName;
+    }
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname))
+        .absoluteDir()
+        .filePath(kPluginFileName);
+}
+
+// Loaded once and kept for the life of the process: its code backs every scanner.
+CameraCodeReaderFactory* readerFactory()
+{
+    static CameraCodeReaderFactory* const factory = [] {
+        auto* loader = new QPluginLoader(pluginPath());
+        auto* loaded = qobject_cast<CameraCodeReaderFactory*>(loader->instance());
+        if (!loaded) {
+            AppLogger::e(QStringLiteral("The camera plug-in cannot be loaded: %1")
+                             .arg(loader->errorString()));
+        }
+        return loaded;
+    }();
+    return factory;
+}
 
 } // namespace
 
 CameraCodeScanner::CameraCodeScanner(QObject* parent)
     : QObject(parent)
 {
-    connect(&m_devices, &QMediaDevices::videoInputsChanged, this, [this] {
-        if (!m_camera) {
-            start();
-        }
-    });
-    start();
-}
-
-CameraCodeScanner::~CameraCodeScanner()
-{
-    if (m_camera) {
-        m_camera->stop();
-    }
-}
-
-void CameraCodeScanner::start()
-{
-    const QCameraDevice device = QMediaDevices::defaultVideoInput();
-    if (device.isNull()) {
+    CameraCodeReaderFactory* factory = readerFactory();
+    if (!factory) {
         return;
     }
-    m_camera = std::make_unique<QCamera>(device);
-    connect(m_camera.get(), &QCamera::errorOccurred, this, [this] { fail(); });
-    m_session.setCamera(m_camera.get());
-    m_camera->start();
-    const bool changed = !m_available || !m_hasCamera;
-    m_hasCamera = true;
-    m_available = true;
-    if (changed) {
-        Q_EMIT availableChanged();
-    }
+    CameraCodeReaderEvents events;
+    events.stateChanged = [this](bool available, bool hasCamera) {
+        setState(available, hasCamera);
+    };
+    events.codesDetected = [this](const QStringList& texts) { Q_EMIT codesDetected(texts); };
+    m_reader = factory->create(std::move(events));
 }
 
-void CameraCodeScanner::fail()
+// The reader stops its camera before the state it reports into goes.
+CameraCodeScanner::~CameraCodeScanner() = default;
+
+void CameraCodeScanner::setState(bool available, bool hasCamera)
 {
-    if (m_camera) {
-        m_camera->stop();
+    if (available == m_available && hasCamera == m_hasCamera) {
+        return;
     }
-    if (m_available) {
-        m_available = false;
-        Q_EMIT availableChanged();
-    }
+    m_available = available;
+    m_hasCamera = hasCamera;
+    Q_EMIT availableChanged();
 }
 
 void CameraCodeScanner::setVideoOutput(QObject* output)
@@ -67,24 +76,8 @@ void CameraCodeScanner::setVideoOutput(QObject* output)
         return;
     }
     m_videoOutput = output;
-    m_session.setVideoOutput(output);
-    if (QVideoSink* sink = m_session.videoSink()) {
-        connect(sink, &QVideoSink::videoFrameChanged, this, &CameraCodeScanner::readFrame,
-                Qt::UniqueConnection);
+    if (m_reader) {
+        m_reader->setVideoOutput(output);
     }
     Q_EMIT videoOutputChanged();
-}
-
-void CameraCodeScanner::readFrame(const QVideoFrame& frame)
-{
-    if (!m_available ||
-        (m_sinceLastRead.isValid() && m_sinceLastRead.elapsed() < kReadIntervalMs)) {
-        return;
-    }
-    m_sinceLastRead.start();
-    QStringList texts = qr_image_decoder::decode(frame.toImage());
-    texts.removeAll(QString());
-    if (!texts.isEmpty()) {
-        Q_EMIT codesDetected(texts);
-    }
 }

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QCamera>
-#include <QElapsedTimer>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -11,12 +7,14 @@
 
 #include <memory>
 
-class QVideoFrame;
+class CameraCodeReader;
 
 // The camera of the scan page: the system's default camera shown in `videoOutput` (a QML
 // VideoOutput), and the QR codes read from its frames, a few times a second. Without a camera
 // (`hasCamera` false; a camera plugged in later is taken), or when it fails (a refused permission
-// included), `available` is false and nothing is read.
+// included), `available` is false and nothing is read. The camera and the decoder come from a
+// plug-in loaded with the first scanner (see camera_code_reader.h); a plug-in that cannot be
+// loaded counts as no camera.
 class CameraCodeScanner : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -40,15 +38,10 @@ Q_SIGNALS:
     void codesDetected(const QStringList& texts);
 
 private:
-    void start();
-    void fail();
-    void readFrame(const QVideoFrame& frame);
+    void setState(bool available, bool hasCamera);
 
     QPointer<QObject> m_videoOutput;
-    std::unique_ptr<QCamera> m_camera;
-    QMediaCaptureSession m_session;
-    QMediaDevices m_devices;
-    QElapsedTimer m_sinceLastRead;
+    std::unique_ptr<CameraCodeReader> m_reader;
     bool m_available = false;
     bool m_hasCamera = false;
 };
