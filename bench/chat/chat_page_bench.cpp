@@ -2,11 +2,16 @@
 // 1,000 are loaded, one "name value" line each:
 //   load_1k_rows_ms           signing in, opening the page and loading 1,000 messages into it
 //                             (filling the stand-in IM service with the history not counted)
+//   load_1k_rows_cpu_ms       the process's CPU time over the same span (the local server runs
+//                             in this process too), which a busy machine does not stretch
 //   scroll_frames             frames rendered while the list scrolled from the newest message to
 //                             the oldest loaded one
 //   scroll_frame_median_ms    median time from moving the list by 240 pixels to the scene graph
 //                             swapping the frame that shows it (rows built, polished, rendered)
 //   scroll_frame_p99_ms       99th percentile of those (the target is at most 16)
+//   scroll_frame_cpu_median_ms  median CPU time of this thread per frame, from the move to the
+//                             swap (the frames are rendered on this thread)
+//   scroll_frame_cpu_p99_ms   99th percentile of those
 //   rows_created              row objects the list built while scrolling past the 1,000 rows
 //   incoming_row_median_us    median time from the IM SDK handing over a new message to its row
 //                             inserted into the open page's list, over 1,000 messages
@@ -105,6 +110,7 @@ int main(int argc, char** argv)
     QGuiApplication application(argc, argv);
     QElapsedTimer loading;
     loading.start();
+    const double loadCpuBefore = page_bench::processCpuMs();
     FakeImQmlApp app(QSize(900, 800));
     if (!app.isReady()) {
         return fail(qPrintable(app.errorString()));
@@ -112,6 +118,7 @@ int main(int argc, char** argv)
     // Filling the stand-in IM service with the history is no part of what the user waits for.
     QElapsedTimer seeding;
     seeding.start();
+    const double seedingCpuBefore = page_bench::processCpuMs();
     const qint64 start = QDateTime::currentSecsSinceEpoch() - kHistory * 60;
     QList<im::MessageRecord> history;
     history.reserve(kHistory);
@@ -121,6 +128,7 @@ int main(int argc, char** argv)
     app.sdk.seedMessages(history);
     history.clear();
     const qint64 seedingMs = seeding.elapsed();
+    const double seedingCpuMs = page_bench::processCpuMs() - seedingCpuBefore;
     if (!app.signIn(QStringLiteral("+79161234567"))) {
         return fail("the session or the IM service did not start");
     }
@@ -155,6 +163,7 @@ int main(int argc, char** argv)
     }
     QTest::qWait(200);
     const qint64 loadMs = loading.elapsed() - seedingMs;
+    const double loadCpuMs = page_bench::processCpuMs() - loadCpuBefore - seedingCpuMs;
 
     // Scrolling from the newest message up to the oldest loaded one.
     QQuickWindow& window = host.window();
@@ -163,6 +172,7 @@ int main(int argc, char** argv)
     int resets = 0;
     QObject tracking;
     QObject::connect(rows, &QAbstractItemModel::modelReset, &tracking, [&resets] { ++resets; });
+    QList<qint64> frameCpuMicros;
     const std::optional<QList<qint64>> times = page_bench::frameTimes(
         window,
         [&] {
@@ -174,7 +184,7 @@ int main(int argc, char** argv)
             view->setProperty("contentY", std::max(top, y - kStep));
             return true;
         },
-        [&] { rowViews.collect(); }, kScrollTimeoutMs);
+        [&] { rowViews.collect(); }, kScrollTimeoutMs, &frameCpuMicros);
     if (!times || times->isEmpty()) {
         return fail("the list did not reach its oldest loaded message");
     }
@@ -266,9 +276,12 @@ int main(int argc, char** argv)
     }
 
     print("load_1k_rows_ms", loadMs);
+    print("load_1k_rows_cpu_ms", qint64(loadCpuMs));
     print("scroll_frames", frameMicros.size());
     printMs("scroll_frame_median_ms", percentile(frameMicros, 50));
     printMs("scroll_frame_p99_ms", percentile(frameMicros, 99));
+    printMs("scroll_frame_cpu_median_ms", percentile(frameCpuMicros, 50));
+    printMs("scroll_frame_cpu_p99_ms", percentile(frameCpuMicros, 99));
     print("rows_created", rowViews.created());
     print("incoming_row_median_us", percentile(incomingMicros, 50));
     print("incoming_row_p99_us", percentile(incomingMicros, 99));

@@ -77,13 +77,6 @@ void print(const char* name, qint64 value)
 }
 
 // CPU time (user and system) of this process so far, in milliseconds.
-double processCpuMs()
-{
-    timespec time{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
-    return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
-}
-
 int fail(const char* why)
 {
     std::fprintf(stderr, "%s\n", why);
@@ -121,7 +114,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer loading;
     loading.start();
-    const double loadCpuBefore = processCpuMs();
+    const double loadCpuBefore = page_bench::processCpuMs();
     AuthNotifier& auth = container.read(authProvider);
     if (!QTest::qWaitFor([&] { return auth.state().status() != AuthStatus::loading; }, 10000)) {
         return fail("the session did not start");
@@ -146,7 +139,7 @@ int main(int argc, char** argv)
         return fail("not every conversation loaded");
     }
     const qint64 loadMs = loading.elapsed();
-    const double loadCpuMs = processCpuMs() - loadCpuBefore;
+    const double loadCpuMs = page_bench::processCpuMs() - loadCpuBefore;
     const qint64 rssBefore = page_bench::residentKb();
 
     QQuickItem* page = host.load(QUrl(QStringLiteral("qrc:/Varmesh/Messages/MessagesPage.qml")));

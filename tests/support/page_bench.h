@@ -49,6 +49,14 @@ inline qint64 residentKb()
     return -1;
 }
 
+// The CPU time every thread of the process has used, in milliseconds.
+inline double processCpuMs()
+{
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1000.0 + double(time.tv_nsec) / 1e6;
+}
+
 // The CPU time this thread has used, in microseconds.
 inline qint64 threadCpuMicros()
 {

@@ -122,9 +122,24 @@ ChatMessageTranslator::ChatMessageTranslator(ChatTranslationHost& host,
     , m_cache(cache)
 {}
 
+ChatMessageTranslator::~ChatMessageTranslator()
+{
+    stop();
+}
+
+void ChatMessageTranslator::stop()
+{
+    m_stopped = true;
+    // Each running stream has its cancellation here; a cancelled one ends without writing.
+    for (RequestCancellation* cancellation :
+         findChildren<RequestCancellation*>(Qt::FindDirectChildrenOnly)) {
+        cancellation->cancel();
+    }
+}
+
 bool ChatMessageTranslator::alive() const
 {
-    return m_host.isMounted();
+    return !m_stopped && m_host.isMounted();
 }
 
 void ChatMessageTranslator::setEntry(const QString& key, MessageTranslation translation)
@@ -627,6 +642,7 @@ ChatMessageTranslator::hydrateCachedTranslations(const QList<im::MessageRecord>&
     const ChatState& state = m_host.chatState();
     const QString conversationId = m_host.conversationId();
     QHash<QString, MessageTranslation> translations = state.translations;
+    const TranslationCacheStorage::Snapshot cache = m_cache.snapshot();
     for (const im::MessageRecord& message : messages) {
         const std::optional<QString> key = chatMessageKey(message);
         if (!key || !isTranslatableTextMessage(message)) {
@@ -642,7 +658,7 @@ ChatMessageTranslator::hydrateCachedTranslations(const QList<im::MessageRecord>&
             QMap<QString, LanguageTranslation> found;
             for (const QString& language : outgoingExpectedLanguages(
                      m_host.isGroupChat(), state.peerTargetLanguage, source)) {
-                const std::optional<QString> cached = m_cache.read(conversationId, *key, language);
+                const std::optional<QString> cached = cache.read(conversationId, *key, language);
                 const QString cleaned = cached ? sanitizeTranslationText(*cached) : QString();
                 if (!cleaned.isEmpty()) {
                     found.insert(language, LanguageTranslation{cleaned, std::nullopt, false});
@@ -663,7 +679,7 @@ ChatMessageTranslator::hydrateCachedTranslations(const QList<im::MessageRecord>&
             continue;
         }
         const QString language = state.targetLanguage;
-        const std::optional<QString> cached = m_cache.read(conversationId, *key, language);
+        const std::optional<QString> cached = cache.read(conversationId, *key, language);
         const QString cleaned = cached ? sanitizeTranslationText(*cached) : QString();
         if (!cleaned.isEmpty()) {
             MessageTranslation translation = withStatus(MessageTranslationStatus::done);

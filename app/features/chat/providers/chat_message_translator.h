@@ -36,6 +36,7 @@ public:
 
     ChatMessageTranslator(ChatTranslationHost& host, TranslationRepository& repository,
                           TranslationCacheStorage& cache, QObject* parent = nullptr);
+    ~ChatMessageTranslator() override;
 
     // Translates the loaded message with that key on demand: never from the cache, also when it
     // has a translation, but not while a request for it runs.
@@ -54,6 +55,10 @@ public:
     QCoro::Task<void> resumeAutoTranslation();
 
     bool isTranslating(const QString& key) const { return m_translatingKeys.contains(key); }
+
+    // Ends every request of the chat at once and quietly, before what they use goes (the holder
+    // calls it when it is disposed); from then on nothing is asked for or written.
+    void stop();
 
     void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimeout = timeout; }
     void setPendingDelay(std::chrono::milliseconds first) { m_pendingDelay = first; }
@@ -91,4 +96,5 @@ private:
     QSet<QString> m_translatingKeys;
     std::chrono::milliseconds m_stallTimeout = kDefaultStallTimeout;
     std::chrono::milliseconds m_pendingDelay = kDefaultPendingDelay;
+    bool m_stopped = false;
 };

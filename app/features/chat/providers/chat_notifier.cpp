@@ -54,6 +54,9 @@ ChatNotifier::~ChatNotifier()
 {
     m_disposed = true;
     stopListening();
+    if (m_translator) {
+        m_translator->stop();
+    }
 }
 
 ChatState ChatNotifier::build(Ref& ref)
@@ -89,6 +92,8 @@ ChatState ChatNotifier::build(Ref& ref)
         m_disposed = true;
         m_persistTimer.stop();
         stopListening();
+        // Its streams end now, while the API client they use still exists.
+        m_translator->stop();
         // Sends waiting for the initial run wake and stop.
         if (!m_initDone) {
             m_initDone = true;
@@ -345,14 +350,16 @@ QCoro::Task<void> ChatNotifier::loadMore()
             publish({.hasMore = false, .isLoadingMore = false});
             co_return;
         }
-        QList<im::MessageRecord> merged =
-            mergeChatMessages(withEventsDuringLoad(filterVisibleMessages(page)), state().messages);
+        const QList<im::MessageRecord> older = withEventsDuringLoad(filterVisibleMessages(page));
+        QList<im::MessageRecord> merged = mergeChatMessages(older, state().messages);
         clearEventsDuringLoad();
         hydratePinnedMessageFromHistory(page);
         QHash<QString, int> sendStatus = hydrateOutgoingSendStatus(merged);
         sendStatus.insert(state().outgoingSendStatus);
+        // The messages loaded before were looked up in the cache when they came: only the page's
+        // are, so that every page costs the same however many are loaded.
         QHash<QString, MessageTranslation> translations =
-            m_translator->hydrateCachedTranslations(merged);
+            m_translator->hydrateCachedTranslations(older);
         publish({.status = ChatStatus::ready,
                  .messages = std::move(merged),
                  .hasMore = page.size() >= kPageSize,

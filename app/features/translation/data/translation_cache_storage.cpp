@@ -19,8 +19,15 @@ std::optional<QString> TranslationCacheStorage::read(const QString& conversation
                                                      const QString& messageKey,
                                                      const QString& language) const
 {
+    return snapshot().read(conversationId, messageKey, language);
+}
+
+std::optional<QString> TranslationCacheStorage::Snapshot::read(const QString& conversationId,
+                                                               const QString& messageKey,
+                                                               const QString& language) const
+{
     const std::optional<QString> stored =
-        readAll().value(cacheKey(conversationId, messageKey, language));
+        m_entries.value(cacheKey(conversationId, messageKey, language));
     if (!stored) {
         return std::nullopt;
     }

@@ -18,9 +18,25 @@ public:
 
     explicit TranslationCacheStorage(PreferenceStore& preferences);
 
+    // The cache as it is now, decoded once for many reads (the whole cache is one preference).
+    class Snapshot final {
+    public:
+        // As TranslationCacheStorage::read.
+        std::optional<QString> read(const QString& conversationId, const QString& messageKey,
+                                    const QString& language) const;
+
+    private:
+        friend class TranslationCacheStorage;
+        explicit Snapshot(TranslationCacheEntries entries)
+            : m_entries(std::move(entries))
+        {}
+        TranslationCacheEntries m_entries;
+    };
+
     // The cleaned cached text when it is written in the language's script, else nullopt.
     std::optional<QString> read(const QString& conversationId, const QString& messageKey,
                                 const QString& language) const;
+    Snapshot snapshot() const { return Snapshot(readAll()); }
     // Stores the text as given. Throws PreferenceStoreError when the write fails.
     void save(const QString& conversationId, const QString& messageKey, const QString& language,
               const QString& text);

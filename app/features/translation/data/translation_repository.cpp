@@ -235,6 +235,12 @@ TranslationRepository::translateMessageStream(TranslationStreamRequest request)
         .translateAllSupported = request.translateAllSupported,
     });
 
+    // A stream its owner stopped (or whose owner has gone with its cancellation) ends quietly:
+    // nothing failed.
+    const bool cancellable = !request.cancellation.isNull();
+    const auto cancelled = [&request, cancellable] {
+        return cancellable && (!request.cancellation || request.cancellation->isCancelled());
+    };
     std::unique_ptr<ApiEventStream> source;
     std::optional<TranslationStreamError> openFailure;
     try {
@@ -246,8 +252,12 @@ TranslationRepository::translateMessageStream(TranslationStreamRequest request)
         openFailure = TranslationStreamError{mapApiError(error.code()),
                                              error.code() + u": " + error.message()};
     } catch (const std::exception& error) {
-        AppLogger::e(QStringLiteral("Translation stream unexpected failure"), error,
-                     LogStackTrace::current());
+        if (cancelled()) {
+            AppLogger::d(u"Translation stream cancelled before its answer: " + scope);
+        } else {
+            AppLogger::e(QStringLiteral("Translation stream unexpected failure"), error,
+                         LogStackTrace::current());
+        }
         openFailure = TranslationStreamError{QStringLiteral("errorRequestFailed"),
                                              QString::fromUtf8(error.what())};
     }
@@ -265,7 +275,11 @@ TranslationRepository::translateMessageStream(TranslationStreamRequest request)
             const std::optional<SseEvent> next = co_await source->next();
             const QJsonObject* event = next ? &next->object : nullptr;
             if (!event) {
-                TranslationFlowLogger::streamClosedEarly(buffer, deltaCount, scope, scope);
+                if (cancelled()) {
+                    AppLogger::d(u"Translation stream cancelled: " + scope);
+                } else {
+                    TranslationFlowLogger::streamClosedEarly(buffer, deltaCount, scope, scope);
+                }
                 step = {TranslationStreamError{QStringLiteral("errorRequestFailed"),
                                                kClosedWithoutDone},
                         true};
@@ -329,8 +343,12 @@ TranslationRepository::translateMessageStream(TranslationStreamRequest request)
                 }
             }
         } catch (const std::exception& error) {
-            AppLogger::e(QStringLiteral("Translation stream unexpected failure"), error,
-                         LogStackTrace::current());
+            if (cancelled()) {
+                AppLogger::d(u"Translation stream cancelled: " + scope);
+            } else {
+                AppLogger::e(QStringLiteral("Translation stream unexpected failure"), error,
+                             LogStackTrace::current());
+            }
             step = {TranslationStreamError{QStringLiteral("errorRequestFailed"),
                                            QString::fromUtf8(error.what())},
                     true};

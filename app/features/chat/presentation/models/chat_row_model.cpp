@@ -566,7 +566,7 @@ ChatRowModel::RowChange ChatRowModel::refresh(Row& row, const Source& source,
         return change;
     }
     const im::MessageRecord& message = *source.message;
-    if (!changes.all && !(row.message == message)) {
+    if (!changes.all && changes.messages && !(row.message == message)) {
         if (!differsOnlyInReadState(row.message, message)) {
             // Every role may differ: a recalled message, another record, a new payload.
             const RowKind kind = row.kind;
@@ -636,7 +636,10 @@ void ChatRowModel::setState(const ChatState& state)
         .expandedDefault =
             m_state.comparisonTranslationExpanded != state.comparisonTranslationExpanded,
     };
-    if (!(m_state.messages == state.messages)) {
+    // The same messages (a translation, a receipt of the state's own) are not compared row by
+    // row: the comparison is most of the work of a change on a long chat.
+    changes.messages = !(m_state.messages == state.messages);
+    if (changes.messages) {
         QSet<QString> recalled = collectRecalledIds(state);
         changes.recalled = recalled != m_recalledIds;
         m_recalledIds = std::move(recalled);

@@ -192,6 +192,8 @@ private:
     // What a state change may have changed beyond each row's own record.
     struct Changes {
         bool all = true;
+        // The messages differ from the last state's: a row's record is compared with its source.
+        bool messages = true;
         bool translations = true;
         bool sendStatus = true;
         bool recalled = true;

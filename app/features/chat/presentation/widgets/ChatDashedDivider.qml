@@ -1,4 +1,5 @@
 import QtQuick
+import Varmesh.Chat
 import Varmesh.Theme
 
 // The dashed line between a message's text and its translation: dashes of 4 by 1.5 with gaps of
@@ -8,19 +9,13 @@ Item {
 
     implicitHeight: 17.5
 
-    Row {
+    ChatDashedLine {
         y: 8
-        spacing: 3
-
-        Repeater {
-            model: Math.floor(divider.width / 7)
-
-            Rectangle {
-                width: 4
-                height: 1.5
-                color: AppTheme.ink
-                opacity: 0.08
-            }
-        }
+        width: divider.width
+        height: 1.5
+        dashLength: 4
+        gap: 3
+        color: AppTheme.ink
+        opacity: 0.08
     }
 }

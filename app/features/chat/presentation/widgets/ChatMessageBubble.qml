@@ -131,37 +131,44 @@ ChatRowBase {
                 }
             }
 
-            Item {
-                width: 20
-                height: 20
+            // What only some rows show is made only for them.
+            Loader {
                 y: 6
-                visible: row.isSelf && row.sendFailed
+                active: row.isSelf && row.sendFailed
+                visible: active
+                sourceComponent: Item {
+                    width: 20
+                    height: 20
 
-                IconImage {
-                    objectName: "retryMark"
-                    anchors.fill: parent
-                    sourceSize: Qt.size(20, 20)
-                    source: "qrc:/assets/icons/chat/error.svg"
-                    color: AppTheme.error
-                }
+                    IconImage {
+                        objectName: "retryMark"
+                        anchors.fill: parent
+                        sourceSize: Qt.size(20, 20)
+                        source: "qrc:/assets/icons/chat/error.svg"
+                        color: AppTheme.error
+                    }
 
-                TapHandler {
-                    cursorShape: Qt.PointingHandCursor
-                    onTapped: row.pageState.retrySend(row.index)
+                    TapHandler {
+                        cursorShape: Qt.PointingHandCursor
+                        onTapped: row.pageState.retrySend(row.index)
+                    }
                 }
             }
 
-            ChatTranslationStatusIcon {
-                objectName: "ownTranslationIcon"
+            Loader {
                 y: 6
-                visible: row.ownIconShown
-                iconState: content.display.iconState
-                tappable: iconState !== "loading"
-                onTapped: {
-                    if (iconState === "ready" || iconState === "expanded")
-                        content.toggle()
-                    else
-                        content.translate()
+                active: row.ownIconShown
+                visible: active
+                sourceComponent: ChatTranslationStatusIcon {
+                    objectName: "ownTranslationIcon"
+                    iconState: content.display.iconState
+                    tappable: iconState !== "loading"
+                    onTapped: {
+                        if (iconState === "ready" || iconState === "expanded")
+                            content.toggle()
+                        else
+                            content.translate()
+                    }
                 }
             }
         }
@@ -179,26 +186,29 @@ ChatRowBase {
             }
         }
 
-        Row {
-            objectName: "readMark"
+        Loader {
             anchors.left: parent.left
-            visible: row.isSelf && row.readShown
-            spacing: 2
+            active: row.isSelf && row.readShown
+            visible: active
+            sourceComponent: Row {
+                objectName: "readMark"
+                spacing: 2
 
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: AppTexts.texts.text("chatPageRead")
-                color: AppTheme.tertiaryText
-                font.pixelSize: 10
-            }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: AppTexts.texts.text("chatPageRead")
+                    color: AppTheme.tertiaryText
+                    font.pixelSize: 10
+                }
 
-            IconImage {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 14
-                height: 14
-                sourceSize: Qt.size(14, 14)
-                source: "qrc:/assets/icons/chat/done_all.svg"
-                color: AppTheme.brand
+                IconImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 14
+                    height: 14
+                    sourceSize: Qt.size(14, 14)
+                    source: "qrc:/assets/icons/chat/done_all.svg"
+                    color: AppTheme.brand
+                }
             }
         }
     }

@@ -55,7 +55,8 @@ Item {
             objectName: "senderName"
             width: parent.width
             visible: !frame.isSelf && frame.showSenderName && frame.senderName.length > 0
-            text: frame.senderName
+            // A hidden text is not laid out at all.
+            text: visible ? frame.senderName : ""
             color: AppTheme.tertiaryText
             font.pixelSize: 12
             elide: Text.ElideRight
@@ -72,7 +73,7 @@ Item {
             objectName: "detailTime"
             width: parent.width
             visible: frame.showTime && frame.timeText.length > 0
-            text: frame.timeText
+            text: visible ? frame.timeText : ""
             color: AppTheme.tertiaryText
             font.pixelSize: 11
         }

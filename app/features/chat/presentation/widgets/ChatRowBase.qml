@@ -29,52 +29,60 @@ Column {
     x: selectionInset
     width: listView ? listView.width - selectionInset : implicitWidth
 
-    // Takes no room in the column: the tint lies behind the whole row.
+    // Takes no room in the column: the tint lies behind the whole row. Made while the menu is
+    // open and until the tint has faded, like the selection layer below only while it shows: the
+    // rows made while scrolling stay cheap.
     Item {
         width: row.width
         height: 0
         z: -1
 
-        Rectangle {
-            width: parent.width + row.selectionInset
-            x: -row.selectionInset
-            height: row.height
-            color: Qt.rgba(0, 0, 0, row.menuOpen && !row.selectMode ? 0.06 : 0)
-            Behavior on color { ColorAnimation { duration: 120 } }
+        Loader {
+            readonly property bool tinted: row.menuOpen && !row.selectMode
+            active: tinted || (item && item.color.a > 0)
+            sourceComponent: Rectangle {
+                width: row.width + row.selectionInset
+                x: -row.selectionInset
+                height: row.height
+                color: Qt.rgba(0, 0, 0, 0)
+                Component.onCompleted: color = Qt.binding(() => Qt.rgba(0, 0, 0,
+                                                                        parent.tinted ? 0.06 : 0))
+                Behavior on color { ColorAnimation { duration: 120 } }
+            }
         }
     }
 
     // Takes no room either: in multi-select the mark and the tap area over the whole row.
-    Item {
+    Loader {
         width: row.width
         height: 0
         z: 2
-        visible: row.selectMode
-
-        MouseArea {
-            objectName: "selectionArea"
-            x: -row.selectionInset
-            width: parent.width + row.selectionInset
-            height: row.height
-            acceptedButtons: Qt.LeftButton | Qt.RightButton
-            enabled: row.selectMode
-            onClicked: {
-                if (row.selectable && row.pageState)
-                    row.pageState.rows.toggleSelection(row.index)
+        active: row.selectMode
+        sourceComponent: Item {
+            MouseArea {
+                objectName: "selectionArea"
+                x: -row.selectionInset
+                width: parent.width + row.selectionInset
+                height: row.height
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                onClicked: {
+                    if (row.selectable && row.pageState)
+                        row.pageState.rows.toggleSelection(row.index)
+                }
             }
-        }
 
-        IconImage {
-            objectName: "selectionMark"
-            visible: row.selectable
-            x: 10 - row.selectionInset
-            y: daySeparator.height + 14
-            width: 20
-            height: 20
-            sourceSize: Qt.size(20, 20)
-            source: row.selected ? "qrc:/assets/icons/favorites/check_circle.svg"
-                                 : "qrc:/assets/icons/favorites/circle.svg"
-            color: row.selected ? AppTheme.brand : AppTheme.tertiaryText
+            IconImage {
+                objectName: "selectionMark"
+                visible: row.selectable
+                x: 10 - row.selectionInset
+                y: daySeparator.height + 14
+                width: 20
+                height: 20
+                sourceSize: Qt.size(20, 20)
+                source: row.selected ? "qrc:/assets/icons/favorites/check_circle.svg"
+                                     : "qrc:/assets/icons/favorites/circle.svg"
+                color: row.selected ? AppTheme.brand : AppTheme.tertiaryText
+            }
         }
     }
 

@@ -38,16 +38,17 @@ Item {
     // The translated text shown at `point` (in this item), for the action menu of a long press;
     // "" over the original text.
     function translatedTextAt(point) {
-        if (!translationRow.visible)
+        const row = translationLoader.item
+        if (!row || !row.visible)
             return ""
-        const local = content.mapToItem(translationRow, point.x, point.y)
-        return translationRow.contains(local) ? display.translatedText : ""
+        const local = content.mapToItem(row, point.x, point.y)
+        return row.contains(local) ? display.translatedText : ""
     }
 
     // Whether a tap at `point` (in this item) is one of the translation's own: its icon or action.
     function takesTapAt(point) {
-        for (const item of [receivedIcon, rowIcon, actionRow]) {
-            if (!item.visible)
+        for (const item of [receivedIcon.item, iconRow.item, actionLoader.item]) {
+            if (!item || !item.visible)
                 continue
             const local = content.mapToItem(item, point.x, point.y)
             if (local.x >= -4 && local.y >= -4 && local.x <= item.width + 4
@@ -84,8 +85,8 @@ Item {
     implicitWidth: Math.min(maxWidth, Math.max(
         display.originalShown ? original.width + iconSpace : 0,
         display.iconRowShown ? 16 : 0,
-        translationRow.visible ? translationRow.implicitWidth : 0,
-        actionRow.visible ? actionRow.implicitWidth : 0))
+        translationLoader.item ? translationLoader.item.implicitWidth : 0,
+        actionLoader.item ? actionLoader.item.implicitWidth : 0))
     implicitHeight: column.implicitHeight
     width: implicitWidth
     height: implicitHeight
@@ -127,102 +128,114 @@ Item {
                 }
             }
 
-            ChatTranslationStatusIcon {
+            // The parts of a translation are made only while they show: most rows never show
+            // them, and every row made while scrolling would pay for them.
+            Loader {
                 id: receivedIcon
-                objectName: "receivedTranslationIcon"
-                visible: display.iconBesideOriginal
+                active: display.iconBesideOriginal
                 anchors.left: original.right
                 anchors.leftMargin: 4
                 anchors.bottom: original.bottom
                 anchors.bottomMargin: 2
-                iconState: display.iconState
-                tappable: true
-                onTapped: content.toggle()
+                sourceComponent: ChatTranslationStatusIcon {
+                    objectName: "receivedTranslationIcon"
+                    iconState: display.iconState
+                    tappable: true
+                    onTapped: content.toggle()
+                }
             }
         }
 
-        Item {
-            objectName: "iconRow"
-            visible: display.iconRowShown
+        Loader {
+            id: iconRow
+            active: display.iconRowShown
             width: parent.width
-            height: 18
+            sourceComponent: Item {
+                objectName: "iconRow"
+                height: 18
 
-            ChatTranslationStatusIcon {
-                id: rowIcon
-                anchors.right: parent.right
-                iconState: display.iconState
-                tappable: true
-                onTapped: content.toggle()
+                ChatTranslationStatusIcon {
+                    anchors.right: parent.right
+                    iconState: display.iconState
+                    tappable: true
+                    onTapped: content.toggle()
+                }
             }
         }
 
-        ChatDashedDivider {
-            objectName: "translationDivider"
-            visible: display.dividerShown
+        Loader {
+            active: display.dividerShown
             width: parent.width
-        }
-
-        Row {
-            id: translationRow
-            objectName: "translationRow"
-            visible: display.translationShown
-            spacing: 6
-
-            ChatTranslationTag {
-                id: translationTag
-                y: 2
-                text: AppTexts.texts.text("chatDisplayTranslationTag")
-            }
-
-            TextEdit {
-                id: translated
-                objectName: "translatedText"
-                width: Math.min(content.maxWidth - 6 - translationTag.width, Math.ceil(implicitWidth))
-                text: display.translatedText
-                textFormat: TextEdit.PlainText
-                wrapMode: TextEdit.Wrap
-                readOnly: true
-                selectByMouse: true
-                persistentSelection: false
-                color: AppTheme.ink
-                selectionColor: AppTheme.brand
-                selectedTextColor: AppTheme.white
-                font.pixelSize: 13
+            sourceComponent: ChatDashedDivider {
+                objectName: "translationDivider"
             }
         }
 
-        Row {
-            id: actionRow
-            objectName: "translationAction"
-            visible: display.action.length > 0
-            spacing: 4
+        Loader {
+            id: translationLoader
+            active: display.translationShown
+            sourceComponent: Row {
+                objectName: "translationRow"
+                spacing: 6
 
-            IconImage {
-                anchors.verticalCenter: parent.verticalCenter
-                visible: display.action === "translate"
-                width: 14
-                height: 14
-                sourceSize: Qt.size(14, 14)
-                source: "qrc:/assets/icons/chat/translate.svg"
-                color: AppTheme.brand
+                ChatTranslationTag {
+                    id: translationTag
+                    y: 2
+                    text: AppTexts.texts.text("chatDisplayTranslationTag")
+                }
+
+                TextEdit {
+                    objectName: "translatedText"
+                    width: Math.min(content.maxWidth - 6 - translationTag.width,
+                                    Math.ceil(implicitWidth))
+                    text: display.translatedText
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.Wrap
+                    readOnly: true
+                    selectByMouse: true
+                    persistentSelection: false
+                    color: AppTheme.ink
+                    selectionColor: AppTheme.brand
+                    selectedTextColor: AppTheme.white
+                    font.pixelSize: 13
+                }
             }
+        }
 
-            Text {
-                objectName: "translationActionText"
-                width: Math.min(content.maxWidth - (display.action === "translate" ? 18 : 0),
-                                implicitWidth)
-                text: display.actionTextKey.length > 0 ? AppTexts.texts.text(display.actionTextKey)
-                                                       : ""
-                color: display.action === "error" ? AppTheme.error : AppTheme.brand
-                font.pixelSize: 12
-                font.bold: display.action === "translate"
-                wrapMode: Text.Wrap
-            }
+        Loader {
+            id: actionLoader
+            active: display.action.length > 0
+            sourceComponent: Row {
+                objectName: "translationAction"
+                spacing: 4
 
-            TapHandler {
-                enabled: display.actionTappable
-                cursorShape: Qt.PointingHandCursor
-                onTapped: content.translate()
+                IconImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: display.action === "translate"
+                    width: 14
+                    height: 14
+                    sourceSize: Qt.size(14, 14)
+                    source: "qrc:/assets/icons/chat/translate.svg"
+                    color: AppTheme.brand
+                }
+
+                Text {
+                    objectName: "translationActionText"
+                    width: Math.min(content.maxWidth - (display.action === "translate" ? 18 : 0),
+                                    implicitWidth)
+                    text: display.actionTextKey.length > 0
+                          ? AppTexts.texts.text(display.actionTextKey) : ""
+                    color: display.action === "error" ? AppTheme.error : AppTheme.brand
+                    font.pixelSize: 12
+                    font.bold: display.action === "translate"
+                    wrapMode: Text.Wrap
+                }
+
+                TapHandler {
+                    enabled: display.actionTappable
+                    cursorShape: Qt.PointingHandCursor
+                    onTapped: content.translate()
+                }
             }
         }
     }

@@ -20,15 +20,18 @@ Item {
     implicitWidth: 16
     implicitHeight: 16
 
-    BusyIndicator {
-        objectName: "translationSpinner"
+    // A spinner is a control with an animation of its own: made only while one runs.
+    Loader {
         anchors.centerIn: parent
-        visible: icon.iconState === "loading"
-        running: visible
-        width: 14
-        height: 14
-        padding: 0
-        Material.accent: AppTheme.brand
+        active: icon.iconState === "loading"
+        sourceComponent: BusyIndicator {
+            objectName: "translationSpinner"
+            running: true
+            width: 14
+            height: 14
+            padding: 0
+            Material.accent: AppTheme.brand
+        }
     }
 
     Rectangle {
