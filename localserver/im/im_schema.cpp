@@ -89,7 +89,16 @@ QList<Migration> imMigrations()
         QStringLiteral("CREATE INDEX im_conversations_page ON im_conversations (owner, pinned "
                        "DESC, active_time DESC, conv_id)"),
     };
-    return {first, pageOrder};
+    Migration typedHistory;
+    typedHistory.area = QStringLiteral("im");
+    typedHistory.version = 3;
+    // History pages of some element types only (a chat's pictures, its files) go back through
+    // these kinds alone.
+    typedHistory.statements = {
+        QStringLiteral("CREATE INDEX im_messages_stream_type ON im_messages (stream_id, "
+                       "elem_type, seq)"),
+    };
+    return {first, pageOrder, typedHistory};
 }
 
 QStringList imDataTables()
