@@ -33,6 +33,7 @@ void Database::open()
     database.setDatabaseName(m_filePath);
     if (!database.open())
         fail(QStringLiteral("cannot open ") + m_filePath, database.lastError());
+    exec(QStringLiteral("PRAGMA page_size=1024"));
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
     exec(QStringLiteral("PRAGMA foreign_keys=ON"));

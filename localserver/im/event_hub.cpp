@@ -46,12 +46,11 @@ QByteArray EventHub::frame(const QString& event, qint64 inboxSeq, const QByteArr
 {
     // The data is already in its text form (an inbox row holds the same text), so the frame
     // is put together around it instead of serializing the data a second time.
-    const QByteArray head = compact(
-        {{QStringLiteral("type"), QStringLiteral("evt")}, {QStringLiteral("event"), event}});
+    // Event names are the service's own plain words: nothing in them needs escaping.
     QByteArray out;
-    out.reserve(head.size() + dataJson.size() + 40);
-    out.append(head.constData(), head.size() - 1);
-    out.append(",\"data\":").append(dataJson);
+    out.reserve(event.size() + dataJson.size() + 64);
+    out.append("{\"data\":").append(dataJson);
+    out.append(",\"event\":\"").append(event.toLatin1()).append("\",\"type\":\"evt\"");
     if (inboxSeq > 0) {
         out.append(",\"inboxSeq\":").append(QByteArray::number(inboxSeq));
     }

@@ -26,29 +26,23 @@ void ImCore::transact(const std::function<void()>& work)
 {
     m_hub.setNow(now());
     Database& database = m_context.database();
-    // Raises made before this level belong to the enclosing transaction: written there, a
-    // rollback of this level cannot take them along.
-    m_users.writeCounters();
     Transaction transaction(database);
+    const qsizetype counters = m_users.counterMark();
     const qsizetype mark = m_hub.pendingCount();
+    const qsizetype inboxMark = m_inbox.pendingCount();
     // Inside a larger transaction (a batch of requests, or a caller's own) the events wait for
     // the real commit: the state they announce may still be rolled back.
-    database.atEnd([this, mark](bool committed) {
+    database.atEnd([this, mark, inboxMark, counters](bool committed) {
         if (committed) {
             m_hub.flush();
             return;
         }
         m_hub.discardFrom(mark);
-        m_users.forgetCounters();
+        m_inbox.discardFrom(inboxMark);
+        m_users.restoreCounters(counters);
         m_messages.forgetSequences();
     });
-    try {
-        work();
-    } catch (...) {
-        m_users.forgetCounters();
-        throw;
-    }
-    m_users.writeCounters();
+    work();
     transaction.commit();
 }
 

@@ -89,16 +89,33 @@ QList<Migration> imMigrations()
         QStringLiteral("CREATE INDEX im_conversations_page ON im_conversations (owner, pinned "
                        "DESC, active_time DESC, conv_id)"),
     };
+    Migration inboxRows;
+    inboxRows.area = QStringLiteral("im");
+    inboxRows.version = 3;
+    // One row holds a user's events of one transaction ([[seq, "event", data], ...]), keyed by
+    // its last event's seq: a batch of requests stores one row per user it reaches.
+    inboxRows.statements = {
+        QStringLiteral("CREATE TABLE im_inbox_rows (user_id TEXT NOT NULL, last_seq INTEGER NOT "
+                       "NULL, first_seq INTEGER NOT NULL, created_at INTEGER NOT NULL, events "
+                       "TEXT NOT NULL, PRIMARY KEY (user_id, last_seq)) WITHOUT ROWID"),
+        QStringLiteral("INSERT INTO im_inbox_rows (user_id, last_seq, first_seq, created_at, "
+                       "events) SELECT user_id, seq, seq, created_at, json_array(json_array(seq, "
+                       "event, json(CASE WHEN json_valid(data) THEN data ELSE '{}' END))) FROM "
+                       "im_inbox"),
+        QStringLiteral("DROP TABLE im_inbox"),
+        QStringLiteral("ALTER TABLE im_inbox_rows RENAME TO im_inbox"),
+        QStringLiteral("CREATE INDEX im_inbox_time ON im_inbox (created_at)"),
+    };
     Migration typedHistory;
     typedHistory.area = QStringLiteral("im");
-    typedHistory.version = 3;
+    typedHistory.version = 4;
     // History pages of some element types only (a chat's pictures, its files) go back through
     // these kinds alone.
     typedHistory.statements = {
         QStringLiteral("CREATE INDEX im_messages_stream_type ON im_messages (stream_id, "
                        "elem_type, seq)"),
     };
-    return {first, pageOrder, typedHistory};
+    return {first, pageOrder, inboxRows, typedHistory};
 }
 
 QStringList imDataTables()

@@ -158,6 +158,7 @@ StoredMessage MessageDelivery::deliverStored(const Request& request)
     stored.status = static_cast<int>(::im::MessageStatus::Sent);
     stored.memberCount = group ? m_core.groups().currentMemberCount(request.groupId) : 0;
     m_core.messages().insert(stored);
+    m_renderer.remember(msgID, record);
 
     const bool tips = record.elemType == ::im::ElemType::GroupTips;
     const auto type = group ? ::im::ConversationType::Group : ::im::ConversationType::C2c;

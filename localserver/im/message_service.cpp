@@ -249,9 +249,9 @@ OpResult MessageService::postMessage(ImSession& session, ::im::JsonReader& param
     }
     StoredMessage stored;
     m_core.transact([&] { stored = m_delivery.deliverStored(request); });
-    return OpRouter::ok(
-        {{QStringLiteral("message"),
-          ::im::messageToJson(m_renderer.message(stored, m_renderer.viewerOf(sender, sender)))}});
+    // The sender's own event rendered this message already; its JSON is kept.
+    return OpRouter::ok({{QStringLiteral("message"),
+                          m_renderer.messageJson(stored, m_renderer.viewerOf(sender, sender))}});
 }
 
 OpResult MessageService::loadHistory(ImSession& session, ::im::JsonReader& params)

@@ -112,6 +112,11 @@ QJsonObject RecordRenderer::conversationJson(const ConversationRow& row,
     return record;
 }
 
+void RecordRenderer::remember(const QString& msgID, const ::im::MessageRecord& record)
+{
+    m_decoded.insert(msgID, new ::im::MessageRecord(record));
+}
+
 RecordRenderer::Viewer RecordRenderer::viewer(const QString& userId, qint64 readSeq)
 {
     return Viewer{userId, readSeq, m_core.users().remarks(userId)};

@@ -54,6 +54,9 @@ public:
                                                const QString& target);
 
     static ::im::MessageRecord decode(const QByteArray& recordJson);
+    // The record a message was just stored from, so that its first viewers need not read it back
+    // from its stored text.
+    void remember(const QString& msgID, const ::im::MessageRecord& record);
 
 private:
     void fillShowName(::im::ConversationRecord& record, const QString& owner);

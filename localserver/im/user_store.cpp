@@ -1,5 +1,6 @@
 #include "localserver/im/user_store.h"
 
+#include "localserver/core/database.h"
 #include "localserver/im/im_sql.h"
 
 namespace localserver::im {
@@ -137,22 +138,37 @@ UserStore::Counters& UserStore::countersOf(const QString& userId)
     return *it;
 }
 
+qint64 UserStore::raise(const QString& userId, qint64 Counters::*counter)
+{
+    Database& database = m_sql.database();
+    Counters& counters = countersOf(userId);
+    if (database.inTransaction()) {
+        m_undo.append({userId, counters, m_unwritten.contains(userId)});
+    }
+    const qint64 value = ++(counters.*counter);
+    const bool registered = !m_unwritten.isEmpty() && m_writeSerial == database.transactionSerial();
+    m_unwritten.insert(userId);
+    if (!registered) {
+        m_writeSerial = database.transactionSerial();
+        // Outside a transaction this writes at once.
+        database.beforeCommit([this] { writeCounters(); });
+    }
+    return value;
+}
+
 qint64 UserStore::nextInboxSeq(const QString& userId)
 {
-    Counters& counters = countersOf(userId);
-    m_unwritten.insert(userId);
-    return ++counters.inboxSeq;
+    return raise(userId, &Counters::inboxSeq);
 }
 
 qint64 UserStore::nextConversationVersion(const QString& userId)
 {
-    Counters& counters = countersOf(userId);
-    m_unwritten.insert(userId);
-    return ++counters.conversationVersion;
+    return raise(userId, &Counters::conversationVersion);
 }
 
 void UserStore::writeCounters()
 {
+    m_undo.clear();
     for (const QString& userId : std::exchange(m_unwritten, {})) {
         const Counters& counters = m_counters[userId];
         m_sql.write(
@@ -161,10 +177,26 @@ void UserStore::writeCounters()
     }
 }
 
+void UserStore::restoreCounters(qsizetype mark)
+{
+    if (!m_sql.database().inTransaction()) {
+        forgetCounters();
+        return;
+    }
+    while (m_undo.size() > mark) {
+        const Undo undo = m_undo.takeLast();
+        m_counters[undo.userId] = undo.before;
+        if (!undo.wasUnwritten) {
+            m_unwritten.remove(undo.userId);
+        }
+    }
+}
+
 void UserStore::forgetCounters()
 {
     m_counters.clear();
     m_unwritten.clear();
+    m_undo.clear();
     m_profiles.clear();
     m_remarks.clear();
 }

@@ -3,12 +3,17 @@
 #include "im/message_json.h"
 #include "im_test_bench.h"
 #include "localserver/core/database.h"
+#include "localserver/core/migration_runner.h"
+#include "localserver/im/im_schema.h"
+#include "localserver/im/im_sql.h"
+#include "localserver/im/user_store.h"
 #include "raw_im_client.h"
 #include "sdk/im/future_wait.h"
 #include "sync_counter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace im;
@@ -238,6 +243,46 @@ private Q_SLOTS:
         QCOMPARE(sent.data->seq, QStringLiteral("1"));
         QTRY_COMPARE(b->received.size(), 1);
         QCOMPARE(b->lastRow(QStringLiteral("c2c_alice"))->unreadCount, 1);
+    }
+
+    // The users' counters are written once, as the outermost transaction commits; a part rolled
+    // back inside it takes its own raises back and leaves the earlier ones.
+    void countersOfARolledBackPartAreTakenBack()
+    {
+        QTemporaryDir dir;
+        localserver::Database database(dir.filePath(QStringLiteral("server.sqlite")));
+        database.open();
+        localserver::MigrationRunner(database).apply(localserver::im::imMigrations(),
+                                                     QStringLiteral("2026-01-01T00:00:00.000Z"));
+        localserver::im::ImSql sql(database);
+        localserver::im::UserStore users(sql);
+        users.ensure(QStringLiteral("alice"), 1);
+        const auto stored = [&] {
+            auto row = database.exec(QStringLiteral("SELECT inbox_seq, conv_version FROM im_users "
+                                                    "WHERE user_id = 'alice'"));
+            return row.next() ? row.value(0).toString() + QLatin1Char('/') + row.value(1).toString()
+                              : QString();
+        };
+        {
+            localserver::Transaction outer(database);
+            QCOMPARE(users.nextInboxSeq(QStringLiteral("alice")), 1);
+            const qsizetype mark = users.counterMark();
+            {
+                localserver::Transaction part(database);
+                QCOMPARE(users.nextInboxSeq(QStringLiteral("alice")), 2);
+                QCOMPARE(users.nextConversationVersion(QStringLiteral("alice")), 1);
+            }
+            users.restoreCounters(mark);
+            QCOMPARE(users.nextInboxSeq(QStringLiteral("alice")), 2);
+            QCOMPARE(users.conversationVersion(QStringLiteral("alice")), 0);
+            QCOMPARE(stored(), QStringLiteral("0/0"));
+            outer.commit();
+        }
+        QCOMPARE(stored(), QStringLiteral("2/0"));
+        users.forgetCounters();
+        QCOMPARE(users.nextConversationVersion(QStringLiteral("alice")), 1);
+        QCOMPARE(stored(), QStringLiteral("2/1"));
+        sql.clear();
     }
 };
 

@@ -1,10 +1,18 @@
 #include "im/im_codes.h"
 #include "im/message_factory.h"
 #include "im_test_bench.h"
+#include "localserver/core/database.h"
+#include "localserver/core/migration_runner.h"
+#include "localserver/im/im_schema.h"
+#include "localserver/im/im_sql.h"
+#include "localserver/im/inbox_store.h"
 #include "loopback_proxy.h"
 #include "sdk/im/future_wait.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace im;
@@ -253,6 +261,64 @@ private Q_SLOTS:
         QTRY_VERIFY(device->log.contains(arrived(forAlice)));
         QVERIFY(!device->log.contains(arrived(missed)));
         QCOMPARE(device->received.size(), 2);
+    }
+
+    // A data directory from before the inbox kept a user's events of one transaction together:
+    // its events are replayed after the upgrade, before the ones stored since, each once.
+    void eventsStoredBeforeAnUpgradeAreReplayed()
+    {
+        QTemporaryDir dir;
+        localserver::Database database(dir.filePath(QStringLiteral("server.sqlite")));
+        database.open();
+        localserver::MigrationRunner runner(database);
+        runner.apply(localserver::im::imMigrations().mid(0, 2),
+                     QStringLiteral("2026-01-01T00:00:00.000Z"));
+        const QStringList oldEvents{QStringLiteral("{\"msgID\":\"m1\"}"),
+                                    QStringLiteral("{\"conversationIDs\":[\"c2c_bob\"]}"),
+                                    QStringLiteral("not json")};
+        for (int i = 0; i < oldEvents.size(); ++i) {
+            database.execWrite(QStringLiteral("INSERT INTO im_inbox (user_id, seq, created_at, "
+                                              "event, data) VALUES (?, ?, ?, ?, ?)"),
+                               {i == 1 ? QStringLiteral("bob") : QStringLiteral("alice"), i + 1,
+                                100 + i, QStringLiteral("evt%1").arg(i), oldEvents.at(i)});
+        }
+        runner.apply(localserver::im::imMigrations(), QStringLiteral("2026-02-01T00:00:00.000Z"));
+
+        localserver::im::ImSql sql(database);
+        localserver::im::InboxStore inbox(sql);
+        {
+            localserver::Transaction transaction(database);
+            inbox.append(QStringLiteral("alice"), 4, 200, QStringLiteral("new"), "{\"a\":1}");
+            inbox.append(QStringLiteral("bob"), 5, 200, QStringLiteral("new"), "{\"b\":2}");
+            inbox.append(QStringLiteral("alice"), 6, 200, QStringLiteral("newer"), "{\"a\":2}");
+            // Read inside the transaction that holds them too.
+            QCOMPARE(inbox.after(QStringLiteral("alice"), 3, 10).size(), 2);
+            transaction.commit();
+        }
+        const auto seqsAndData = [&](const QString& user, qint64 after, int limit) {
+            QStringList out;
+            for (const auto& entry : inbox.after(user, after, limit)) {
+                out.append(QString::number(entry.seq) + QLatin1Char(' ') + entry.event +
+                           QLatin1Char(' ') + QString::fromUtf8(entry.data));
+            }
+            return out;
+        };
+        QCOMPARE(
+            seqsAndData(QStringLiteral("alice"), 0, 10),
+            (QStringList{QStringLiteral("1 evt0 {\"msgID\":\"m1\"}"), QStringLiteral("3 evt2 {}"),
+                         QStringLiteral("4 new {\"a\":1}"), QStringLiteral("6 newer {\"a\":2}")}));
+        QCOMPARE(seqsAndData(QStringLiteral("alice"), 4, 10),
+                 (QStringList{QStringLiteral("6 newer {\"a\":2}")}));
+        QCOMPARE(seqsAndData(QStringLiteral("alice"), 1, 2).size(), 2);
+        QCOMPARE(seqsAndData(QStringLiteral("bob"), 0, 10),
+                 (QStringList{QStringLiteral("2 evt1 {\"conversationIDs\":[\"c2c_bob\"]}"),
+                              QStringLiteral("5 new {\"b\":2}")}));
+        // Both of Alice's new events went into one row.
+        auto rows =
+            database.exec(QStringLiteral("SELECT COUNT(*) FROM im_inbox WHERE user_id = 'alice'"));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toInt(), 3);
+        sql.clear();
     }
 };
 
