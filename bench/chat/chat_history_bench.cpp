@@ -1,4 +1,5 @@
-// A chat of 100,000 messages through the message repository and the local IM service, and the
+// A chat of 100,000 messages through the message repository and the local IM service (the
+// device's message store in a file, as the program keeps it), and the
 // per-chat message cache on the real preference store, printing one "name value" line per
 // figure:
 //   search_100k_fresh_device_ms  one keyword search over the chat on a device whose local store
@@ -11,7 +12,8 @@
 //                             does not stretch
 //   media_first_batch_ms      the first batch of the photos and videos page (20 of them; every
 //                             100th message is a picture, every 100th a file)
-//   files_first_batch_ms      the first batch of the files page
+//   files_first_batch_ms      the first batch of the files page (both with their CPU time,
+//                             which includes the in-process service's)
 //   search_keystroke_ms       one search of the search page, from the text to the rows shown
 //                             (the service's answer, the hit texts, times and marks, the rows)
 // Argument (optional): the number of messages in the chat.
@@ -40,6 +42,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -117,12 +120,15 @@ int runHistory(int historySize)
         transaction.commit();
     }
 
+    // The program keeps its store in a file, where every page it is handed is written.
+    QTemporaryDir storeDir;
     im::WsImSdk reader;
     im::InitOptions options;
     options.serviceUrl = server.baseUrl();
     options.serviceUrl.setScheme(QStringLiteral("ws"));
     options.serviceUrl.setPath(QLatin1String(localserver::kImWebSocketPath));
     options.requestTimeoutMs = 60000;
+    options.localStoreDir = storeDir.path();
     const QString signature = admin.issueUserSig(QStringLiteral("reader")).data->userSig;
     if (!waitForTask(awaitImResult(reader.initialize(1, nullptr, options))).ok() ||
         !waitForTask(awaitImResult(reader.login(QStringLiteral("reader"), signature))).ok()) {
@@ -142,17 +148,22 @@ int runHistory(int historySize)
     }
 
     {
+        // As the history search holder walks its categories: only the candidates' element types.
         QElapsedTimer timer;
         timer.start();
-        const auto media =
-            waitForTask(repository.loadFilteredHistory(isChatMediaSearchMessage, chat));
-        std::printf("media_first_batch_ms %.2f\nmedia_first_batch_hits %lld\n", msSince(timer),
-                    qsizetype(media.messages.size()));
+        double cpuBefore = threadCpuMs();
+        const auto media = waitForTask(repository.loadFilteredHistory(
+            isChatMediaSearchMessage, chat, std::nullopt, chatMediaSearchElemTypes()));
+        std::printf("media_first_batch_ms %.2f\nmedia_first_batch_cpu_ms %.2f\n"
+                    "media_first_batch_hits %lld\n",
+                    msSince(timer), threadCpuMs() - cpuBefore, qsizetype(media.messages.size()));
         timer.restart();
-        const auto files =
-            waitForTask(repository.loadFilteredHistory(isChatFileSearchMessage, chat));
-        std::printf("files_first_batch_ms %.2f\nfiles_first_batch_hits %lld\n", msSince(timer),
-                    qsizetype(files.messages.size()));
+        cpuBefore = threadCpuMs();
+        const auto files = waitForTask(repository.loadFilteredHistory(
+            isChatFileSearchMessage, chat, std::nullopt, chatFileSearchElemTypes()));
+        std::printf("files_first_batch_ms %.2f\nfiles_first_batch_cpu_ms %.2f\n"
+                    "files_first_batch_hits %lld\n",
+                    msSince(timer), threadCpuMs() - cpuBefore, qsizetype(files.messages.size()));
     }
     {
         // What the search page does for one search: the service's first page, then each hit's

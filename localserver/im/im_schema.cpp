@@ -106,7 +106,16 @@ QList<Migration> imMigrations()
         QStringLiteral("ALTER TABLE im_inbox_rows RENAME TO im_inbox"),
         QStringLiteral("CREATE INDEX im_inbox_time ON im_inbox (created_at)"),
     };
-    return {first, pageOrder, inboxRows};
+    Migration typedHistory;
+    typedHistory.area = QStringLiteral("im");
+    typedHistory.version = 4;
+    // History pages of some element types only (a chat's pictures, its files) go back through
+    // these kinds alone.
+    typedHistory.statements = {
+        QStringLiteral("CREATE INDEX im_messages_stream_type ON im_messages (stream_id, "
+                       "elem_type, seq)"),
+    };
+    return {first, pageOrder, inboxRows, typedHistory};
 }
 
 QStringList imDataTables()

@@ -27,6 +27,8 @@ using ::im::ImResult;
 namespace {
 
 constexpr int kMaxClientIdLength = 128;
+// The highest element type a record can have.
+constexpr qint64 kMaxElemType = 12;
 
 QByteArray compact(const QJsonObject& object)
 {
@@ -259,6 +261,7 @@ OpResult MessageService::loadHistory(ImSession& session, ::im::JsonReader& param
     const int count = params.int32(QLatin1StringView("count"), 20);
     const QString direction = params.text(QLatin1StringView("direction"), QStringLiteral("older"));
     const auto anchorJson = params.object(QLatin1StringView("anchor"));
+    const QList<qint64> typeValues = params.integerList(QLatin1StringView("elemTypes"));
     std::optional<qint64> anchorSeq;
     std::optional<std::pair<qint64, QString>> anchorTime;
     if (anchorJson) {
@@ -281,6 +284,16 @@ OpResult MessageService::loadHistory(ImSession& session, ::im::JsonReader& param
         (newer && anchorTime)) {
         return OpRouter::fail(code::kInvalidParameter, QStringLiteral("invalid history query"));
     }
+    QList<int> elemTypes;
+    for (const qint64 value : typeValues) {
+        if (value < 0 || value > kMaxElemType || elemTypes.size() > kMaxElemType) {
+            return OpRouter::fail(code::kInvalidParameter,
+                                  QStringLiteral("invalid history element type"));
+        }
+        if (!elemTypes.contains(int(value))) {
+            elemTypes.append(int(value));
+        }
+    }
     const auto kind = static_cast<::im::ConversationType>(type);
     const auto range = m_access.range(session.userId(), kind, target);
     if (!range.ok()) {
@@ -290,9 +303,10 @@ OpResult MessageService::loadHistory(ImSession& session, ::im::JsonReader& param
     // the anchor, and the rest follows from the last one kept.
     QList<StoredMessage> page;
     if (range.data->streamId != 0) {
-        page = newer && anchorSeq
-                   ? m_core.messages().newerThan(*range.data, *anchorSeq, count)
-                   : m_core.messages().olderThan(*range.data, anchorSeq, anchorTime, count);
+        page =
+            newer && anchorSeq
+                ? m_core.messages().newerThan(*range.data, *anchorSeq, count, elemTypes)
+                : m_core.messages().olderThan(*range.data, anchorSeq, anchorTime, count, elemTypes);
     }
     const auto row = m_core.conversations().row(session.userId(),
                                                 ConversationRows::conversationId(kind, target));
@@ -315,18 +329,24 @@ OpResult MessageService::loadHistory(ImSession& session, ::im::JsonReader& param
     QJsonObject data{{QStringLiteral("messages"), messages}};
     if (taken < page.size()) {
         const StoredMessage& last = page.at(taken - 1);
+        QJsonObject next{
+            {QStringLiteral("type"), type},
+            {QStringLiteral("peerOrGroupId"), target},
+            {QStringLiteral("count"), count - taken},
+            {QStringLiteral("direction"), direction},
+            {QStringLiteral("anchor"), QJsonObject{{QStringLiteral("seq"), last.seq},
+                                                   {QStringLiteral("timestamp"), last.serverTime},
+                                                   {QStringLiteral("id"), last.clientId}}}};
+        if (!elemTypes.isEmpty()) {
+            QJsonArray types;
+            for (int elemType : elemTypes) {
+                types.append(elemType);
+            }
+            next.insert(QStringLiteral("elemTypes"), types);
+        }
         data.insert(
             QStringLiteral("continuation"),
-            QJsonObject{{QStringLiteral("params"),
-                         QJsonObject{{QStringLiteral("type"), type},
-                                     {QStringLiteral("peerOrGroupId"), target},
-                                     {QStringLiteral("count"), count - taken},
-                                     {QStringLiteral("direction"), direction},
-                                     {QStringLiteral("anchor"),
-                                      QJsonObject{{QStringLiteral("seq"), last.seq},
-                                                  {QStringLiteral("timestamp"), last.serverTime},
-                                                  {QStringLiteral("id"), last.clientId}}}}},
-                        {QStringLiteral("prepend"), !newer}});
+            QJsonObject{{QStringLiteral("params"), next}, {QStringLiteral("prepend"), !newer}});
     }
     return OpRouter::ok(data);
 }

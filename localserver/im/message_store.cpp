@@ -49,6 +49,21 @@ QString rangeClause(const MessageStore::HistoryRange& range, QVariantList& value
     return QStringLiteral("(stream_id = ? AND seq > ?)");
 }
 
+// Read through the (stream, element type, seq) index, so a page of a few kinds of message skips
+// the others without reading them.
+QString elemTypeClause(const QList<int>& elemTypes, QVariantList& values)
+{
+    if (elemTypes.isEmpty()) {
+        return {};
+    }
+    QStringList marks;
+    for (int type : elemTypes) {
+        marks.append(QStringLiteral("?"));
+        values << type;
+    }
+    return QStringLiteral(" AND elem_type IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
 } // namespace
 
 MessageStore::MessageStore(ImSql& sql)
@@ -167,11 +182,12 @@ std::optional<StoredMessage> MessageStore::bySenderClientId(const QString& sende
 QList<StoredMessage> MessageStore::olderThan(const HistoryRange& range,
                                              std::optional<qint64> anchorSeq,
                                              std::optional<std::pair<qint64, QString>> anchorTime,
-                                             int count)
+                                             int count, const QList<int>& elemTypes)
 {
     QVariantList values;
     QString sql = QStringLiteral("SELECT ") + kColumns +
                   QStringLiteral(" FROM im_messages WHERE ") + rangeClause(range, values);
+    sql += elemTypeClause(elemTypes, values);
     if (anchorSeq) {
         sql += QStringLiteral(" AND seq < ?");
         values << *anchorSeq;
@@ -186,11 +202,13 @@ QList<StoredMessage> MessageStore::olderThan(const HistoryRange& range,
     return found;
 }
 
-QList<StoredMessage> MessageStore::newerThan(const HistoryRange& range, qint64 anchorSeq, int count)
+QList<StoredMessage> MessageStore::newerThan(const HistoryRange& range, qint64 anchorSeq, int count,
+                                             const QList<int>& elemTypes)
 {
     QVariantList values;
     QString sql = QStringLiteral("SELECT ") + kColumns +
                   QStringLiteral(" FROM im_messages WHERE ") + rangeClause(range, values) +
+                  elemTypeClause(elemTypes, values) +
                   QStringLiteral(" AND seq > ? ORDER BY seq LIMIT ?");
     values << anchorSeq << count;
     QList<StoredMessage> found;

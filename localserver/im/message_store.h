@@ -42,11 +42,14 @@ public:
         qint64 afterSeq = 0;
         std::optional<qint64> upToSeq;
     };
-    // Older than the anchor (by seq, or by time then client id), newest first, at most `count`.
+    // Older than the anchor (by seq, or by time then client id), newest first, at most `count`;
+    // only of `elemTypes` when that is not empty.
     QList<StoredMessage> olderThan(const HistoryRange& range, std::optional<qint64> anchorSeq,
-                                   std::optional<std::pair<qint64, QString>> anchorTime, int count);
+                                   std::optional<std::pair<qint64, QString>> anchorTime, int count,
+                                   const QList<int>& elemTypes = {});
     // Newer than `anchorSeq`, oldest first.
-    QList<StoredMessage> newerThan(const HistoryRange& range, qint64 anchorSeq, int count);
+    QList<StoredMessage> newerThan(const HistoryRange& range, qint64 anchorSeq, int count,
+                                   const QList<int>& elemTypes = {});
     // Unread messages of a viewer after `readSeq`.
     int countUnread(const HistoryRange& range, qint64 readSeq, const QString& viewer);
 

@@ -161,6 +161,9 @@ QFuture<ImResult<QList<MessageRecord>>> FakeMessageManager::loadHistory(const Hi
     std::vector<qsizetype> places;
     places.reserve(all.size());
     for (qsizetype i = 0; i < all.size(); ++i) {
+        if (!historyQueryTakes(query, all.at(i))) {
+            continue;
+        }
         if (!query.anchor ||
             (newer ? olderThan(*query.anchor, all.at(i)) : olderThan(all.at(i), *query.anchor))) {
             places.push_back(i);

@@ -111,6 +111,13 @@ QFuture<ImResult<QList<MessageRecord>>> WsMessageManager::loadHistory(const Hist
                                           ? QStringLiteral("newer")
                                           : QStringLiteral("older")},
     };
+    if (!query.elemTypes.isEmpty()) {
+        QJsonArray types;
+        for (const ElemType type : query.elemTypes) {
+            types.append(static_cast<int>(type));
+        }
+        params.insert(QStringLiteral("elemTypes"), types);
+    }
     if (query.anchor) {
         params.insert(QStringLiteral("anchor"),
                       QJsonObject{{QStringLiteral("seq"), query.anchor->seqNumber()},
@@ -153,7 +160,8 @@ QCoro::Task<> WsMessageManager::runHistory(ImPromise<QList<MessageRecord>> promi
         }
         QList<MessageRecord> failed = m_connection.store().failedSends(conversationId, from, to);
         failed.removeIf([&](const MessageRecord& record) {
-            return query.anchor && record.id == query.anchor->id;
+            return (query.anchor && record.id == query.anchor->id) ||
+                   !historyQueryTakes(query, record);
         });
         if (!failed.isEmpty()) {
             messages.append(failed);

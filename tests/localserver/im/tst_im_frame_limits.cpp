@@ -215,6 +215,34 @@ private Q_SLOTS:
         QVERIFY(raw->isConnected());
     }
 
+    // A history of some element types only goes on with the same types after a cut.
+    void aCutHistoryOfSomeTypesGoesOnWithThem()
+    {
+        auto raw = rawAlice();
+        QVERIFY(raw);
+        const QJsonObject history{{"type", 1}, {"peerOrGroupId", "bob"}, {"count", 100}};
+        QJsonObject texts = history;
+        texts.insert("elemTypes", QJsonArray{1, 1, 2});
+        const QJsonObject cut = raw->request(QStringLiteral("loadHistory"), texts, kWaitMs);
+        QCOMPARE(cut.value("code").toInt(-1), 0);
+        QVERIFY(!dataOf(cut).value("messages").toArray().isEmpty());
+        const QJsonObject next =
+            dataOf(cut).value("continuation").toObject().value("params").toObject();
+        QCOMPARE(next.value("elemTypes").toArray(), (QJsonArray{1, 2}));
+
+        QJsonObject pictures = history;
+        pictures.insert("elemTypes", QJsonArray{3});
+        const QJsonObject none = raw->request(QStringLiteral("loadHistory"), pictures, kWaitMs);
+        QCOMPARE(none.value("code").toInt(-1), 0);
+        QVERIFY(dataOf(none).value("messages").toArray().isEmpty());
+
+        QJsonObject unknown = history;
+        unknown.insert("elemTypes", QJsonArray{13});
+        QCOMPARE(
+            raw->request(QStringLiteral("loadHistory"), unknown, kWaitMs).value("code").toInt(-1),
+            im::code::kInvalidParameter);
+    }
+
     void theClientPagesThroughEveryRecordOnce()
     {
         auto reader = freshAlice();

@@ -40,7 +40,8 @@ ChatMessageRepository::ChatMessageRepository(im::MessageManager& messages,
 
 QCoro::Task<QList<im::MessageRecord>>
 ChatMessageRepository::loadHistory(int count, ChatTarget target,
-                                   std::optional<im::MessageRecord> lastMessage)
+                                   std::optional<im::MessageRecord> lastMessage,
+                                   QList<im::ElemType> elemTypes)
 {
     im::HistoryQuery query;
     query.type = target.kind == ChatKind::workGroup ? im::ConversationType::Group
@@ -48,6 +49,7 @@ ChatMessageRepository::loadHistory(int count, ChatTarget target,
     query.peerOrGroupId = target.id;
     query.count = count;
     query.anchor = std::move(lastMessage);
+    query.elemTypes = std::move(elemTypes);
     const auto result = co_await awaitImResult(m_messages.loadHistory(query));
     if (!result.ok()) {
         AppLogger::w(

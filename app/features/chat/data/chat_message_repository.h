@@ -56,7 +56,8 @@ public:
     // delivers it.
     QCoro::Task<QList<im::MessageRecord>>
     loadHistory(int count, ChatTarget target,
-                std::optional<im::MessageRecord> lastMessage = std::nullopt);
+                std::optional<im::MessageRecord> lastMessage = std::nullopt,
+                QList<im::ElemType> elemTypes = {});
     // Empty on any failure.
     QCoro::Task<QList<im::MessageRecord>> findMessages(QStringList messageIds);
     QCoro::Task<QList<im::MessageRecord>> downloadMergedMessages(im::MessageRecord merged);
@@ -104,10 +105,12 @@ public:
 
     // Up to 20 matches before `lastMessage`, newest first. While `hasMore`, `scanCursor` is
     // where the walk goes on: after the 20th match, or where it stopped after its most batches
-    // (possibly with no match yet).
+    // (possibly with no match yet). With `elemTypes`, the walk reads only messages of those
+    // element types, which must include every type `predicate` can accept.
     QCoro::Task<ChatMessageSearchPage>
     loadFilteredHistory(MessagePredicate predicate, ChatTarget target,
-                        std::optional<im::MessageRecord> lastMessage = std::nullopt);
+                        std::optional<im::MessageRecord> lastMessage = std::nullopt,
+                        QList<im::ElemType> elemTypes = {});
     // The SDK's keyword search, on the service: this device's store never knows what it missed.
     QCoro::Task<ChatMessageSearchPage>
     searchMessages(QStringList keywords, QList<int> elemTypes, int pageIndex, ChatTarget target,

@@ -45,7 +45,8 @@ ChatMessageSearchPage pageOf(const im::SearchResult& result)
 // A walk that reads its most batches ends there, with what it found and where it goes on.
 QCoro::Task<ChatMessageSearchPage>
 ChatMessageRepository::loadFilteredHistory(MessagePredicate predicate, ChatTarget target,
-                                           std::optional<im::MessageRecord> lastMessage)
+                                           std::optional<im::MessageRecord> lastMessage,
+                                           QList<im::ElemType> elemTypes)
 {
     ChatMessageSearchPage page;
     std::optional<im::MessageRecord> cursor = std::move(lastMessage);
@@ -55,7 +56,8 @@ ChatMessageRepository::loadFilteredHistory(MessagePredicate predicate, ChatTarge
             page.scanCursor = cursor;
             break;
         }
-        QList<im::MessageRecord> batch = co_await loadHistory(m_limits.scanBatch, target, cursor);
+        QList<im::MessageRecord> batch =
+            co_await loadHistory(m_limits.scanBatch, target, cursor, elemTypes);
         if (batch.isEmpty()) {
             break;
         }

@@ -203,6 +203,23 @@ ChatHistorySearchNotifier::categoryPredicate() const
     return std::nullopt;
 }
 
+QList<im::ElemType> ChatHistorySearchNotifier::categoryElemTypes() const
+{
+    switch (m_params.category) {
+    case ChatHistorySearchCategory::media:
+        return chatMediaSearchElemTypes();
+    case ChatHistorySearchCategory::files:
+        return chatFileSearchElemTypes();
+    case ChatHistorySearchCategory::cards:
+        return chatContactCardElemTypes();
+    case ChatHistorySearchCategory::search:
+    case ChatHistorySearchCategory::date:
+    case ChatHistorySearchCategory::transactions:
+        break;
+    }
+    return {};
+}
+
 QCoro::Task<void> ChatHistorySearchNotifier::searchByCategory()
 {
     QPointer<ChatHistorySearchNotifier> self(this);
@@ -222,9 +239,11 @@ QCoro::Task<void> ChatHistorySearchNotifier::searchByCategory()
             {.status = empty ? ChatHistorySearchStatus::ready : ChatHistorySearchStatus::idle}));
         co_return;
     }
+    const QList<im::ElemType> elemTypes = categoryElemTypes();
+    const std::optional<im::MessageRecord> fromNewest;
     try {
-        const ChatMessageSearchPage found =
-            co_await m_repository->loadFilteredHistory(*predicate, m_params.target);
+        const ChatMessageSearchPage found = co_await m_repository->loadFilteredHistory(
+            *predicate, m_params.target, fromNewest, elemTypes);
         if (!self || !isCurrent(token)) {
             co_return;
         }
@@ -391,8 +410,9 @@ QCoro::Task<void> ChatHistorySearchNotifier::continueCategory(quint64 token)
 {
     QPointer<ChatHistorySearchNotifier> self(this);
     const ChatMessageRepository::MessagePredicate predicate = *categoryPredicate();
-    const ChatMessageSearchPage found =
-        co_await m_repository->loadFilteredHistory(predicate, m_params.target, m_categoryCursor);
+    const QList<im::ElemType> elemTypes = categoryElemTypes();
+    const ChatMessageSearchPage found = co_await m_repository->loadFilteredHistory(
+        predicate, m_params.target, m_categoryCursor, elemTypes);
     if (!self || !isCurrent(token)) {
         co_return;
     }

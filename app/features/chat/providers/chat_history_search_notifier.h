@@ -59,6 +59,8 @@ private:
     QCoro::Task<void> continueCategory(quint64 token);
     QCoro::Task<void> continueDate(quint64 token);
     std::optional<ChatMessageRepository::MessagePredicate> categoryPredicate() const;
+    // The element types the category's messages can have.
+    QList<im::ElemType> categoryElemTypes() const;
     // Starts a new search: later answers of earlier ones are dropped.
     quint64 beginSearch();
     bool isCurrent(quint64 token) const { return token == m_searchToken; }

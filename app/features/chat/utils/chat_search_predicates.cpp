@@ -51,3 +51,18 @@ bool isChatFileSearchMessage(const im::MessageRecord& message)
     const auto file = parseChatFileMessage(message);
     return file && !isMediaChatFile(*file);
 }
+
+QList<im::ElemType> chatMediaSearchElemTypes()
+{
+    return {im::ElemType::Image, im::ElemType::Video, im::ElemType::Custom};
+}
+
+QList<im::ElemType> chatFileSearchElemTypes()
+{
+    return {im::ElemType::File, im::ElemType::Custom};
+}
+
+QList<im::ElemType> chatContactCardElemTypes()
+{
+    return {im::ElemType::Custom};
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "im/im_enums.h"
+
+#include <QList>
 #include <QString>
 
 namespace im {
@@ -16,3 +19,9 @@ bool isChatMediaSearchMessage(const im::MessageRecord& message);
 bool isChatMediaSearchPreview(const im::MessageRecord& message);
 // File messages, and chat files that are neither images nor videos.
 bool isChatFileSearchMessage(const im::MessageRecord& message);
+
+// The element types a message of each rule can have, so that a walk of the history reads only
+// these (files and contact cards are custom messages).
+QList<im::ElemType> chatMediaSearchElemTypes();
+QList<im::ElemType> chatFileSearchElemTypes();
+QList<im::ElemType> chatContactCardElemTypes();

@@ -205,6 +205,36 @@ private Q_SLOTS:
         QCOMPARE(m_popped, QVariant(QStringLiteral("m1")));
     }
 
+    void theQuickEntriesShowTheirWholeNamesInEveryLanguage_data()
+    {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<int>("width");
+        for (const int width : {900, 420}) {
+            QTest::addRow("en %d", width) << QLocale::English << width;
+            QTest::addRow("ru %d", width) << QLocale::Russian << width;
+            QTest::addRow("zh %d", width) << QLocale::Chinese << width;
+        }
+    }
+
+    void theQuickEntriesShowTheirWholeNamesInEveryLanguage()
+    {
+        QFETCH(QLocale::Language, language);
+        QFETCH(int, width);
+        container().read(localeProvider).setLocale(QLocale(language));
+        m_app->host->window().resize(width, 900);
+        QQuickItem* page = open(QStringLiteral("/chat-search"),
+                                QVariant::fromValue(ChatHistorySearchArgs{kWangChat, {}}));
+        QVERIFY(page);
+        QTRY_COMPARE(page->width(), qreal(width));
+        for (const char* name : {"quickEntry_1", "quickEntry_2", "quickEntry_3", "quickEntry_5"}) {
+            QQuickItem* label = findItem(page, name);
+            QVERIFY(label);
+            QVERIFY(!label->property("text").toString().isEmpty());
+            QVERIFY2(!label->property("truncated").toBool(),
+                     qPrintable(label->property("text").toString()));
+        }
+    }
+
     void cancelReturnsToTheQuickEntriesAndThenCloses()
     {
         const qint64 now = QDateTime::currentSecsSinceEpoch();

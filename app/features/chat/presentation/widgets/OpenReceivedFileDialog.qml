@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Varmesh.L10n
 import Varmesh.Theme
 import Varmesh.Widgets
@@ -14,7 +15,8 @@ AppDialog {
 
     AppText {
         objectName: "openRunnableText"
-        width: parent ? parent.width : implicitWidth
+        // The body is a column layout, which sizes its children: it wraps at the dialog's width.
+        Layout.fillWidth: true
         text: AppTexts.texts.text("chatOpenRunnableText").arg(dialog.fileName)
         variant: AppTextVariant.Body
         wrapMode: Text.Wrap

@@ -113,10 +113,25 @@ Page {
 
             Row {
                 id: entries
+
+                // The widest label at its full size: the four equal entries grow to hold it
+                // while the page has room, and only a page narrower than that shrinks labels.
+                readonly property real widestLabel: {
+                    let widest = 0
+                    for (let i = 0; i < entryRepeater.count; ++i) {
+                        const entry = entryRepeater.itemAt(i)
+                        if (entry)
+                            widest = Math.max(widest, entry.labelWidth)
+                    }
+                    return widest
+                }
+
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.min(parent.width - 32, 480)
+                width: Math.min(parent.width - 32, Math.max(480, 4 * (widestLabel + 8)))
 
                 Repeater {
+                    id: entryRepeater
+
                     model: [
                         { key: "historyEntryDate", category: 1 },
                         { key: "historyEntryMedia", category: 2 },
@@ -127,9 +142,16 @@ Page {
                     delegate: Item {
                         required property var modelData
                         required property int index
+                        readonly property real labelWidth: labelMetrics.advanceWidth
 
                         width: entries.width / 4
                         height: 32
+
+                        TextMetrics {
+                            id: labelMetrics
+                            font: entryLabel.font
+                            text: entryLabel.text
+                        }
 
                         Rectangle {
                             visible: index > 0
@@ -141,6 +163,7 @@ Page {
                         }
 
                         AppText {
+                            id: entryLabel
                             objectName: "quickEntry_" + modelData.category
                             anchors.fill: parent
                             anchors.leftMargin: 4
@@ -152,6 +175,8 @@ Page {
                             maxLines: 1
                             overflow: Text.ElideRight
                             wrapMode: Text.NoWrap
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 10
                         }
 
                         TapHandler {

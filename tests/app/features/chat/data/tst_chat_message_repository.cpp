@@ -1,5 +1,8 @@
 #include "features/chat/data/chat_message_repository.h"
+#include "features/chat/models/chat_contact_card_payload.h"
+#include "features/chat/models/chat_file_message_payload.h"
 #include "features/chat/models/chat_message_exception.h"
+#include "features/chat/utils/chat_search_predicates.h"
 #include "im/fake_im_sdk.h"
 #include "im/message_factory.h"
 #include "localserver/core/database.h"
@@ -81,6 +84,82 @@ private:
         QVERIFY(m_reader);
         m_repository = std::make_unique<ChatMessageRepository>(m_reader->messages(),
                                                                m_reader->conversations());
+    }
+
+    // A chat of every kind of message the history pages sort: texts, pictures, videos, the IM
+    // service's own files, chat files of pictures, videos and documents, contact cards and custom
+    // messages of other kinds, mixed so that each category spans several walk batches.
+    void seedMixedChat(int count)
+    {
+        seed({});
+        localserver::Transaction transaction(m_bench->server().context().database());
+        localserver::im::ImAdmin::Injection injection;
+        injection.from = QStringLiteral("writer");
+        injection.toUser = QStringLiteral("reader");
+        for (int i = 0; i < count; ++i) {
+            injection.message = *im::MessageFactory::text(QStringLiteral("hay %1").arg(i)).data;
+            ChatFileMessagePayload file;
+            file.fileId = QStringLiteral("f%1").arg(i);
+            file.conversationId = QStringLiteral("c2c_writer");
+            file.sizeBytes = 100 + i;
+            file.uploadedAt = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+            switch ((i * 7) % 11) {
+            case 0:
+                injection.message.setElement(im::ImageElem{{im::ImageVariant{}}});
+                break;
+            case 1:
+                injection.message.setElement(im::VideoElem{});
+                break;
+            case 2:
+                injection.message.setElement(im::FileElem{{}, QStringLiteral("plain.txt"), 5});
+                break;
+            case 3:
+            case 4:
+            case 5: {
+                const QString names[] = {QStringLiteral("photo.png"), QStringLiteral("clip.mp4"),
+                                         QStringLiteral("notes.pdf")};
+                file.fileName = names[(i * 7) % 11 - 3];
+                injection.message.setElement(im::CustomElem{file.toJsonString(), {}, {}});
+                break;
+            }
+            case 6:
+                injection.message.setElement(
+                    im::CustomElem{ChatContactCardPayload{QStringLiteral("u%1").arg(i),
+                                                          QStringLiteral("Card"), std::nullopt}
+                                       .toJsonString(),
+                                   {},
+                                   {}});
+                break;
+            case 7:
+                injection.message.setElement(
+                    im::CustomElem{QStringLiteral(R"({"biz":"something_else"})"), {}, {}});
+                break;
+            default:
+                break;
+            }
+            QVERIFY(m_bench->admin().injectMessage(injection).ok());
+        }
+        transaction.commit();
+    }
+
+    // Every page of a category walk, newest first, as the server ids of its messages.
+    QStringList walkAll(const ChatMessageRepository::MessagePredicate& predicate,
+                        const QList<im::ElemType>& elemTypes)
+    {
+        QStringList ids;
+        std::optional<im::MessageRecord> cursor;
+        for (int calls = 0; calls < 100; ++calls) {
+            const auto page = waitForTask(
+                m_repository->loadFilteredHistory(predicate, kWriterChat, cursor, elemTypes));
+            for (const auto& message : page.messages) {
+                ids.append(message.msgID);
+            }
+            if (!page.hasMore) {
+                break;
+            }
+            cursor = page.scanCursor;
+        }
+        return ids;
     }
 
     void inject(const QStringList& texts)
@@ -169,6 +248,29 @@ private Q_SLOTS:
             cursor = page.scanCursor;
         }
         QCOMPARE(found, newestHits(texts));
+    }
+
+    // Reading only the candidates' element types must find exactly what reading every message
+    // finds, page after page.
+    void categoryWalksOfTheirElementTypesFindWhatAFullWalkFinds_data()
+    {
+        QTest::addColumn<int>("category");
+        QTest::newRow("photos and videos") << 0;
+        QTest::newRow("files") << 1;
+        QTest::newRow("contact cards") << 2;
+    }
+
+    void categoryWalksOfTheirElementTypesFindWhatAFullWalkFinds()
+    {
+        QFETCH(int, category);
+        const ChatMessageRepository::MessagePredicate predicates[] = {
+            isChatMediaSearchMessage, isChatFileSearchMessage, isChatContactCardMessage};
+        const QList<im::ElemType> elemTypes[] = {
+            chatMediaSearchElemTypes(), chatFileSearchElemTypes(), chatContactCardElemTypes()};
+        seedMixedChat(600);
+        const QStringList everyType = walkAll(predicates[category], {});
+        QVERIFY2(everyType.size() > 40, qPrintable(QString::number(everyType.size())));
+        QCOMPARE(walkAll(predicates[category], elemTypes[category]), everyType);
     }
 
     void localScanPagesThroughEveryHit_data()

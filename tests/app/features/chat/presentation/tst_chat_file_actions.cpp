@@ -384,6 +384,12 @@ private Q_SLOTS:
                 m_host->window().contentItem()->findChild<QQuickItem*>("openRunnableText");
             QVERIFY(text);
             QVERIFY(text->property("text").toString().contains(name));
+            // The warning wraps inside the dialog rather than running out of it.
+            QTRY_VERIFY(text->width() > 0);
+            QVERIFY2(
+                text->width() <= text->parentItem()->width(),
+                qPrintable(
+                    QStringLiteral("%1 > %2").arg(text->width()).arg(text->parentItem()->width())));
             QTRY_VERIFY(button->isVisible());
             clickItem(button);
         }

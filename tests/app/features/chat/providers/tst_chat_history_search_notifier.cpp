@@ -262,13 +262,20 @@ private Q_SLOTS:
     }
 
     // The walk reads its most batches without a card and ends with a continuation: the page
-    // offers more and the next load finds the card further back.
+    // offers more and the next load finds the card further back. The walk reads custom messages
+    // only, so the stretch before the card is custom messages of another kind.
     void aCategoryWalkAtItsLimitOffersMore()
     {
         m_walkLimits = ChatMessageRepository::WalkLimits{2, 2, 10};
         const ChatContactCardPayload card{QStringLiteral("u7"), QStringLiteral("Card"),
                                           std::nullopt};
-        inject({*im::MessageFactory::custom(card.toJsonString(), {}, {}).data});
+        QList<im::MessageRecord> stretch{
+            *im::MessageFactory::custom(card.toJsonString(), {}, {}).data};
+        for (int i = 0; i < 25; ++i) {
+            stretch.append(
+                *im::MessageFactory::custom(QStringLiteral(R"({"biz":"other"})"), {}, {}).data);
+        }
+        inject(stretch);
         injectTexts(numbered(QStringLiteral("text"), 25));
         connectReader();
         auto& cards = holder(ChatHistorySearchCategory::cards);
