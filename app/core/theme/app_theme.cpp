@@ -14,9 +14,12 @@ AppTheme::AppTheme(QObject* parent)
 void AppTheme::installFonts()
 {
     static const bool installed = [] {
+        // The colour emoji font comes before the system's fallbacks, which would otherwise draw
+        // emojis in black and white from the first font that has them.
         QFont::insertSubstitutions(kFontFamily,
                                    {QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans CJK SC"),
-                                    QStringLiteral("Noto Sans CJK JP")});
+                                    QStringLiteral("Noto Sans CJK JP"),
+                                    QStringLiteral("Noto Color Emoji")});
         // The toolkit's controls and plain texts take the application font unless they set
         // their own; the Material style reads it once, when it is first imported.
         QFont font = QGuiApplication::font();

@@ -51,12 +51,12 @@ AppDialog {
             indeterminate: true
         }
 
-        Button {
+        AppButton {
             objectName: "mentionRetry"
             visible: picker.errorText.length > 0
-            flat: true
-            text: picker.errorText
-            onClicked: picker.loadAll()
+            variant: AppButtonVariant.Text
+            label: picker.errorText
+            pressAction: () => picker.loadAll()
         }
 
         ListView {

@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Varmesh.ChatComposer
 import Varmesh.L10n
 import Varmesh.Theme
+import Varmesh.Widgets
 
 // Above the composer while a copied chat file (not an image) waits: its name and size, Send and
 // close. The copied file is the application's, so the banner shows in every chat.
@@ -65,12 +66,11 @@ Rectangle {
             }
         }
 
-        Button {
+        AppButton {
             objectName: "sendPastedFile"
-            flat: true
-            text: AppTexts.texts.text("composerSend")
-            Material.foreground: AppTheme.brand
-            onClicked: banner.composerState.sendPastedFile()
+            variant: AppButtonVariant.Text
+            label: AppTexts.texts.text("composerSend")
+            pressAction: () => banner.composerState.sendPastedFile()
         }
 
         ToolButton {

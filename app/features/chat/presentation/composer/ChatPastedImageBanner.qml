@@ -49,12 +49,11 @@ Rectangle {
             elide: Text.ElideRight
         }
 
-        Button {
+        AppButton {
             objectName: "sendPastedImage"
-            flat: true
-            text: AppTexts.texts.text("composerSend")
-            Material.foreground: AppTheme.brand
-            onClicked: banner.composerState.sendPastedImage()
+            variant: AppButtonVariant.Text
+            label: AppTexts.texts.text("composerSend")
+            pressAction: () => banner.composerState.sendPastedImage()
         }
 
         ToolButton {

@@ -37,7 +37,7 @@ Page {
         page: chatState
         multiSelect: multiSelect
         view: page
-        onReplyStarted: composer.forceActiveFocus()
+        onReplyStarted: composer.field.forceActiveFocus()
     }
 
     // The first-frame step runs once, after the page's first frame.

@@ -40,4 +40,9 @@ Rectangle {
             font.pixelSize: 12
         }
     }
+
+    // Over the messages a press on the chip does nothing, rather than tap the message below.
+    TapHandler {
+        gesturePolicy: TapHandler.ReleaseWithinBounds
+    }
 }

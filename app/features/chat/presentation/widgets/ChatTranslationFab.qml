@@ -64,7 +64,10 @@ Rectangle {
         }
     }
 
+    // The button stands over the messages: it keeps the press, so the message under it is not
+    // tapped too.
     TapHandler {
+        gesturePolicy: TapHandler.ReleaseWithinBounds
         cursorShape: Qt.PointingHandCursor
         onTapped: fab.tapped()
     }

@@ -546,6 +546,25 @@ private Q_SLOTS:
         QVERIFY(composer()->mentionDraft().mentions().isEmpty());
     }
 
+    // A member list that fails to load says so on a button that loads it again.
+    void thePickerRetriesAFailedMemberList()
+    {
+        seedTeam();
+        m_sdk->failCall(QStringLiteral("fetchGroupMembers"), 6012, {}, -1);
+        open(kTeamChat);
+        typeText(QStringLiteral("@"));
+        QTRY_VERIFY_WITH_TIMEOUT(overlayItem(QStringLiteral("mentionRetry")) &&
+                                     overlayItem(QStringLiteral("mentionRetry"))->isVisible(),
+                                 kWait);
+        QQuickItem* retry = overlayItem(QStringLiteral("mentionRetry"));
+        QVERIFY(!retry->property("label").toString().isEmpty());
+        QCOMPARE(overlayItem(QStringLiteral("mentionMemberList"))->property("count").toInt(), 0);
+        m_sdk->clearFailures();
+        click(retry);
+        pickMember(QStringLiteral("u1000003"));
+        QCOMPARE(text(), QStringLiteral("@Emily Clarke "));
+    }
+
     // A received text shows the mentions it may show, in text order.
     void mentionSpans_data()
     {

@@ -304,14 +304,17 @@ private Q_SLOTS:
         // A click outside the panel closes it, untints the row and runs nothing.
         QTest::mouseClick(m_page->window(), Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(!menuLayer());
-        QVERIFY(!rows()->data(rows()->index(row), ChatRowModel::MenuOpenRole).toBool());
+        // The menu's answer reaches the page after its layer has gone.
+        QTRY_VERIFY(!rows()->data(rows()->index(row), ChatRowModel::MenuOpenRole).toBool());
         QVERIFY(!selection()->active());
         QVERIFY(state()->replyDraft() == std::nullopt);
 
-        // Reply from the menu quotes the message.
+        // Reply from the menu quotes the message and puts the keyboard in the composer's field.
         openMenuOf("p");
         chooseEntry(QStringLiteral("reply"));
         QTRY_COMPARE(state()->replyToMessageKey(), QStringLiteral("p"));
+        QTRY_COMPARE(m_page->window()->activeFocusItem(),
+                     findItem(m_page, QStringLiteral("composerField")));
     }
 
     void pinFromTheMenuPinsAndSaysSo()
@@ -337,7 +340,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("m5") >= 0, kWait);
         openMenuOf("m3");
         chooseEntry(QStringLiteral("checklist"));
-        QVERIFY(selection()->active());
+        QTRY_VERIFY(selection()->active());
         // The others are picked by a tap on their rows, newest first.
         for (const QString key : {"m5", "m4", "m2", "m1"}) {
             rows()->toggleSelection(rows()->rowOfMessage(key));
@@ -963,6 +966,27 @@ private Q_SLOTS:
         QCOMPARE(shownText(delegateOf("in1"), "translationActionText"), QString());
         QCOMPARE(shownText(delegateOf("in1"), "translatedText"),
                  holder.state().translations.value("in1").translatedText.value_or(QString()));
+    }
+
+    // The translation button stands over the messages: a tap on it is not also a tap on the
+    // message below it.
+    void aTapOnTheTranslationButtonStaysOnIt()
+    {
+        m_sdk->seedMessages({text("w1", now() - 30)});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(m_page, QStringLiteral("messageAvatar")), kWait);
+        QQuickItem* avatar = findItem(m_page, QStringLiteral("messageAvatar"));
+        QQuickItem* bar = findItem(m_page, QStringLiteral("chatTranslationBar"));
+        QQuickItem* fab = findItem(bar, QStringLiteral("translationFab"));
+        // The button is moved over the avatar, where a scrolled list would bring it.
+        const QPointF avatarCentre = avatar->mapToItem(
+            bar->parentItem(), QPointF(avatar->width() / 2, avatar->height() / 2));
+        bar->setPosition(avatarCentre - QPointF(fab->width() / 2, fab->height() / 2));
+        QSignalSpy avatarTaps(avatar, SIGNAL(tapped()));
+        QSignalSpy sheets(translationSettings(), SIGNAL(sheetRequested()));
+        clickItem(fab);
+        QTRY_COMPARE(sheets.size(), 1);
+        QCOMPARE(avatarTaps.size(), 0);
     }
 
     // The button opens one sheet however often it is pressed; "Done" applies the sheet's copy,
