@@ -8,8 +8,9 @@
 // start. VARMESH_PROBE_LISTEN_DELAY_MS holds back the start of the reopen socket, which widens
 // the moment in which two launches race. "open-privacy-policy" opens the privacy policy as the
 // consent screen's link would; once the web view has loaded it, the probe says "web-title=" with
-// its title. "open-scan-page" opens the scan page; once its camera scanner exists, the probe says
-// "scan-page-shown". When the process ends it says "exit application=<0|1> webengine=<0|1>":
+// its title; "leave-web-page" leaves it by its back button and says "web-closed" once the web view
+// is destroyed. "open-scan-page" opens the scan page; once its camera scanner exists, the probe
+// says "scan-page-shown". When the process ends it says "exit application=<0|1> webengine=<0|1>":
 // whether the interface's application object was ever created and whether Qt WebEngine is mapped.
 
 #include "app_engine.h"
@@ -26,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJSValue>
 #include <QLocalServer>
 #include <QPointer>
 #include <QQmlComponent>
@@ -127,6 +129,9 @@ QCoro::Task<void> clickTrayQuit(QPointer<AppEngine> engine)
     Q_EMIT tray->menuItemClicked(*quit);
 }
 
+// The web view the last "open-privacy-policy" showed.
+QPointer<QQuickItem> shownWebView;
+
 QCoro::Task<void> openPrivacyPolicy(QPointer<AppEngine> engine)
 {
     AgreementNavigation::openPrivacyPolicy(engine->container());
@@ -135,6 +140,7 @@ QCoro::Task<void> openPrivacyPolicy(QPointer<AppEngine> engine)
         QQuickItem* view = window ? findWebEngineViewItem(window->contentItem()) : nullptr;
         if (view && view->property("loadProgress").toInt() == 100 &&
             !view->property("loading").toBool() && !view->property("title").toString().isEmpty()) {
+            shownWebView = view;
             say("web-title=" + view->property("title").toString().toUtf8());
             co_return;
         }
@@ -163,6 +169,26 @@ void openScanPage(AppEngine& engine)
     say(hasScanner ? "scan-page-shown" : "scan-page-failed no scanner");
 }
 
+// Leaves the shown web page by its back button and says "web-closed" once its web view has been
+// destroyed.
+QCoro::Task<void> leaveWebPage()
+{
+    QQuickItem* back = nullptr;
+    for (QQuickItem* item = shownWebView; item && !back; item = item->parentItem()) {
+        back = item->findChild<QQuickItem*>(QStringLiteral("backButton"));
+    }
+    if (!back) {
+        co_return;
+    }
+    back->property("pressAction").value<QJSValue>().call();
+    for (int attempt = 0; attempt < 3000 && shownWebView; ++attempt) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    }
+    if (!shownWebView) {
+        say("web-closed");
+    }
+}
+
 void listenForCommands(AppEngine& engine)
 {
     auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
@@ -183,6 +209,8 @@ void listenForCommands(AppEngine& engine)
                              if (engine) {
                                  openScanPage(*engine);
                              }
+                         } else if (command.startsWith("leave-web-page")) {
+                             leaveWebPage();
                          }
                      });
 }

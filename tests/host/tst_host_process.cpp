@@ -398,7 +398,8 @@ void TestHostProcess::startUpThatFailsTellsTheUserAndEnds()
 }
 
 // Qt WebEngine is a large library: a start that shows no web page leaves it unloaded, and the
-// first page loads it and shows its content.
+// first page loads it and shows its content. Leaving the page destroys the web view; the program
+// goes on and quits normally.
 void TestHostProcess::webEngineLoadsWithTheFirstWebPage()
 {
     QTemporaryDir home;
@@ -422,6 +423,14 @@ void TestHostProcess::webEngineLoadsWithTheFirstWebPage()
     host.process().write("open-privacy-policy\n");
     QCOMPARE(host.waitForLine("web-title=", 180000), std::optional<QByteArray>("Test policy"));
     QVERIFY(host.maps("libQt6WebEngineCore"));
+
+    host.process().write("leave-web-page\n");
+    QVERIFY(host.waitForLine("web-closed"));
+    QVERIFY(host.waitUntilCatching(SIGTERM));
+    host.signal(SIGTERM);
+    QVERIFY(host.msUntilFinished(60000) >= 0);
+    QCOMPARE(host.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.process().exitCode(), 0);
 }
 
 // Qt Multimedia (with its audio libraries) and the QR decoder are the scan page's alone.
