@@ -444,12 +444,9 @@ void ChatPageState::scheduleLoadOlder()
     };
     QQuickWindow* window = context() ? context()->window() : nullptr;
     if (window && window->isVisible()) {
-        auto* connection = new QMetaObject::Connection;
-        *connection = connect(window, &QQuickWindow::frameSwapped, this, [connection, load] {
-            QObject::disconnect(*connection);
-            delete connection;
-            load();
-        });
+        // A threaded render loop queues its frame signals: the connection ends when the signal is
+        // sent, so a second frame queued meanwhile does not load again.
+        connect(window, &QQuickWindow::frameSwapped, this, load, Qt::SingleShotConnection);
         window->update();
     } else {
         QTimer::singleShot(0, this, load);
