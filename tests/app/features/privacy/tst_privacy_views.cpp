@@ -15,6 +15,7 @@
 #include "support/qml_host.h"
 
 #include <QCoroTask>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -40,6 +41,8 @@ class TestPrivacyViews : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A script error in a page shows as a warning only; here it fails the test.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("^qrc:/Varmesh/"))); }
     void consentTexts_data();
     void consentTexts();
     void agreeOpensTheGate();

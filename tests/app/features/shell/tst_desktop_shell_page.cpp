@@ -11,6 +11,7 @@
 #include "support/wait_for_task.h"
 
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -27,7 +28,7 @@ RoutePage embeddedPage(const char* file)
 
 const char* const kAgreements = "Profile/AgreementsPrivacyPage.qml";
 const char* const kAccountPassword = "Profile/AccountPasswordPage.qml";
-const char* const kTranslate = "Translate/TranslatePage.qml";
+const char* const kAccountSecurity = "Profile/AccountSecurityPage.qml";
 
 // The page a stack view shows on top.
 QQuickItem* topPage(QQuickItem* stack)
@@ -59,6 +60,8 @@ class DesktopShellPageTest : public QObject {
 private Q_SLOTS:
     void init()
     {
+        // A script error in a page shows as a warning only; here it fails the test.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^qrc:/Varmesh/")));
         host = std::make_unique<QmlHost>(QSize(1280, 800));
         // The messages page asks for notifications on its first visit; that prompt is not
         // what these tests are about.
@@ -142,7 +145,7 @@ private Q_SLOTS:
         // Showing the page that is open already keeps it; showing another replaces it.
         pane().show(embeddedPage(kAgreements));
         QCOMPARE(topPage(stack), first);
-        pane().show(embeddedPage(kTranslate));
+        pane().show(embeddedPage(kAccountSecurity));
         QTRY_VERIFY(topPage(stack) != first);
         QCOMPARE(stack->property("depth").toInt(), 1);
 

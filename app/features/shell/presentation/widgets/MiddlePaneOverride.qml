@@ -10,6 +10,9 @@ Loader {
     readonly property var holder: DesktopShell.middlePaneOverride
 
     function load() {
+        // The holder goes with its session; the next session's holder decides what shows.
+        if (!holder)
+            return
         if (holder.active)
             setSource(holder.source, holder.properties)
         else
