@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Material
 import Varmesh.Theme
 
 // The full-window page shown while start-up state is read: a spinner and, 16 below it, the
@@ -15,10 +14,12 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 16
 
-        BusyIndicator {
+        // The program's own spinner turns one drawn arc; the toolkit's indicator paints a new
+        // image every frame, which delayed the first frame by about 50 ms on a software renderer.
+        AppSpinner {
             anchors.horizontalCenter: parent.horizontalCenter
-            running: root.visible
-            Material.accent: AppTheme.brand
+            size: 36
+            strokeWidth: 4
         }
 
         AppText {
