@@ -9,7 +9,8 @@
 //     start after the first: `_warm` figures. A new home has empty caches, so without them a
 //     first frame includes compiling every shader it draws with;
 //   - the program with a new home that accepts the consent and signs in as the demo user with
-//     three conversations, until its conversation list is drawn;
+//     three conversations, until its conversation list is drawn; once more with Qt Quick's own
+//     software renderer instead of OpenGL (`_quick_software`);
 //   - the program with a new home that opens the privacy policy over the consent screen.
 // Resident memory is read from /proc after the screen has settled. `first_frame_cpu_ms` figures
 // are the CPU time the process had used at its first frame: steadier than the wall clock on a
@@ -223,7 +224,7 @@ struct Figures {
     QList<double> emptyRssKb;
     QList<double> consentMs, consentRssKb;
     QList<double> secondLaunchMs, secondLaunchPeakKb;
-    QList<double> signedInMs, signedInRssKb;
+    QList<double> signedInMs, signedInRssKb, signedInQuickSoftwareRssKb;
     QList<double> webPageRssKb;
     bool webEngineAtStart = false, webEngineSignedIn = false, webEngineSecondLaunch = false;
     bool webEngineOnWebPage = true;
@@ -302,18 +303,30 @@ void consentAndSecondLaunch(Figures& figures, const QProcessEnvironment& base, i
     figures.webEngineSecondLaunch |= match.captured(2) == u"1";
 }
 
-void signedIn(Figures& figures, const QProcessEnvironment& base, int settleMs)
+// `quickSoftware`: Qt Quick draws with its own software renderer instead of OpenGL, which on a
+// display without a graphics card is Mesa's software rasterizer with its shader compiler. The
+// difference of the two figures is what that rasterizer adds; the OpenGL driver itself stays
+// loaded either way, for the context that web pages share.
+void signedIn(Figures& figures, const QProcessEnvironment& base, int settleMs, bool quickSoftware)
 {
     const Home home(base);
-    Launch program(programPath(), home.env(QStringLiteral("VARMESH_BENCH_SIGN_IN"), kDemoSignIn));
+    QProcessEnvironment env = home.env(QStringLiteral("VARMESH_BENCH_SIGN_IN"), kDemoSignIn);
+    if (quickSoftware) {
+        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    }
+    Launch program(programPath(), env);
     const auto listed = program.waitFor("signed-in");
     if (!listed || listed->second.toInt() < 3) {
         std::fprintf(stderr, "bench_startup: the conversation list did not show three entries\n");
         ++figures.failures;
         return;
     }
-    figures.signedInMs.append(listed->first);
     settle(settleMs);
+    if (quickSoftware) {
+        record(figures, figures.signedInQuickSoftwareRssKb, program.residentKb());
+        return;
+    }
+    figures.signedInMs.append(listed->first);
     record(figures, figures.signedInRssKb, program.residentKb());
     figures.webEngineSignedIn |= program.maps("libQt6WebEngineCore");
 }
@@ -366,7 +379,8 @@ int main(int argc, char** argv)
         emptyWindow(figures, base, settleMs);
         consentAndSecondLaunch(figures, base, settleMs);
         warmFirstFrames(figures, base, QDir(warmCache.path()));
-        signedIn(figures, base, settleMs);
+        signedIn(figures, base, settleMs, false);
+        signedIn(figures, base, settleMs, true);
         webPage(figures, base, settleMs);
     }
 
@@ -398,6 +412,7 @@ int main(int argc, char** argv)
     print("webengine_mapped_second_launch", figures.webEngineSecondLaunch);
     print("signed_in_ms", median(figures.signedInMs));
     print("rss_signed_in_kb", median(figures.signedInRssKb));
+    print("rss_signed_in_kb_quick_software", median(figures.signedInQuickSoftwareRssKb));
     print("webengine_mapped_signed_in", figures.webEngineSignedIn);
     print("rss_web_page_kb", median(figures.webPageRssKb));
     print("webengine_mapped_on_web_page", figures.webEngineOnWebPage);
