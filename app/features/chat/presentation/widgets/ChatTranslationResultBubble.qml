@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Shapes
 import Varmesh.L10n
 import Varmesh.Theme
+import Varmesh.Widgets
 
 // The translations of an own message under its bubble: one line per language the other side
 // reads (its code as a tag, then the text, wrapping under the tag), or "Translating…" with a
@@ -94,13 +93,10 @@ Item {
             visible: bubble.loading
             spacing: 6
 
-            BusyIndicator {
+            AppSpinner {
                 anchors.verticalCenter: parent.verticalCenter
-                running: parent.visible
-                width: 12
-                height: 12
-                padding: 0
-                Material.accent: AppTheme.brand
+                size: 12
+                strokeWidth: 1.5
             }
 
             Text {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.impl
-import QtQuick.Controls.Material
 import Varmesh.Theme
+import Varmesh.Widgets
 
 // The state of a message's translation as a small icon: a spinner while it runs, the translate
 // icon when it is ready (on a light circle once expanded), the error mark after a failure, and
@@ -24,13 +24,9 @@ Item {
     Loader {
         anchors.centerIn: parent
         active: icon.iconState === "loading"
-        sourceComponent: BusyIndicator {
+        sourceComponent: AppSpinner {
             objectName: "translationSpinner"
-            running: true
-            width: 14
-            height: 14
-            padding: 0
-            Material.accent: AppTheme.brand
+            size: 14
         }
     }
 
