@@ -177,6 +177,7 @@ ChatRowBase {
             objectName: "translationResult"
             anchors.left: parent.left
             active: content.display.resultShown
+            visible: active
             sourceComponent: ChatTranslationResultBubble {
                 objectName: "translationResultBubble"
                 maxWidth: frame.columnWidth

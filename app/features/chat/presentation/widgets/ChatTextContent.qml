@@ -146,9 +146,12 @@ Item {
             }
         }
 
+        // A Loader keeps the height of the item it last held; the column leaves out only what is
+        // hidden, so each part hides with its item.
         Loader {
             id: iconRow
             active: display.iconRowShown
+            visible: active
             width: parent.width
             sourceComponent: Item {
                 objectName: "iconRow"
@@ -165,6 +168,7 @@ Item {
 
         Loader {
             active: display.dividerShown
+            visible: active
             width: parent.width
             sourceComponent: ChatDashedDivider {
                 objectName: "translationDivider"
@@ -174,6 +178,7 @@ Item {
         Loader {
             id: translationLoader
             active: display.translationShown
+            visible: active
             sourceComponent: Row {
                 objectName: "translationRow"
                 spacing: 6
@@ -205,6 +210,7 @@ Item {
         Loader {
             id: actionLoader
             active: display.action.length > 0
+            visible: active
             sourceComponent: Row {
                 objectName: "translationAction"
                 spacing: 4

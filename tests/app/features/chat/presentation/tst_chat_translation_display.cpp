@@ -214,6 +214,25 @@ private Q_SLOTS:
         QVERIFY(!shown(m_root, "resultBubble"));
     }
 
+    // A translation that is shown and then collapsed leaves no room behind in the bubble.
+    void collapsingATranslationGivesItsRoomBack()
+    {
+        QVERIFY(load(QStringLiteral("Как дела?"), false,
+                     translation("done", QJsonObject{{"zh", "你好吗？"}}, "你好吗？"), false, true,
+                     true));
+        auto* content = findItem(m_root, "content");
+        QTRY_VERIFY(content->height() > 0);
+        const qreal collapsed = content->height();
+        content->setProperty("comparisonExpanded", true);
+        QTRY_VERIFY(shown(m_root, "translatedText"));
+        QTRY_VERIFY2(content->height() > collapsed + 10,
+                     qPrintable(QStringLiteral("%1 %2").arg(content->height()).arg(collapsed)));
+
+        content->setProperty("comparisonExpanded", false);
+        QTRY_VERIFY(!shown(m_root, "translatedText"));
+        QTRY_COMPARE(content->height(), collapsed);
+    }
+
     void ownMessage_data()
     {
         QTest::addColumn<QVariantMap>("record");
