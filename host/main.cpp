@@ -4,6 +4,7 @@
 #include "app_engine.h"
 #include "host_application.h"
 #include "main_window.h"
+#include "scene_graph_choice.h"
 #include "single_instance.h"
 #include "startup_failure_notice.h"
 
@@ -37,12 +38,6 @@ void failStartup(const QString& reason)
 
 int main(int argc, char* argv[])
 {
-    // Web pages share the window's graphics context, so the context is shared and on OpenGL from
-    // the start. Qt WebEngine itself is not linked: the web view component loads it through its
-    // QML import when the first page opens, and these plain settings are all it asks of a program
-    // that loads it that way.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QCoreApplication::setOrganizationName(QStringLiteral("Varmesh"));
     QCoreApplication::setApplicationName(QStringLiteral("Varmesh"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VARMESH_VERSION));
@@ -58,6 +53,18 @@ int main(int argc, char* argv[])
     }
     if (start == SingleInstance::Start::HandedOver) {
         return 0;
+    }
+
+    // On OpenGL, web pages share the window's graphics context, so the context is shared from
+    // the start. Qt WebEngine itself is not linked: the web view component loads it through its
+    // QML import when the first page opens, and these plain settings are all it asks of a program
+    // that loads it that way. Drawn by Qt Quick's software renderer, web pages are composed in
+    // software too and share nothing.
+    if (chooseSceneGraph(readDisplayFacts()) == SceneGraph::Software) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    } else {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     }
 
     QApplication application(argc, argv);

@@ -9,8 +9,9 @@
 //     start after the first: `_warm` figures. A new home has empty caches, so without them a
 //     first frame includes compiling every shader it draws with;
 //   - the program with a new home that accepts the consent and signs in as the demo user with
-//     three conversations, until its conversation list is drawn; once more with Qt Quick's own
-//     software renderer instead of OpenGL (`_quick_software`);
+//     three conversations, until its conversation list is drawn; once more made to draw through
+//     OpenGL (`_opengl`), which on a display without a graphics driver is Mesa's software
+//     rasterizer, where the program would otherwise draw with Qt Quick's software renderer;
 //   - the program with a new home that opens the privacy policy over the consent screen.
 // Resident memory is read from /proc after the screen has settled. `first_frame_cpu_ms` figures
 // are the CPU time the process had used at its first frame: steadier than the wall clock on a
@@ -224,7 +225,7 @@ struct Figures {
     QList<double> emptyRssKb;
     QList<double> consentMs, consentRssKb;
     QList<double> secondLaunchMs, secondLaunchPeakKb;
-    QList<double> signedInMs, signedInRssKb, signedInQuickSoftwareRssKb;
+    QList<double> signedInMs, signedInRssKb, signedInOpenGlRssKb;
     QList<double> webPageRssKb;
     bool webEngineAtStart = false, webEngineSignedIn = false, webEngineSecondLaunch = false;
     bool webEngineOnWebPage = true;
@@ -303,16 +304,14 @@ void consentAndSecondLaunch(Figures& figures, const QProcessEnvironment& base, i
     figures.webEngineSecondLaunch |= match.captured(2) == u"1";
 }
 
-// `quickSoftware`: Qt Quick draws with its own software renderer instead of OpenGL, which on a
-// display without a graphics card is Mesa's software rasterizer with its shader compiler. The
-// difference of the two figures is what that rasterizer adds; the OpenGL driver itself stays
-// loaded either way, for the context that web pages share.
-void signedIn(Figures& figures, const QProcessEnvironment& base, int settleMs, bool quickSoftware)
+// `openGl`: Qt Quick draws through OpenGL whatever the display offers (the scene graph's default
+// back-end named), so the two figures tell what the program's own choice of renderer saves.
+void signedIn(Figures& figures, const QProcessEnvironment& base, int settleMs, bool openGl)
 {
     const Home home(base);
     QProcessEnvironment env = home.env(QStringLiteral("VARMESH_BENCH_SIGN_IN"), kDemoSignIn);
-    if (quickSoftware) {
-        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    if (openGl) {
+        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("rhi"));
     }
     Launch program(programPath(), env);
     const auto listed = program.waitFor("signed-in");
@@ -322,8 +321,8 @@ void signedIn(Figures& figures, const QProcessEnvironment& base, int settleMs, b
         return;
     }
     settle(settleMs);
-    if (quickSoftware) {
-        record(figures, figures.signedInQuickSoftwareRssKb, program.residentKb());
+    if (openGl) {
+        record(figures, figures.signedInOpenGlRssKb, program.residentKb());
         return;
     }
     figures.signedInMs.append(listed->first);
@@ -412,7 +411,7 @@ int main(int argc, char** argv)
     print("webengine_mapped_second_launch", figures.webEngineSecondLaunch);
     print("signed_in_ms", median(figures.signedInMs));
     print("rss_signed_in_kb", median(figures.signedInRssKb));
-    print("rss_signed_in_kb_quick_software", median(figures.signedInQuickSoftwareRssKb));
+    print("rss_signed_in_kb_opengl", median(figures.signedInOpenGlRssKb));
     print("webengine_mapped_signed_in", figures.webEngineSignedIn);
     print("rss_web_page_kb", median(figures.webPageRssKb));
     print("webengine_mapped_on_web_page", figures.webEngineOnWebPage);

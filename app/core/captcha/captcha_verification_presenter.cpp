@@ -28,17 +28,21 @@ CaptchaVerificationPresenter* CaptchaVerificationPresenter::create(QQmlEngine* q
     }
     ProviderContainer& container = appEngine->container();
     auto& presenter = container.read(captchaVerificationPresenterProvider);
-    try {
-        presenter.setWebViewComponent(container.read(webViewProvider).viewComponent());
-    } catch (const std::logic_error& error) {
-        AppLogger::w(QStringLiteral("No web view for the captcha page"), error);
-    }
+    presenter.setWebViewComponentSource(
+        [&container] { return container.read(webViewProvider).viewComponent(); });
     QQmlEngine::setObjectOwnership(&presenter, QQmlEngine::CppOwnership);
     return &presenter;
 }
 
 void CaptchaVerificationPresenter::present(captcha::CaptchaSession& session, const QUrl& url)
 {
+    if (m_webViewComponent.isEmpty() && m_webViewComponentSource) {
+        try {
+            m_webViewComponent = m_webViewComponentSource();
+        } catch (const std::logic_error& error) {
+            AppLogger::w(QStringLiteral("No web view for the captcha page"), error);
+        }
+    }
     m_session = &session;
     m_pageUrl = url;
     Q_EMIT pageChanged();

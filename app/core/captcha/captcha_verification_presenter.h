@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
 class QJSEngine;
 class QQmlEngine;
 
@@ -21,7 +23,7 @@ class CaptchaVerificationPresenter : public captcha::VerificationPresenter {
     QML_SINGLETON
     Q_PROPERTY(bool active READ active NOTIFY pageChanged)
     Q_PROPERTY(QUrl pageUrl READ pageUrl NOTIFY pageChanged)
-    Q_PROPERTY(QUrl webViewComponent READ webViewComponent CONSTANT)
+    Q_PROPERTY(QUrl webViewComponent READ webViewComponent NOTIFY pageChanged)
 
 public:
     // No default: QML (Qt 6.4) would make a default-constructible singleton with its constructor
@@ -34,7 +36,12 @@ public:
     bool active() const { return m_session != nullptr; }
     QUrl pageUrl() const { return m_pageUrl; }
     QUrl webViewComponent() const { return m_webViewComponent; }
-    void setWebViewComponent(const QUrl& component) { m_webViewComponent = component; }
+    // Where the web view component comes from; asked when the first page is presented, because
+    // the platform may prepare the web engine when asked.
+    void setWebViewComponentSource(std::function<QUrl()> source)
+    {
+        m_webViewComponentSource = std::move(source);
+    }
 
     void present(captcha::CaptchaSession& session, const QUrl& url) override;
     void dismiss() override;
@@ -52,6 +59,7 @@ private:
     QPointer<captcha::CaptchaSession> m_session;
     QUrl m_pageUrl;
     QUrl m_webViewComponent;
+    std::function<QUrl()> m_webViewComponentSource;
 };
 
 extern const Provider<CaptchaVerificationPresenter> captchaVerificationPresenterProvider;
