@@ -42,7 +42,11 @@ class TestPrivacyViews : public QObject {
 
 private Q_SLOTS:
     // A script error in a page shows as a warning only; here it fails the test.
-    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("^qrc:/Varmesh/"))); }
+    void init()
+    {
+        QTest::failOnWarning(
+            QRegularExpression(QStringLiteral("^qrc:/Varmesh/.*(Error|Unable to assign)")));
+    }
     void consentTexts_data();
     void consentTexts();
     void agreeOpensTheGate();

@@ -61,7 +61,8 @@ private Q_SLOTS:
     void init()
     {
         // A script error in a page shows as a warning only; here it fails the test.
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("^qrc:/Varmesh/")));
+        QTest::failOnWarning(
+            QRegularExpression(QStringLiteral("^qrc:/Varmesh/.*(Error|Unable to assign)")));
         host = std::make_unique<QmlHost>(QSize(1280, 800));
         // The messages page asks for notifications on its first visit; that prompt is not
         // what these tests are about.
