@@ -59,7 +59,7 @@ int main(int argc, char* argv[])
     // the start. Qt WebEngine itself is not linked: the web view component loads it through its
     // QML import when the first page opens, and these plain settings are all it asks of a program
     // that loads it that way. Drawn by Qt Quick's software renderer, web pages are composed in
-    // software too and share nothing.
+    // software too, and the web view makes the context the engine reads when the first page opens.
     if (chooseSceneGraph(readDisplayFacts()) == SceneGraph::Software) {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     } else {

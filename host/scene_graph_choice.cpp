@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <cstdlib>
 #include <xcb/xcb.h>
 
 namespace {
@@ -39,7 +40,7 @@ std::optional<QSet<QByteArray>> queryX11Extensions()
         if (reply && reply->present) {
             present.insert(kDirectRenderingExtensions[i]);
         }
-        free(reply);
+        std::free(reply);
     }
     xcb_disconnect(connection);
     return present;
