@@ -19,8 +19,6 @@ constexpr LocalizedText kTexts[] = {
     {u"messagesPlusCreateGroup", u"创建群组", u"Создать группу", u"Create group"},
     {u"messagesPlusAddFriend", u"添加好友", u"Добавить друга", u"Add friend"},
     {u"messagesPlusFriendRequests", u"好友请求", u"Запросы в друзья", u"Friend Requests"},
-    {u"createGroupPageLater", u"创建群组页面将在后续版本中提供",
-     u"Создание группы появится в следующей версии", u"Creating a group comes in a later version"},
     {u"conversationGroupLabel", u"群组", u"Группа", u"Group"},
     {u"conversationPin", u"置顶聊天", u"Закрепить чат", u"Pin chat"},
     {u"conversationUnpin", u"取消置顶", u"Открепить чат", u"Unpin chat"},

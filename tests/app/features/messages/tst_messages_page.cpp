@@ -11,6 +11,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "features/auth/providers/auth_notifier.h"
+#include "features/contacts/models/contact.h"
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/im/data/im_sdk_providers.h"
 #include "features/im/data/push_service_provider.h"
@@ -523,6 +524,24 @@ private Q_SLOTS:
         QCOMPARE(pane().depth(), 1);
         QCOMPARE(pane().pages().first().source, QUrl(source));
         QCOMPARE(pane().pages().first().properties.value("embedded"), QVariant(true));
+    }
+
+    // "Create group" opens the work-group page in the pane with nobody chosen yet.
+    void thePlusMenuCreatesAGroupWithNobodyChosen()
+    {
+        openPage(kWangPhone);
+        clickItem(findItem(m_page, "plusButton"));
+        auto* menu = m_page->findChild<QObject*>(QStringLiteral("plusMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        clickItem(findItem(m_host->window().contentItem(), "plusEntry_create_group"));
+        QTRY_COMPARE(pane().depth(), 1);
+        const RoutePage top = pane().pages().first();
+        QCOMPARE(top.source, QUrl(QStringLiteral("qrc:/Varmesh/ChatInfo/CreateWorkGroupPage.qml")));
+        QCOMPARE(top.properties.value("embedded"), QVariant(true));
+        const QVariant chosen = top.properties.value("initialContacts");
+        QCOMPARE(chosen.metaType(), QMetaType::fromType<QList<Contact>>());
+        QVERIFY(chosen.value<QList<Contact>>().isEmpty());
     }
 
     void readyAndEmptySaysSo()

@@ -10,6 +10,7 @@
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/models/chat_target.h"
 #include "features/chat/presentation/chat_pane_page.h"
+#include "features/chat_info/presentation/chat_info_pages.h"
 #include "features/contacts/presentation/contacts_pages.h"
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/contacts/providers/friend_requests_notifier.h"
@@ -30,23 +31,6 @@
 #include "shared/widgets/app_toast.h"
 
 #include <exception>
-
-namespace {
-
-QUrl qml(const char* path)
-{
-    return QUrl(QStringLiteral("qrc:/Varmesh/") + QLatin1String(path));
-}
-
-// A page of the plus menu that is not built yet: a line in the detail pane that says so.
-RoutePage laterPage(const char* textKey, const char* key)
-{
-    return RoutePage{qml("Shell/BranchPlaceholderPage.qml"),
-                     {{QStringLiteral("textKey"), QLatin1String(textKey)}},
-                     QLatin1String(key)};
-}
-
-} // namespace
 
 MessagesPageState::MessagesPageState(QObject* parent)
     : QObject(parent)
@@ -380,7 +364,7 @@ void MessagesPageState::openPlusEntry(const QString& value)
     if (value == QLatin1StringView("contacts")) {
         pane.show(DesktopMiddlePaneOverrideNotifier::contactsPage());
     } else if (value == QLatin1StringView("create_group")) {
-        pane.show(laterPage("createGroupPageLater", "create_group"));
+        pane.show(chat_info_pages::createWorkGroupPanePage({}));
     } else if (value == QLatin1StringView("add_friend")) {
         pane.show(contacts_pages::userSearchPanePage());
     } else if (value == QLatin1StringView("friend_requests")) {
