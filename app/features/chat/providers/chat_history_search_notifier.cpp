@@ -33,6 +33,31 @@ ChatMessageRepository::MessagePredicate withinWindow(ChatHistoryDayWindow window
 constexpr int kFullPage = ChatMessageRepository::kFilteredHits;
 // Text, image, video, file and sound elements: what a day's search shows.
 const QList<int> kDayElementTypes{1, 3, 5, 6, 4};
+constexpr int kDayBatch = 50;
+
+QList<im::ElemType> dayElemTypes()
+{
+    QList<im::ElemType> types;
+    for (const int type : kDayElementTypes) {
+        types.append(static_cast<im::ElemType>(type));
+    }
+    return types;
+}
+
+// The held message with the smallest positive time stamp, else the last one; none when empty.
+std::optional<im::MessageRecord> oldestOf(const QList<im::MessageRecord>& messages)
+{
+    std::optional<im::MessageRecord> oldest;
+    for (const im::MessageRecord& message : messages) {
+        if (message.timestamp > 0 && (!oldest || message.timestamp < oldest->timestamp)) {
+            oldest = message;
+        }
+    }
+    if (!oldest && !messages.isEmpty()) {
+        oldest = messages.last();
+    }
+    return oldest;
+}
 
 } // namespace
 
@@ -287,6 +312,7 @@ QCoro::Task<void> ChatHistorySearchNotifier::searchByDate(QDate date)
         }
         QList<im::MessageRecord> messages = page.messages;
         bool hasMore = page.hasMore || messages.size() >= kFullPage;
+        m_dayFromService = !messages.isEmpty();
         if (messages.isEmpty()) {
             const ChatMessageRepository::MessagePredicate inWindow = withinWindow(window);
             const ChatMessageSearchPage walked =
@@ -336,6 +362,7 @@ QCoro::Task<void> ChatHistorySearchNotifier::runDateFallback(quint64 token, QDat
 {
     QPointer<ChatHistorySearchNotifier> self(this);
     const ChatHistoryDayWindow window = ChatHistoryDayWindow::of(day);
+    m_dayFromService = false;
     try {
         const ChatMessageRepository::MessagePredicate inWindow = withinWindow(window);
         const ChatMessageSearchPage found =
@@ -419,15 +446,42 @@ QCoro::Task<void> ChatHistorySearchNotifier::continueCategory(quint64 token)
     showNextWalkPage(found);
 }
 
+// The rest of the day in one go, read back from the oldest message held until the history passes
+// the day's start: the calendar opens a busy day at its first message, which the first page of 20
+// (newest first) does not reach, and a day's messages lie together in the history, so nothing
+// before its start needs reading.
 QCoro::Task<void> ChatHistorySearchNotifier::continueDate(quint64 token)
 {
     QPointer<ChatHistorySearchNotifier> self(this);
     const ChatHistoryDayWindow window = ChatHistoryDayWindow::of(*state().selectedDate);
-    const ChatMessageRepository::MessagePredicate inWindow = withinWindow(window);
-    const ChatMessageSearchPage found =
-        co_await m_repository->loadFilteredHistory(inWindow, m_params.target, m_categoryCursor);
-    if (!self || !isCurrent(token)) {
-        co_return;
+    // The service's answer holds only the day's search types; the rest keeps to them.
+    const QList<im::ElemType> elemTypes = m_dayFromService ? dayElemTypes() : QList<im::ElemType>{};
+    // A first walk that found nothing within its limit goes on where it stopped.
+    std::optional<im::MessageRecord> cursor =
+        state().messages.isEmpty() ? m_categoryCursor : oldestOf(state().messages);
+    QList<im::MessageRecord> found;
+    while (cursor) {
+        QList<im::MessageRecord> batch =
+            co_await m_repository->loadHistory(kDayBatch, m_params.target, cursor, elemTypes);
+        if (!self || !isCurrent(token)) {
+            co_return;
+        }
+        if (batch.isEmpty()) {
+            break;
+        }
+        ChatMessageRepository::sortOldestFirst(batch);
+        for (const im::MessageRecord& message : std::as_const(batch)) {
+            if (window.contains(message)) {
+                found.append(message);
+            }
+        }
+        const qint64 oldest = batch.first().timestamp;
+        if (batch.size() < kDayBatch || (oldest > 0 && oldest < window.startSecond())) {
+            break;
+        }
+        cursor = batch.first();
     }
-    showNextWalkPage(found);
+    setState(state().copyWith({.messages = mergeChatSearchResults(state().messages, found),
+                               .hasMore = false,
+                               .isLoadingMore = false}));
 }

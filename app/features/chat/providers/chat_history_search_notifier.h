@@ -38,7 +38,8 @@ public:
     // Completes when the first page has been applied or dropped.
     QCoro::Task<void> searchText(QString query);
     QCoro::Task<void> searchByCategory();
-    // The messages of the local calendar day of `date`.
+    // The messages of the local calendar day of `date`: the newest 20 of a busy day, with more to
+    // load; a `loadMore` after it adds the rest of the day at once.
     QCoro::Task<void> searchByDate(QDate date);
     // The next results of the current search; at most one runs at a time.
     QCoro::Task<void> loadMore();
@@ -73,6 +74,8 @@ private:
     std::optional<im::MessageRecord> m_categoryCursor;
     std::optional<im::MessageRecord> m_localScanCursor;
     bool m_useLocalFallback = false;
+    // Whether the day's first page is the service's answer (else a walk of the history).
+    bool m_dayFromService = false;
     quint64 m_searchToken = 0;
 };
 

@@ -385,6 +385,34 @@ private Q_SLOTS:
         QCOMPARE(pages.size(), 3);
     }
 
+    // The service answers a day newest first, 20 at a time: a busy day still opens at its first
+    // message, tapped on the calendar's own cell.
+    void aBusyDayOpensAtItsFirstMessage()
+    {
+        const QDate today = QDate::currentDate();
+        const QDate day = today.day() > 1 ? today.addDays(-1) : today;
+        QList<im::MessageRecord> messages{
+            text(QStringLiteral("before"), localSeconds(day.addDays(-1), 23), QStringLiteral("z"))};
+        const qint64 morning = localSeconds(day, 8);
+        for (int i = 0; i < 28; ++i) {
+            messages.append(text(QStringLiteral("m%1").arg(i), morning + i * 60,
+                                 QStringLiteral("line %1").arg(i)));
+        }
+        sdk().seedMessages(messages);
+        QQuickItem* page =
+            open(QStringLiteral("/chat-search/calendar"), QVariant::fromValue(kWangChat));
+        QVERIFY(page);
+        auto* state = stateOf<ChatHistoryCalendarPageState>(page);
+        QTRY_VERIFY_WITH_TIMEOUT(state->daysWithMessages().has_value(), kWait);
+        const int position = state->visibleMonth().leadingCells() + day.day() - 1;
+        QQuickItem* cell = nullptr;
+        QTRY_VERIFY((cell = findItem(page, QStringLiteral("dayCell_%1").arg(position))));
+        clickItem(cell);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/chat"), kWait);
+        const RoutePage chat = router().rootNavigator()->pages().last();
+        QCOMPARE(chat.properties.value("locateMessageId").toString(), QStringLiteral("m0"));
+    }
+
     void anImVideoIsNotPlayedAndAPictureWithoutAddressFails()
     {
         const qint64 now = QDateTime::currentSecsSinceEpoch();

@@ -186,10 +186,18 @@ QCoro::Task<void> ChatHistoryCalendarPageState::openDay(QDate day, QQuickItem* c
     if (!self) {
         co_return;
     }
+    // The search answers a busy day's newest 20; its first message lies in the rest.
+    if (container.read(handle).state().status == ChatHistorySearchStatus::ready &&
+        container.read(handle).state().hasMore) {
+        co_await container.read(handle).loadMore();
+        if (!self) {
+            co_return;
+        }
+    }
     m_busy = false;
     Q_EMIT changed();
     const ChatHistorySearchState state = container.read(handle).state();
-    if (state.status == ChatHistorySearchStatus::error) {
+    if (state.status == ChatHistorySearchStatus::error || state.errorKey) {
         if (view) {
             AppToast::instance().error(view,
                                        texts().errorMessage(state.errorKey.value_or(QString())));
