@@ -18,6 +18,7 @@
 #include "support/fake_im_qml_app.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -383,6 +384,73 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(favorites.state().typeFilterOrEmpty(), QStringLiteral("note"),
                                   kWait);
         QTRY_COMPARE_WITH_TIMEOUT(favorites.state().query(), QStringLiteral("note"), kWait);
+    }
+
+    // Favourites pages of notes alone are walked past; a page that fails ends the walk with the
+    // error and Retry, instead of asking again without end.
+    void aFailingFavouritesPageStopsTheWalkUntilRetry()
+    {
+        localserver::TestClient dev{m_app->server->baseUrl(), m_app->server->devKey()};
+        const QString token = account_fixture::signIn(dev, account_fixture::kAnnaPhone).accessToken;
+        QVERIFY(!token.isEmpty());
+        // Newest first: a page of twenty notes, then the file.
+        QVERIFY(dev.post(QStringLiteral("/favorites"),
+                         {{"message_type", "file"},
+                          {"file", QJsonObject{{"file_id", "fav-file"},
+                                               {"file_name", "Plan.docx"},
+                                               {"content_type", "application/msword"},
+                                               {"size_bytes", 4096},
+                                               {"conversation_id", kWangChat.conversationId()}}}},
+                         token)
+                    .data()
+                    .contains("item"));
+        for (int i = 0; i < 20; ++i) {
+            QVERIFY(
+                dev.post(QStringLiteral("/favorites"),
+                         {{"message_type", "note"}, {"content", QStringLiteral("note %1").arg(i)}},
+                         token)
+                    .data()
+                    .contains("item"));
+        }
+        FavoritesNotifier& favorites = container().read(favoritesProvider);
+        QTRY_COMPARE_WITH_TIMEOUT(favorites.state().status(), FavoritesStatus::ready, kWait);
+        // The tab's own first page passes; every page after it fails.
+        const QString path = QStringLiteral("/api/app/v1/favorites");
+        QVERIFY(
+            dev.dev("POST", "/__dev/faults", {{"method", "GET"}, {"path", path}, {"delay_ms", 1}})
+                .isOk());
+        constexpr int kFailures = 1000;
+        QVERIFY(dev.dev("POST", "/__dev/faults",
+                        {{"method", "GET"},
+                         {"path", path},
+                         {"status", 500},
+                         {"code", "INTERNAL_ERROR"},
+                         {"count", kFailures}})
+                    .isOk());
+        const auto failuresLeft = [&] {
+            const QJsonArray faults =
+                dev.dev("GET", "/__dev/faults").data().value("items").toArray();
+            return faults.isEmpty() ? -1 : faults.first().toObject().value("count").toInt();
+        };
+
+        ChatFilePickerPageState* state = open(true);
+        QVERIFY(state);
+        clickItem(findItem(pageItem(), QStringLiteral("tab_1")));
+        QTRY_COMPARE_WITH_TIMEOUT(state->favoritesBody(), ChatFilePickerPageState::Body::Error,
+                                  kWait);
+        QCOMPARE(state->favoritesErrorText(),
+                 QStringLiteral("Request failed. Please try again later"));
+        QTest::qWait(500);
+        QCOMPARE(failuresLeft(), kFailures - 1);
+
+        QVERIFY(dev.dev("DELETE", "/__dev/faults").isOk());
+        QQuickItem* states = findItem(pageItem(), QStringLiteral("favoriteListStates"));
+        QVERIFY(states);
+        clickItem(findItem(states, QStringLiteral("retryButton")));
+        QTRY_COMPARE_WITH_TIMEOUT(state->favoritesBody(), ChatFilePickerPageState::Body::List,
+                                  kWait);
+        QCOMPARE(state->favoriteRows().rowAt(0)->data.value("fileName").toString(),
+                 QStringLiteral("Plan.docx"));
     }
 };
 

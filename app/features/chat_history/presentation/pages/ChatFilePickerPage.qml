@@ -179,6 +179,7 @@ Page {
         // The favourites' files and pictures.
         Item {
             ChatHistoryListStates {
+                objectName: "favoriteListStates"
                 anchors.fill: parent
                 visible: pickerState.favoritesBody !== ChatFilePickerPageState.List
                 loading: pickerState.favoritesBody === ChatFilePickerPageState.Loading

@@ -187,7 +187,7 @@ ChatFilePickerPageState::Body ChatFilePickerPageState::favoritesBody() const
             return Body::List;
         }
     }
-    return Body::Empty;
+    return m_favoritesWalkFailed ? Body::Error : Body::Empty;
 }
 
 QString ChatFilePickerPageState::chatErrorText() const
@@ -202,7 +202,14 @@ QString ChatFilePickerPageState::chatErrorText() const
 
 QString ChatFilePickerPageState::favoritesErrorText() const
 {
-    return favorites() ? texts().errorMessage(favorites()->state().errorKeyOrEmpty()) : QString();
+    if (!favorites()) {
+        return {};
+    }
+    // The holder keeps no key for a further page that failed.
+    if (m_favoritesWalkFailed && favorites()->state().status() != FavoritesStatus::error) {
+        return texts().errorMessage(QStringLiteral("errorRequestFailed"));
+    }
+    return texts().errorMessage(favorites()->state().errorKeyOrEmpty());
 }
 
 void ChatFilePickerPageState::rebuildChat()
@@ -265,6 +272,10 @@ void ChatFilePickerPageState::rebuildFavorites()
         return;
     }
     const FavoritesState& state = list->state();
+    if (state.status() == FavoritesStatus::loading) {
+        m_favoritesReloaded = true;
+        m_favoritesWalkFailed = false;
+    }
     const QString filter = m_filter.trimmed().toLower();
     const QString language = texts().languageCode();
     const QString from = texts().text(QStringLiteral("pickerFrom"));
@@ -298,17 +309,38 @@ void ChatFilePickerPageState::rebuildFavorites()
     Q_EMIT changed();
     // A page of notes and texts alone shows nothing: the next page is asked for until a file
     // shows or the list ends, since without a row to scroll nothing else would ask.
-    if (nothingShown && !state.items().isEmpty() && state.hasMore() && !state.isLoadingMore() &&
-        state.status() == FavoritesStatus::ready) {
+    if (nothingShown && !m_favoritesWalking && !m_favoritesWalkFailed && !state.items().isEmpty() &&
+        state.hasMore() && !state.isLoadingMore() && state.status() == FavoritesStatus::ready) {
+        m_favoritesWalking = true;
         QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (FavoritesNotifier* next = favorites()) {
-                    next->loadMore();
-                }
-            },
-            Qt::QueuedConnection);
+            this, [this] { loadNextFavoritesPage(); }, Qt::QueuedConnection);
     }
+}
+
+QCoro::Task<void> ChatFilePickerPageState::loadNextFavoritesPage()
+{
+    QPointer self(this);
+    QPointer<FavoritesNotifier> list(favorites());
+    // The list changed since this page was asked for: its next rebuild decides again.
+    if (!list || list->state().status() != FavoritesStatus::ready ||
+        list->state().isLoadingMore() || !list->state().hasMore()) {
+        m_favoritesWalking = false;
+        co_return;
+    }
+    const qsizetype before = list->state().items().size();
+    m_favoritesReloaded = false;
+    co_await list->loadMore();
+    if (!self) {
+        co_return;
+    }
+    m_favoritesWalking = false;
+    // A failed page adds nothing and leaves more to load: asking again would fail the same way,
+    // without end.
+    if (list && !m_favoritesReloaded && list->state().status() == FavoritesStatus::ready &&
+        list->state().hasMore() && list->state().items().size() == before) {
+        m_favoritesWalkFailed = true;
+    }
+    rebuildFavorites();
 }
 
 void ChatFilePickerPageState::showTab(int index)

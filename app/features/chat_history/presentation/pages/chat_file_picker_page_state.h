@@ -118,6 +118,7 @@ private:
     void rebuildFavorites();
     void finish(std::optional<QList<ChatFilePickSelection>> result);
     QCoro::Task<void> resetFavoriteFilters();
+    QCoro::Task<void> loadNextFavoritesPage();
     QCoro::Task<void> pickFromComputer(bool images, QPointer<QQuickItem> view);
     void preview(const ChatFileMessagePayload& payload, QQuickItem* view);
 
@@ -131,6 +132,11 @@ private:
     bool m_picking = false;
     bool m_chatShown = false;
     bool m_favoritesShown = false;
+    // The walk over favourites pages that show no file: one page at a time; a page that failed
+    // ends it until the first page is loaded again, and a reload during a page is no failure.
+    bool m_favoritesWalking = false;
+    bool m_favoritesReloaded = false;
+    bool m_favoritesWalkFailed = false;
     QStringList m_selectedKeys;
     QHash<QString, ChatFileMessagePayload> m_selected;
     ChatHistoryRowsModel m_chatRows;
