@@ -49,6 +49,9 @@ constexpr LocalizedText kTexts[] = {
      u"Search and add members above"},
     {u"addMemberFailed", u"添加成员失败", u"Не удалось добавить участника",
      u"Failed to add member"},
+    {u"addMemberNotAdded", u"以下用户未能加入群聊：%1", u"Не удалось добавить в группу: %1",
+     u"Could not add to the group: %1"},
+    {u"addMemberNameSeparator", u"、", u", ", u", "},
     // Removing members
     {u"removeMembersTitle", u"移除成员", u"Удалить участников", u"Remove members"},
     {u"removeMembersHint", u"点击成员将其移出群聊",

@@ -150,17 +150,19 @@ QCoro::Task<QString> WorkGroupRepository::createWorkGroup(QString groupName, QSt
             throw WorkGroupException(im::code::kCancelled,
                                      QStringLiteral("the repository was closed"));
         }
-        QCoro::Task<void> inviting = inviteUsers(groupId, ids.mid(im::kMaxInitialGroupMembers));
+        QCoro::Task<QStringList> inviting =
+            inviteUsers(groupId, ids.mid(im::kMaxInitialGroupMembers));
         co_await std::move(inviting);
     }
     co_return groupId;
 }
 
-QCoro::Task<void> WorkGroupRepository::inviteUsers(QString groupId, QStringList userIds)
+QCoro::Task<QStringList> WorkGroupRepository::inviteUsers(QString groupId, QStringList userIds)
 {
     const QStringList ids = trimmedIds(userIds);
+    QStringList notAdded;
     if (ids.isEmpty()) {
-        co_return;
+        co_return notAdded;
     }
     // The service takes a bounded number of users per invitation.
     const std::weak_ptr<const bool> alive = m_alive;
@@ -174,7 +176,22 @@ QCoro::Task<void> WorkGroupRepository::inviteUsers(QString groupId, QStringList 
         if (!result.ok()) {
             throw failure(QStringLiteral("Invite users failed"), result.code, result.desc);
         }
+        // The call succeeds even when nobody was added: each user's own result says.
+        QSet<QString> added;
+        for (const im::MemberOperationResult& one :
+             result.data.value_or(QList<im::MemberOperationResult>())) {
+            if (one.result == im::MemberOperationResult::Done ||
+                one.result == im::MemberOperationResult::Unchanged) {
+                added.insert(one.userID);
+            }
+        }
+        for (const QString& id : batch) {
+            if (!added.contains(id)) {
+                notAdded.append(id);
+            }
+        }
     }
+    co_return notAdded;
 }
 
 QCoro::Task<void> WorkGroupRepository::removeMember(QString groupId, QString userId)

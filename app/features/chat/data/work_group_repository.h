@@ -39,8 +39,10 @@ public:
     QCoro::Task<void> updateGroupName(QString groupId, QString name);
     // The new group's id. Blank member ids are dropped; the caller becomes the owner.
     QCoro::Task<QString> createWorkGroup(QString groupName, QStringList memberIds);
-    // Blank ids are dropped; with none left nothing is sent.
-    QCoro::Task<void> inviteUsers(QString groupId, QStringList userIds);
+    // Blank ids are dropped; with none left nothing is sent. Answers the users the service did
+    // not add (they blocked the inviter, or are unknown), in the order given; a user already in
+    // the group counts as added.
+    QCoro::Task<QStringList> inviteUsers(QString groupId, QStringList userIds);
     // A blank id changes nothing.
     QCoro::Task<void> removeMember(QString groupId, QString userId);
 

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <exception>
+#include <memory>
 
 const ProviderFamily<GroupMembersNotifier, QString> groupMembersProvider(
     QStringLiteral("groupMembers"),
@@ -22,6 +23,12 @@ const ProviderFamily<GroupMembersNotifier, QString> groupMembersProvider(
 namespace {
 
 const QString kRequestFailed = QStringLiteral("errorRequestFailed");
+
+QCoro::Task<void> keepNotAdded(QCoro::Task<QStringList> inviting,
+                               std::shared_ptr<QStringList> notAdded)
+{
+    *notAdded = co_await std::move(inviting);
+}
 
 } // namespace
 
@@ -191,19 +198,25 @@ QCoro::Task<GroupMembersNotifier::Mutation> GroupMembersNotifier::mutate(QCoro::
     co_return Mutation{.succeeded = true, .current = true};
 }
 
-QCoro::Task<bool> GroupMembersNotifier::inviteMembers(QStringList userIds)
+QCoro::Task<GroupMembersNotifier::Invitation>
+GroupMembersNotifier::inviteMembers(QStringList userIds)
 {
+    Invitation invitation;
     if (state().isMutating || userIds.isEmpty()) {
-        co_return false;
+        co_return invitation;
     }
-    QCoro::Task<void> inviting = m_repository->inviteUsers(m_groupId, userIds);
+    auto notAdded = std::make_shared<QStringList>();
+    QCoro::Task<void> inviting =
+        keepNotAdded(m_repository->inviteUsers(m_groupId, userIds), notAdded);
     const Mutation done = co_await mutate(std::move(inviting), "Invite group members failed");
+    invitation.sent = done.succeeded;
+    invitation.notAdded = *notAdded;
     if (!done.current) {
-        co_return done.succeeded;
+        co_return invitation;
     }
     setState(state().copyWith({.isMutating = false}));
     co_await refresh(true);
-    co_return true;
+    co_return invitation;
 }
 
 QCoro::Task<bool> GroupMembersNotifier::removeMember(QString userId)

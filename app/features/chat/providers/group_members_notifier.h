@@ -46,8 +46,14 @@ public:
     QCoro::Task<void> loadAll() { return refresh(true); }
     // Every member, unless they were loaded within the last ten minutes.
     QCoro::Task<void> refreshIfStale();
-    // True when the invitation went through; the list is then reloaded in full.
-    QCoro::Task<bool> inviteMembers(QStringList userIds);
+    // What became of an invitation: whether the service took it, and the users it did not add
+    // (they blocked the inviter, or are unknown).
+    struct Invitation {
+        bool sent = false;
+        QStringList notAdded;
+    };
+    // After an invitation the service took, the list is reloaded in full.
+    QCoro::Task<Invitation> inviteMembers(QStringList userIds);
     // True when the removal went through; the member leaves the list.
     QCoro::Task<bool> removeMember(QString userId);
 

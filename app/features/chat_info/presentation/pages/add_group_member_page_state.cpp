@@ -245,17 +245,36 @@ QCoro::Task<void> AddGroupMemberPageState::submitTask()
     QPointer self(this);
     m_submitting = true;
     Q_EMIT changed();
-    QCoro::Task<bool> inviting =
+    QCoro::Task<GroupMembersNotifier::Invitation> inviting =
         m_container->read(groupMembersProvider(target().id)).inviteMembers(m_picking.ids());
-    const bool invited = co_await std::move(inviting);
+    const GroupMembersNotifier::Invitation invitation = co_await std::move(inviting);
     if (!self) {
         co_return;
     }
     m_submitting = false;
     Q_EMIT changed();
-    if (invited) {
+    if (!invitation.sent) {
+        Q_EMIT toastError(text("addMemberFailed"));
+    } else if (invitation.notAdded.isEmpty()) {
         back();
     } else {
-        Q_EMIT toastError(text("addMemberFailed"));
+        keepOnlyNotAdded(invitation.notAdded);
     }
+}
+
+// Those added are members now; the page stays with the chips of those who were not, and names
+// them, since the service took the invitation but did not let them in.
+void AddGroupMemberPageState::keepOnlyNotAdded(const QStringList& notAdded)
+{
+    QStringList names;
+    const QList<Contact> picked = m_picking.contacts();
+    for (const Contact& contact : picked) {
+        if (notAdded.contains(contact.id)) {
+            names.append(contact.preferredName());
+        } else {
+            m_picking.remove(contact.id);
+        }
+    }
+    rebuild();
+    Q_EMIT toastError(text("addMemberNotAdded").arg(names.join(text("addMemberNameSeparator"))));
 }

@@ -72,6 +72,7 @@ protected:
 private:
     void toggle(const Contact& contact);
     void rebuild();
+    void keepOnlyNotAdded(const QStringList& notAdded);
 
     std::unique_ptr<PickContactModel> m_contacts;
     std::unique_ptr<ContactListModel> m_chips;

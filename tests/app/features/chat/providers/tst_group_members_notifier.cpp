@@ -194,15 +194,17 @@ private Q_SLOTS:
         auto& members = holder(groupId);
         waitForTask(members.loadAll());
 
-        QVERIFY(!waitForTask(members.inviteMembers({})));
-        QVERIFY(waitForTask(members.inviteMembers({QStringLiteral(" "), QString()})));
+        QVERIFY(!waitForTask(members.inviteMembers({})).sent);
+        QVERIFY(waitForTask(members.inviteMembers({QStringLiteral(" "), QString()})).sent);
         QCOMPARE(idsOf(members.state()), QStringList({kAnna, kBob}));
 
-        QCoro::Task<bool> inviting = members.inviteMembers({kCarol});
+        QCoro::Task<GroupMembersNotifier::Invitation> inviting = members.inviteMembers({kCarol});
         QVERIFY(members.state().isMutating);
         QVERIFY(!waitForTask(members.removeMember(kBob)));
-        QVERIFY(!waitForTask(members.inviteMembers({kCarol})));
-        QVERIFY(waitForTask(std::move(inviting)));
+        QVERIFY(!waitForTask(members.inviteMembers({kCarol})).sent);
+        const GroupMembersNotifier::Invitation invited = waitForTask(std::move(inviting));
+        QVERIFY(invited.sent);
+        QVERIFY(invited.notAdded.isEmpty());
         QVERIFY(!members.state().isMutating);
         QCOMPARE(idsOf(members.state()), QStringList({kAnna, kBob, kCarol}));
 
@@ -229,7 +231,7 @@ private Q_SLOTS:
 
         // Anyone in the group may invite; the next action clears the error.
         m_bench->admin().setProfile(QStringLiteral("dan"), QStringLiteral("Dan"), {});
-        QVERIFY(waitForTask(members.inviteMembers({QStringLiteral("dan")})));
+        QVERIFY(waitForTask(members.inviteMembers({QStringLiteral("dan")})).sent);
         QVERIFY(!members.state().errorKey);
         QCOMPARE(idsOf(members.state()), QStringList({kBob, kAnna, kCarol, "dan"}));
     }
@@ -258,7 +260,7 @@ private Q_SLOTS:
         const QStringList extra = extraMembers(520);
         const QString groupId = createGroup(*m_anna, {kBob});
         auto& members = holder(groupId);
-        QVERIFY(waitForTask(members.inviteMembers(extra.mid(0, 250))));
+        QVERIFY(waitForTask(members.inviteMembers(extra.mid(0, 250))).notAdded.isEmpty());
         QCOMPARE(members.state().totalCount(), 252);
         QCOMPARE(idsOf(members.state()).mid(2), extra.mid(0, 250));
 
@@ -268,15 +270,21 @@ private Q_SLOTS:
         QCOMPARE(bigMembers.state().totalCount(), 521);
     }
 
-    // Carol blocked Anna: Anna can neither invite her nor make a group with her; Bob can.
+    // Carol blocked Anna: Anna can neither invite her nor make a group with her, and is told
+    // that Carol was not added, while a user she may invite in the same go is; Bob can invite
+    // Carol.
     void aBlockedUserCannotPullTheBlockerIn()
     {
         QVERIFY(m_bench->admin().setBlacklist(kCarol, kAnna, true).ok());
+        m_bench->admin().setProfile(QStringLiteral("dan"), QStringLiteral("Dan"), {});
         const QString groupId = createGroup(*m_anna, {kBob});
         auto& members = holder(groupId);
         waitForTask(members.loadAll());
-        QVERIFY(waitForTask(members.inviteMembers({kCarol})));
-        QCOMPARE(idsOf(members.state()), QStringList({kAnna, kBob}));
+        const GroupMembersNotifier::Invitation invited = waitForTask(
+            members.inviteMembers({kCarol, QStringLiteral("dan"), QStringLiteral("nobody")}));
+        QVERIFY(invited.sent);
+        QCOMPARE(invited.notAdded, QStringList({kCarol, QStringLiteral("nobody")}));
+        QCOMPARE(idsOf(members.state()), QStringList({kAnna, kBob, QStringLiteral("dan")}));
 
         WorkGroupRepository anna(m_anna->groups());
         QVERIFY_THROWS_EXCEPTION(
@@ -284,9 +292,9 @@ private Q_SLOTS:
             waitForTask(anna.createWorkGroup(QStringLiteral("With Carol"), {kBob, kCarol})));
 
         WorkGroupRepository bob(m_bob->groups());
-        waitForTask(bob.inviteUsers(groupId, {kCarol}));
+        QCOMPARE(waitForTask(bob.inviteUsers(groupId, {kCarol})), QStringList());
         waitForTask(members.loadAll());
-        QCOMPARE(idsOf(members.state()), QStringList({kAnna, kBob, kCarol}));
+        QCOMPARE(idsOf(members.state()), QStringList({kAnna, kBob, QStringLiteral("dan"), kCarol}));
     }
 
     // The service counts a group name as the client does: 30 user-perceived characters.
