@@ -413,7 +413,7 @@ private Q_SLOTS:
                     .contains("item"));
         }
         FavoritesNotifier& favorites = container().read(favoritesProvider);
-        QTRY_COMPARE_WITH_TIMEOUT(favorites.state().items().size(), 20, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(favorites.state().items().size() == 20, kWait);
         // The tab's own first page passes; every page after it fails.
         const QString path = QStringLiteral("/api/app/v1/favorites");
         QVERIFY(
