@@ -2,6 +2,8 @@
 
 #include "im/im_codes.h"
 
+#include <utility>
+
 namespace im {
 
 FakeImSdk::FakeImSdk(QObject* parent)
@@ -111,6 +113,22 @@ void FakeImSdk::clearFailures()
 int FakeImSdk::callCount(const QString& op) const
 {
     return static_cast<int>(m_state.calls.count(op));
+}
+
+void FakeImSdk::holdAnswers(const QString& op)
+{
+    m_state.heldOps.insert(op);
+}
+
+void FakeImSdk::releaseHeldAnswers(bool stopHolding)
+{
+    if (stopHolding) {
+        m_state.heldOps.clear();
+    }
+    const QList<std::function<void()>> answers = std::exchange(m_state.heldAnswers, {});
+    for (const auto& answer : answers) {
+        answer();
+    }
 }
 
 void FakeImSdk::seedMessages(const QList<MessageRecord>& messages)

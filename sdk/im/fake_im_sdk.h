@@ -44,6 +44,11 @@ public:
     void failCall(const QString& op, int code, const QString& desc = {}, int times = 1);
     void clearFailures();
     int callCount(const QString& op) const;
+    // Successful answers of `op` wait until released, in order (sends: "postMessage").
+    void holdAnswers(const QString& op);
+    int heldAnswerCount() const { return static_cast<int>(m_state.heldAnswers.size()); }
+    // Delivers the answers held so far; `op` stays held for the next calls unless `stopHolding`.
+    void releaseHeldAnswers(bool stopHolding = true);
 
     // Seeding.
     void seedMessages(const QList<MessageRecord>& messages);

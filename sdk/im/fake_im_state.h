@@ -15,6 +15,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -76,6 +77,9 @@ struct FakeImState {
     QList<MessageRecord> recalled;
 
     QHash<QString, Failure> failures;
+    // Ops whose successful answers wait until the test releases them: a slow service.
+    QSet<QString> heldOps;
+    QList<std::function<void()>> heldAnswers;
 
     ListenerSet<MessageListener> messageListeners;
     ListenerSet<ConversationListener> conversationListeners;
@@ -88,6 +92,9 @@ struct FakeImState {
     // (90001 before initialisation, 90002 before login) when `needsLogin`.
     std::optional<ImResult<void>> enter(const QString& op, bool needsLogin = true);
 
+    // The success answer of `op`, delivered from the event loop, or later when `op` is held.
+    template <typename T> QFuture<ImResult<T>> succeed(const QString& op, ImResult<T> result);
+
     ConversationRecord* conversation(const QString& conversationID);
     // The message with this server id, else the own send with this client id.
     MessageRecord* findMessage(const QString& id);
@@ -97,6 +104,17 @@ struct FakeImState {
 template <typename T> QFuture<ImResult<T>> fakeAnswer(ImResult<T> result)
 {
     return ImPromise<T>::answered(std::move(result));
+}
+
+template <typename T>
+QFuture<ImResult<T>> FakeImState::succeed(const QString& op, ImResult<T> result)
+{
+    if (!heldOps.contains(op)) {
+        return fakeAnswer(std::move(result));
+    }
+    ImPromise<T> promise;
+    heldAnswers.append([promise, result = std::move(result)] { promise.finish(result); });
+    return promise.future();
 }
 
 template <typename T> QFuture<ImResult<T>> fakeFailure(const ImResult<void>& failure)

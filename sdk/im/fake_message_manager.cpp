@@ -137,7 +137,7 @@ QFuture<ImResult<MessageRecord>> FakeMessageManager::postMessage(const MessageRe
         record.seq = QString::number(seq + 1);
         list.append(record);
     }
-    return fakeAnswer(Result::success(record));
+    return m_state.succeed(QStringLiteral("postMessage"), Result::success(record));
 }
 
 QFuture<ImResult<QList<MessageRecord>>> FakeMessageManager::loadHistory(const HistoryQuery& query)

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -78,10 +79,13 @@ public:
     QCoro::Task<bool> jumpToMessage(QString key);
     Q_INVOKABLE void clearHighlightMessage();
 
-    // Sending.
+    // Sending. `notShown` hears a send that failed before its message joined the list (a quote
+    // that could not be made, say): nothing of the text is left in the chat, so its caller keeps
+    // it.
     QCoro::Task<void> sendText(QString text, QStringList atUserIds = {},
                                std::optional<QString> cloudCustomData = std::nullopt,
-                               std::optional<im::MessageRecord> quotedMessage = std::nullopt);
+                               std::optional<im::MessageRecord> quotedMessage = std::nullopt,
+                               std::function<void()> notShown = {});
     // Sends the user's own failed text again; nothing for any other message.
     QCoro::Task<void> retrySendText(QString key);
     // Files go through the chat's uploads holder (chatUploadsProvider), which outlives this

@@ -85,7 +85,8 @@ void ChatNotifier::mergeSentRecord(const im::MessageRecord& sent)
 
 QCoro::Task<void> ChatNotifier::sendText(QString text, QStringList atUserIds,
                                          std::optional<QString> cloudCustomData,
-                                         std::optional<im::MessageRecord> quotedMessage)
+                                         std::optional<im::MessageRecord> quotedMessage,
+                                         std::function<void()> notShown)
 {
     QPointer self(this);
     text = text.trimmed();
@@ -132,6 +133,9 @@ QCoro::Task<void> ChatNotifier::sendText(QString text, QStringList atUserIds,
     }
     if (self) {
         markOutgoingFailed(local, failureCode);
+    }
+    if (!local && notShown) {
+        notShown();
     }
 }
 

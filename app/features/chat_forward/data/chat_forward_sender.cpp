@@ -9,6 +9,8 @@
 #include "features/chat/providers/chat_notifier.h"
 #include "features/chat/utils/favorite_chat_file.h"
 
+#include <QPointer>
+
 namespace chat_forward_sender {
 
 namespace {
@@ -61,8 +63,11 @@ QString mergedTitle(const QString& sourceTitle, const AppLocalizations& texts)
 
 QCoro::Task<void> sendToTargets(ProviderContainer& container, ChatForwardArgs args,
                                 QList<ChatTarget> targets, QString note,
-                                std::function<void(const ChatTarget&)> targetDone)
+                                std::shared_ptr<ChatForwardProgress> progress)
 {
+    if (!progress) {
+        progress = std::make_shared<ChatForwardProgress>();
+    }
     const AppLocalizations& texts = lookupAppLocalizations(container.read(localeProvider).state());
     const QString title = mergedTitle(args.title, texts);
     const QString compatibleText = texts.text(QStringLiteral("chatForwardCompatibleText"));
@@ -75,39 +80,60 @@ QCoro::Task<void> sendToTargets(ProviderContainer& container, ChatForwardArgs ar
     };
 
     for (const ChatTarget& target : targets) {
+        const QString id = target.conversationId();
+        if (progress->isDone(id)) {
+            continue;
+        }
+        // Marked after each send that succeeded, so a failure leaves exactly what went.
+        const auto handled = [&progress, &id](qsizetype items, bool content) {
+            ChatForwardProgress::Target& entry = progress->targets[id];
+            entry.itemsHandled = items;
+            entry.contentSent = entry.contentSent || content;
+        };
+        const qsizetype from = progress->targets.value(id).itemsHandled;
         QList<im::MessageRecord> sent;
-        if (!args.favorites.isEmpty()) {
-            for (const FavoriteItem& favorite : args.favorites) {
-                QCoro::Task<std::optional<im::MessageRecord>> task =
-                    sendFavorite(repository(), target, favorite);
-                if (const std::optional<im::MessageRecord> message = co_await std::move(task)) {
-                    sent.append(*message);
+        try {
+            if (!args.favorites.isEmpty()) {
+                for (qsizetype i = from; i < args.favorites.size(); ++i) {
+                    QCoro::Task<std::optional<im::MessageRecord>> task =
+                        sendFavorite(repository(), target, args.favorites.at(i));
+                    const std::optional<im::MessageRecord> message = co_await std::move(task);
+                    if (message) {
+                        sent.append(*message);
+                    }
+                    handled(i + 1, message.has_value());
+                }
+            } else if (args.mode == ChatForwardMode::merged) {
+                if (from == 0 && !args.messages.isEmpty()) {
+                    QCoro::Task<im::MessageRecord> task = repository().sendMergedForwardMessage(
+                        args.mergedAbstracts, compatibleText, args.messages,
+                        args.sourceConversationId, ownUserId, target, title);
+                    sent.append(co_await std::move(task));
+                    handled(1, true);
+                }
+            } else {
+                for (qsizetype i = from; i < args.messages.size(); ++i) {
+                    QCoro::Task<im::MessageRecord> task =
+                        repository().forwardMessage(args.messages.at(i), target);
+                    sent.append(co_await std::move(task));
+                    handled(i + 1, true);
                 }
             }
-        } else if (args.mode == ChatForwardMode::merged) {
-            if (!args.messages.isEmpty()) {
-                QCoro::Task<im::MessageRecord> task = repository().sendMergedForwardMessage(
-                    args.mergedAbstracts, compatibleText, args.messages, args.sourceConversationId,
-                    ownUserId, target, title);
+            if (!progress->targets.value(id).contentSent) {
+                throw ChatForwardNothingSent();
+            }
+            if (!trimmedNote.isEmpty()) {
+                QCoro::Task<im::MessageRecord> task =
+                    repository().sendTextMessage(target, trimmedNote);
                 sent.append(co_await std::move(task));
             }
-        } else {
-            for (const im::MessageRecord& message : args.messages) {
-                QCoro::Task<im::MessageRecord> task = repository().forwardMessage(message, target);
-                sent.append(co_await std::move(task));
-            }
-        }
-        if (sent.isEmpty()) {
-            throw ChatForwardNothingSent();
-        }
-        if (!trimmedNote.isEmpty()) {
-            QCoro::Task<im::MessageRecord> task = repository().sendTextMessage(target, trimmedNote);
-            sent.append(co_await std::move(task));
+            progress->targets[id].done = true;
+        } catch (...) {
+            // What went before the failure shows in an open chat all the same.
+            handToOpenChat(container, target, std::move(sent));
+            throw;
         }
         handToOpenChat(container, target, std::move(sent));
-        if (targetDone) {
-            targetDone(target);
-        }
     }
 }
 

@@ -128,12 +128,12 @@ private Q_SLOTS:
         ChatForwardArgs oneByOne;
         oneByOne.messages = seen;
         oneByOne.allowMultiTarget = true;
-        QStringList delivered;
-        waitForTask(chat_forward_sender::sendToTargets(
-            wang->container(), oneByOne, {c2c(kEmilyId), c2c(kAnnaId)},
-            QStringLiteral("  see above  "),
-            [&delivered](const ChatTarget& target) { delivered.append(target.id); }));
-        QCOMPARE(delivered, (QStringList{kEmilyId, kAnnaId}));
+        auto progress = std::make_shared<ChatForwardProgress>();
+        waitForTask(chat_forward_sender::sendToTargets(wang->container(), oneByOne,
+                                                       {c2c(kEmilyId), c2c(kAnnaId)},
+                                                       QStringLiteral("  see above  "), progress));
+        QVERIFY(progress->isDone(c2c(kEmilyId).conversationId()));
+        QVERIFY(progress->isDone(c2c(kAnnaId).conversationId()));
         QTRY_COMPARE_WITH_TIMEOUT(emily->im->history(kWangId).size(), emilyBefore + 4, kWait);
         QCOMPARE(emily->im->history(kWangId).last().elem<im::TextElem>()->text,
                  QStringLiteral("see above"));

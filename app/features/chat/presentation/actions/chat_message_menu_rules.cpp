@@ -8,6 +8,8 @@
 #include "features/chat/utils/chat_message_text.h"
 #include "features/chat/utils/translatable_message.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 
 namespace {
@@ -15,6 +17,23 @@ namespace {
 bool isImagePayload(const std::optional<ChatFileMessagePayload>& payload)
 {
     return payload && isImageChatFile(payload->contentType, payload->fileName);
+}
+
+// At most `units` UTF-16 code units of the line, ending between two user-perceived characters:
+// an emoji, a flag or an accented letter goes whole or not at all, and the line stays valid
+// UTF-16 for the receiver. A single character longer than the limit is cut between code points.
+QString cutBetweenCharacters(const QString& line, qsizetype units)
+{
+    if (line.size() <= units) {
+        return line;
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line);
+    finder.setPosition(units);
+    qsizetype cut = finder.isAtBoundary() ? units : finder.toPreviousBoundary();
+    if (cut <= 0) {
+        cut = line.at(units - 1).isHighSurrogate() ? units - 1 : units;
+    }
+    return line.left(cut);
 }
 
 } // namespace
@@ -199,7 +218,7 @@ QStringList buildMergedAbstracts(const QList<im::MessageRecord>& messages,
         const im::MessageRecord& message = messages.at(i);
         const QString line =
             senderName(message) + QStringLiteral(": ") + resolveChatMessageText(message, texts);
-        lines.append(line.left(kLineLength));
+        lines.append(cutBetweenCharacters(line, kLineLength));
     }
     return lines;
 }

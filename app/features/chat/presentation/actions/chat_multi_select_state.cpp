@@ -9,6 +9,7 @@
 #include "features/chat/presentation/models/chat_row_model.h"
 #include "features/chat/presentation/pages/chat_page_state.h"
 #include "features/chat/providers/chat_notifier.h"
+#include "features/chat/utils/chat_message_revoke.h"
 #include "shared/widgets/app_toast.h"
 
 ChatMultiSelectState::ChatMultiSelectState(QObject* parent)
@@ -20,10 +21,15 @@ void ChatMultiSelectState::setPage(ChatPageState* page)
     if (page == m_page) {
         return;
     }
+    if (m_page) {
+        disconnect(m_page, nullptr, this, nullptr);
+    }
     m_page = page;
     if (m_page) {
         // The rows exist once the page is complete.
         connect(m_page, &ChatPageState::ready, this, &ChatMultiSelectState::syncRows);
+        // Every change of the chat's messages: a recall among them leaves the selection.
+        connect(m_page, &ChatPageState::bodyChanged, this, &ChatMultiSelectState::dropRecalled);
     }
     syncRows();
     Q_EMIT pageChanged();
@@ -49,6 +55,25 @@ void ChatMultiSelectState::syncRows()
             self->toggle(rows->messageKeyAt(row));
         }
     });
+}
+
+void ChatMultiSelectState::dropRecalled()
+{
+    const ChatNotifier* chat = m_page ? m_page->chat() : nullptr;
+    if (!chat || m_keys.isEmpty()) {
+        return;
+    }
+    bool dropped = false;
+    for (const im::MessageRecord& message : chat->state().messages) {
+        if (isChatMessageRevoked(message)) {
+            const std::optional<QString> key = chatMessageKey(message);
+            dropped = (key && m_keys.remove(*key)) || dropped;
+        }
+    }
+    if (dropped) {
+        syncRows();
+        Q_EMIT changed();
+    }
 }
 
 void ChatMultiSelectState::setBusy(bool busy)

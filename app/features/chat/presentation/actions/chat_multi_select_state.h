@@ -17,8 +17,9 @@
 // rows show the marks (the row model's selection roles) and hand their taps here.
 //
 // The selection is read again when an action runs: the messages still loaded, in the list's
-// order, that can still be forwarded (a message recalled meanwhile is dropped). One forward or
-// favouriting runs at a time.
+// order, that can still be forwarded. A selected message that is recalled leaves the selection
+// at once: it no longer counts towards the header's number or the limit of 100, and its row has
+// no mark to take it out. One forward or favouriting runs at a time.
 class ChatMultiSelectState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -65,6 +66,7 @@ Q_SIGNALS:
 
 private:
     void syncRows();
+    void dropRecalled();
     void setBusy(bool busy);
     QCoro::Task<void> runFavorites(QList<im::MessageRecord> messages, bool fromSelection);
 

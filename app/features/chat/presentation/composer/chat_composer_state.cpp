@@ -440,11 +440,34 @@ void ChatComposerState::send()
             quoted = *message;
         }
     }
+    const ChatMentionDraft mentions = m_mentionDraft;
+    const std::optional<ChatReply> replyDraft = reply;
+    const QString replyKey = m_page->replyToMessageKey();
     m_page->cancelReply();
     applyEdit(QString(), 0);
     holder->flushDeferredMessages();
-    startDetached(holder->sendText(text, atUserIds, cloudData, quoted));
+    const QPointer<ChatComposerState> self(this);
+    std::function<void()> notShown = [self, text, mentions, replyDraft, replyKey] {
+        if (self) {
+            self->restoreUnsent(text, mentions, replyDraft, replyKey);
+        }
+    };
+    startDetached(holder->sendText(text, atUserIds, cloudData, quoted, std::move(notShown)));
     Q_EMIT m_page->scrollToLatestRequested();
+}
+
+void ChatComposerState::restoreUnsent(const QString& text, const ChatMentionDraft& mentions,
+                                      const std::optional<ChatReply>& reply,
+                                      const QString& replyKey)
+{
+    if (!m_field || !m_page || !m_field->property("text").toString().isEmpty()) {
+        return;
+    }
+    applyEdit(text, text.size());
+    m_mentionDraft = mentions;
+    if (reply && !m_page->replyDraft()) {
+        m_page->restoreReply(*reply, replyKey);
+    }
 }
 
 void ChatComposerState::checkClipboardImage()

@@ -85,6 +85,8 @@ public:
     // A key pressed in the text field; true when it was handled here (the field must not).
     Q_INVOKABLE bool handleKey(int key, int modifiers, bool autoRepeat);
     // Sends the text with the reply being composed and the mentions; nothing for a blank text.
+    // A send that fails before its message shows in the chat gives the text, its mentions and
+    // its reply back to the composer (when nothing was typed meanwhile), so nothing typed is lost.
     Q_INVOKABLE void send();
     // The field pasted (the key or the menu): looks at the clipboard for an image.
     Q_INVOKABLE void checkClipboardImage();
@@ -144,6 +146,9 @@ private:
     void onComposerChanged();
     // Replaces the field's text and caret and takes the change at once.
     void applyEdit(const QString& text, qsizetype cursor);
+    // Puts back a text whose send failed before it was shown, unless the field holds a new one.
+    void restoreUnsent(const QString& text, const ChatMentionDraft& mentions,
+                       const std::optional<ChatReply>& reply, const QString& replyKey);
     QCoro::Task<void> pickMention(qsizetype atPosition, QString textAtTrigger);
 
     // Replaces the selection of `value` by `insert` through the field's own editing, and puts

@@ -708,6 +708,13 @@ void ChatPageState::cancelReply()
     }
 }
 
+void ChatPageState::restoreReply(const ChatReply& reply, const QString& key)
+{
+    m_replyDraft = reply;
+    m_replyToMessageKey = key;
+    Q_EMIT replyDraftChanged();
+}
+
 QString ChatPageState::replyConversationId() const
 {
     QString userId;

@@ -163,6 +163,8 @@ public:
     // preview can be quoted. False, and the draft unchanged, otherwise.
     Q_INVOKABLE bool beginReply(const QString& key);
     Q_INVOKABLE void cancelReply();
+    // Puts back a reply whose send failed before it was shown; its message may be loaded no more.
+    void restoreReply(const ChatReply& reply, const QString& key);
     QString replyConversationId() const;
     // What a reply or a pin is made from; none without a one-line text or a sender name.
     std::optional<ChatMessagePreview> messagePreview(const im::MessageRecord& message) const;

@@ -7,6 +7,7 @@
 #include "features/translation/utils/translation_language.h"
 
 #include <QCoroTask>
+#include <QTimer>
 
 #include <exception>
 
@@ -186,6 +187,16 @@ void ChatTranslationSettingsState::setSheetOpen(bool open, bool applying)
     }
 }
 
+void ChatTranslationSettingsState::endApply(bool failed)
+{
+    setSheetOpen(false, false);
+    // Whatever failed, the page says the request failed; the holder has put the previous
+    // settings back (or does so when a late answer fails).
+    if (failed) {
+        chat_display::errorToast(m_page, QStringLiteral("errorRequestFailed"));
+    }
+}
+
 void ChatTranslationSettingsState::requestOpen()
 {
     if (m_sheetOpen || !m_chat) {
@@ -221,8 +232,18 @@ void ChatTranslationSettingsState::submit()
     // Applying before the sheet goes: its closing must not clear the flag.
     setSheetOpen(true, true);
     Q_EMIT sheetCloseRequested();
-    [](QPointer<ChatTranslationSettingsState> self, QPointer<ChatNotifier> chat, bool autoTranslate,
-       bool expanded, bool showOriginal, QString language) -> QCoro::Task<void> {
+    const quint64 run = ++m_applyRuns;
+    // The backend and the IM service set no time-out of their own: an apply that never answers
+    // would keep the sheet from opening again for good.
+    QTimer::singleShot(kApplyTimeout, this, [this, run] {
+        if (m_applying && m_applyRuns == run) {
+            AppLogger::w(QStringLiteral("Apply translation settings timed out"));
+            endApply(true);
+        }
+    });
+    [](QPointer<ChatTranslationSettingsState> self, QPointer<ChatNotifier> chat, quint64 run,
+       bool autoTranslate, bool expanded, bool showOriginal,
+       QString language) -> QCoro::Task<void> {
         bool failed = false;
         try {
             QCoro::Task<void> apply =
@@ -232,14 +253,10 @@ void ChatTranslationSettingsState::submit()
             AppLogger::w(QStringLiteral("Apply translation settings failed"), error);
             failed = true;
         }
-        if (!self) {
-            co_return;
+        // An apply that timed out has been reported already.
+        if (self && self->m_applying && self->m_applyRuns == run) {
+            self->endApply(failed);
         }
-        self->setSheetOpen(false, false);
-        // Whatever failed, the page says the request failed; the holder has put the previous
-        // settings back.
-        if (failed) {
-            chat_display::errorToast(self->m_page, QStringLiteral("errorRequestFailed"));
-        }
-    }(this, m_chat, m_autoTranslate, m_comparisonExpanded, m_showOriginal, m_targetLanguageCode);
+    }(this, m_chat, run, m_autoTranslate, m_comparisonExpanded, m_showOriginal,
+                         m_targetLanguageCode);
 }

@@ -7,6 +7,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
+
 class ChatNotifier;
 class ChatPageState;
 
@@ -17,7 +19,9 @@ class ChatPageState;
 // The page asks for the sheet (ChatPageState::translationSettingsRequested); one sheet opens at a
 // time, and the flag that keeps a second one out stays set until the sheet is dismissed or, once
 // "Done" was pressed, until the chat's apply has ended, so only one apply runs at a time. A
-// failed apply shows the error toast; the holder has put the previous settings back.
+// failed apply shows the error toast; the holder has put the previous settings back. An apply
+// without an answer after kApplyTimeout counts as failed (the toast, the flag cleared); its late
+// answer changes nothing here.
 class ChatTranslationSettingsState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -47,6 +51,8 @@ class ChatTranslationSettingsState : public QObject {
     Q_PROPERTY(QVariantList modeOptions READ modeOptions CONSTANT)
 
 public:
+    static constexpr std::chrono::milliseconds kApplyTimeout{15000};
+
     explicit ChatTranslationSettingsState(QObject* parent = nullptr);
 
     // "zh", "ru" or anything else (English): the key of the badge, and of the language's name.
@@ -100,6 +106,8 @@ Q_SIGNALS:
 private:
     void follow();
     void setSheetOpen(bool open, bool applying);
+    // The apply of "Done" ended (or timed out): the flag clears, a failure shows its toast.
+    void endApply(bool failed);
 
     QPointer<ChatPageState> m_page;
     QPointer<ChatNotifier> m_chat;
@@ -108,6 +116,8 @@ private:
     QString m_shown;
     bool m_sheetOpen = false;
     bool m_applying = false;
+    // Counts the applies, so that the time-out and the answer of one never end another.
+    quint64 m_applyRuns = 0;
     bool m_autoTranslate = true;
     bool m_showOriginal = true;
     QString m_targetLanguageCode = QStringLiteral("zh");

@@ -43,9 +43,12 @@ Page {
             source: "qrc:/assets/icons/common/arrow_back.svg"
             sourceSize: Qt.size(24, 24)
             color: AppTheme.white
+            // The page stays while its forward is being sent.
+            opacity: forwardState.sending ? 0.4 : 1
 
             MouseArea {
                 anchors.fill: parent
+                enabled: !forwardState.sending
                 cursorShape: Qt.PointingHandCursor
                 onClicked: forwardState.back()
             }

@@ -164,7 +164,7 @@ void ChatForwardTargetPageState::sendSelected()
 
 void ChatForwardTargetPageState::back()
 {
-    if (m_container) {
+    if (m_container && !m_sending) {
         m_container->read(appRouterProvider).pop();
     }
 }
@@ -203,25 +203,12 @@ QCoro::Task<void> ChatForwardTargetPageState::confirmAndSend(QList<ChatTarget> t
     if (!chosen.value(QStringLiteral("send")).toBool() || m_sending) {
         co_return;
     }
-    // A chat that got everything in an earlier try is not sent to again.
-    QList<ChatTarget> pending;
-    for (const ChatTarget& target : targets) {
-        if (!m_delivered.contains(target.conversationId())) {
-            pending.append(target);
-        }
-    }
     setSending(true);
-    QPointer<ChatForwardTargetPageState> page = this;
-    std::function<void(const ChatTarget&)> delivered = [page](const ChatTarget& target) {
-        if (page) {
-            page->m_delivered.insert(target.conversationId());
-        }
-    };
     bool ok = true;
     try {
         QCoro::Task<void> task = chat_forward_sender::sendToTargets(
-            *m_container, *m_args, pending, chosen.value(QStringLiteral("note")).toString(),
-            delivered);
+            *m_container, *m_args, targets, chosen.value(QStringLiteral("note")).toString(),
+            m_progress);
         co_await std::move(task);
     } catch (const std::exception& error) {
         AppLogger::w(QStringLiteral("Forward message failed"), error);

@@ -3,6 +3,7 @@
 #include "core/state/provider_container.h"
 #include "features/chat/models/chat_forward_args.h"
 #include "features/chat/models/chat_target.h"
+#include "features/chat_forward/data/chat_forward_sender.h"
 #include "features/chat_forward/presentation/models/forward_target_list_model.h"
 #include "im/conversation_record.h"
 
@@ -22,7 +23,9 @@
 // The forward target page without pixels: the user's conversations (searchable), the ticks of
 // multi-target mode, the confirmation with its note, and the sending. The page closes with true
 // once everything went to every chosen chat; a failure keeps it open with its selection and a
-// toast. Sending again after a failure goes only to the chats that did not get it yet.
+// toast. While it sends, the page stays (its back arrow is refused), so its opener hears how the
+// forward ended and never offers to send again what is still going. Sending again after a
+// failure sends only what did not go yet.
 class ChatForwardTargetPageState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -61,7 +64,7 @@ public:
     Q_INVOKABLE void tapRow(int row);
     // The send button of multi-target mode.
     Q_INVOKABLE void sendSelected();
-    // The back arrow: the page closes without a result.
+    // The back arrow: the page closes without a result; refused while sending.
     Q_INVOKABLE void back();
 
     // The targets of the ticked conversations, in list order, also those the search hides.
@@ -86,8 +89,8 @@ private:
     ForwardTargetListModel m_targets;
     QString m_searchText;
     QSet<QString> m_selected;
-    // The chats that got everything in an earlier try of this page.
-    QSet<QString> m_delivered;
+    // What went to each chat in the earlier tries of this page.
+    std::shared_ptr<ChatForwardProgress> m_progress = std::make_shared<ChatForwardProgress>();
     bool m_sending = false;
     ProviderSubscription m_listSubscription;
     ProviderSubscription m_namesSubscription;

@@ -492,6 +492,40 @@ private Q_SLOTS:
         QVERIFY(composer()->mentionDraft().mentions().isEmpty());
     }
 
+    // A reply whose quote cannot be made fails before anything shows in the chat: the text, its
+    // mention and the reply come back to the composer, and Enter sends them again.
+    void aReplyThatFailsBeforeItShowsKeepsItsText()
+    {
+        seedTeam();
+        m_sdk->seedMessages({peerText(QStringLiteral("m1"), kTeamChat)});
+        open(kTeamChat);
+        typeText(QStringLiteral("hi @"));
+        pickMember(kWangId);
+        typeText(QStringLiteral("see this"));
+        QTRY_VERIFY(field()->hasActiveFocus());
+        QVERIFY(page()->beginReply(QStringLiteral("m1")));
+        const qsizetype shownBefore = chat(kTeamChat).state().messages.size();
+        m_sdk->failCall(QStringLiteral("makeQuotingMessage"), 6017);
+        QTest::keyClick(win(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(m_sdk->callCount(QStringLiteral("makeQuotingMessage")), 1, kWait);
+        QTRY_COMPARE(text(), QStringLiteral("hi @王小明 see this"));
+        QCOMPARE(page()->replyToMessageKey(), QStringLiteral("m1"));
+        QCOMPARE(composer()->mentionDraft().mentions(),
+                 (QList<ChatMentionDraft::MentionRange>{{3, 7, kWangId}}));
+        QVERIFY(sent().isEmpty());
+        QCOMPARE(chat(kTeamChat).state().messages.size(), shownBefore);
+
+        QTest::keyClick(win(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(sent().size(), 1, kWait);
+        const im::FakeImState::SentMessage message = sent().constFirst();
+        QCOMPARE(message.message.elem<im::TextElem>()->text, QStringLiteral("hi @王小明 see this"));
+        QCOMPARE(message.message.groupAtUserList, QStringList{kWangId});
+        QVERIFY(jsonOf(message.options.cloudCustomData.value_or(QString()))
+                    .contains(QStringLiteral("tolvane_reply")));
+        QCOMPARE(text(), QString());
+        QVERIFY(page()->replyDraftValue().isEmpty());
+    }
+
     // When "@" opens the picker, and when it stays a plain character.
     void theAtSignTrigger_data()
     {

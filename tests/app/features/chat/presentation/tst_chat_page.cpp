@@ -2,6 +2,7 @@
 // holder and the in-memory IM SDK, where the test decides what the service holds and answers.
 
 #include "core/l10n/locale_notifier.h"
+#include "core/router/app_router.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/models/chat_contact_card_payload.h"
 #include "features/chat/models/chat_file_message_payload.h"
@@ -9,9 +10,11 @@
 #include "features/chat/presentation/actions/chat_multi_select_state.h"
 #include "features/chat/presentation/models/chat_row_model.h"
 #include "features/chat/presentation/pages/chat_page_state.h"
+#include "features/chat/presentation/widgets/chat_translation_settings_state.h"
 #include "features/chat/providers/active_chat_notifier.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/chat/providers/group_todo_notifier.h"
+#include "features/chat_forward/presentation/pages/chat_forward_target_page_state.h"
 #include "features/contacts/models/user_profile_args.h"
 #include "features/favorites/data/favorites_repository.h"
 #include "features/im/providers/im_connection_notifier.h"
@@ -51,6 +54,7 @@ const QString kWangId = QStringLiteral("u1000001");
 const QString kGroupId = QStringLiteral("g-team");
 const ChatTarget kWangChat{ChatKind::c2c, kWangId, QStringLiteral("Wang")};
 const ChatTarget kTeamChat{ChatKind::workGroup, kGroupId, QStringLiteral("Team")};
+const QString kEmilyId = QStringLiteral("u1000003");
 
 using Kind = ChatRowModel::RowKind;
 
@@ -280,6 +284,98 @@ private:
         return m_page->property("selection").value<ChatMultiSelectState*>();
     }
 
+    // A tap on the row of the message in multi-select.
+    void tapToSelect(const QString& key)
+    {
+        QTRY_VERIFY(delegateOf(key) && findItem(delegateOf(key), QStringLiteral("selectionArea")));
+        clickItem(findItem(delegateOf(key), QStringLiteral("selectionArea")));
+    }
+
+    // Wang's and Emily's chats in the conversation list, as forward targets.
+    void listTwoChats()
+    {
+        QList<im::ConversationRecord> entries;
+        for (const QString& id : {kWangId, kEmilyId}) {
+            im::ConversationRecord entry;
+            entry.conversationID = QStringLiteral("c2c_") + id;
+            entry.type = im::ConversationType::C2c;
+            entry.userID = id;
+            entry.activeTime = now();
+            entries.append(entry);
+        }
+        m_sdk->raiseNewConversations(entries);
+        QTRY_VERIFY_WITH_TIMEOUT(container()
+                                     .read(conversationListProvider)
+                                     .state()
+                                     .find(QStringLiteral("c2c_") + kEmilyId),
+                                 kWait);
+    }
+
+    AppRouter& router() { return container().read(appRouterProvider); }
+
+    // The forward page the router shows once the bar's button pushed it, loaded over the chat
+    // as the root navigator would show it.
+    QQuickItem* shownForwardPage()
+    {
+        if (!QTest::qWaitFor([this] { return router().location() == u"/chat-forward"; })) {
+            return nullptr;
+        }
+        const RoutePage routed = router().rootNavigator()->pages().last();
+        return m_host->load(routed.source, routed.properties);
+    }
+
+    ChatForwardTargetPageState* forwardState(QQuickItem* page)
+    {
+        return qobject_cast<ChatForwardTargetPageState*>(
+            page->property("pageState").value<QObject*>());
+    }
+
+    // Ticks the chats on the forward page, presses "Send(n)" and "Send" in the confirmation.
+    void sendForwardTo(QQuickItem* page, const QStringList& userIds)
+    {
+        for (const QString& id : userIds) {
+            const QString name = QStringLiteral("forwardTarget_c2c_") + id;
+            QTRY_VERIFY(findItem(page, name));
+            clickItem(findItem(page, name));
+        }
+        QTRY_COMPARE(forwardState(page)->selectedCount(), userIds.size());
+        clickItem(findItem(page, QStringLiteral("forwardSend")));
+        QQuickItem* confirm = nullptr;
+        QTRY_VERIFY((confirm = dialogItem(QStringLiteral("sendButton"))));
+        clickItem(confirm);
+    }
+
+    // The item with `name` in the open dialog (the window's overlay), not the page's own.
+    QQuickItem* dialogItem(const QString& name)
+    {
+        for (QQuickItem* item : findItems(m_host->window().contentItem(), name)) {
+            if (!item->isVisible()) {
+                continue;
+            }
+            for (QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+                if (QByteArray(up->metaObject()->className()).contains("Overlay")) {
+                    return item;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    // The forwarded copies of `text` that went into the chat with `userId`.
+    int forwardedCopies(const QString& userId, const QString& text)
+    {
+        int copies = 0;
+        for (const im::MessageRecord& message :
+             m_sdk->state().history.value(QStringLiteral("c2c_") + userId)) {
+            const auto* element = message.elem<im::TextElem>();
+            if (message.msgID.startsWith(u"fake-msg-") &&
+                message.status == im::MessageStatus::Sent && element && element->text == text) {
+                ++copies;
+            }
+        }
+        return copies;
+    }
+
     qint64 storedFavorites()
     {
         return waitForTask(container()
@@ -380,16 +476,26 @@ private Q_SLOTS:
         QTRY_COMPARE(currentToastText(), QStringLiteral("Добавлено в избранное"));
     }
 
-    void aRecalledSelectionIsNeitherFavoritedNorForwarded()
+    // A recalled message leaves the selection: the header counts what is left, and nothing of it
+    // is favourited or forwarded.
+    void aRecalledMessageLeavesTheSelection()
     {
         m_sdk->seedMessages({text("a", now() - 30), text("b", now() - 20)});
         open(kWangChat);
         QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("b") >= 0, kWait);
-        selection()->enter(QStringLiteral("a"));
-        selection()->toggle(QStringLiteral("b"));
-        QCOMPARE(selection()->selectedMessages().size(), 2);
+        openMenuOf("a");
+        chooseEntry(QStringLiteral("checklist"));
+        QTRY_VERIFY(selection()->active());
+        tapToSelect("b");
+        QQuickItem* count = findItem(m_page, QStringLiteral("selectCount"));
+        QTRY_COMPARE(count->property("text").toString(), QStringLiteral("Выбрано сообщений: 2"));
         m_sdk->raiseMessageRecalled(QStringLiteral("b"), std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(rows()->kindAt(rows()->rowOfMessage("b")) == Kind::Revoked, kWait);
+        QTRY_COMPARE(count->property("text").toString(), QStringLiteral("Выбрано сообщений: 1"));
+        QCOMPARE(selection()->selectedKeys(), (QSet<QString>{"a"}));
+        QVERIFY(!rows()
+                     ->data(rows()->index(rows()->rowOfMessage("b")), ChatRowModel::SelectedRole)
+                     .toBool());
         QCOMPARE(selection()->selectedMessages().size(), 1);
         QCOMPARE(selection()->selectedMessages().first().msgID, QStringLiteral("a"));
     }
@@ -412,6 +518,97 @@ private Q_SLOTS:
                  QStringLiteral("История чата"));
         QCOMPARE(findItems(m_page, QStringLiteral("mergerAbstract")).size(), 3);
     }
+    // Back does nothing while the forward goes out: the page waits for its sends and then tells
+    // the chat, which leaves multi-select, so nothing is offered for sending twice.
+    void theForwardPageStaysUntilItsSendsEnd()
+    {
+        m_sdk->seedMessages(
+            {text("a", now() - 30), text("b", now() - 20), text("c", now() - 10, true)});
+        open(kWangChat);
+        listTwoChats();
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("c") >= 0, kWait);
+        openMenuOf("a");
+        chooseEntry(QStringLiteral("checklist"));
+        QTRY_VERIFY(selection()->active());
+        tapToSelect("b");
+        tapToSelect("c");
+        QCOMPARE(selection()->selectedCount(), 3);
+
+        m_sdk->holdAnswers(QStringLiteral("postMessage"));
+        clickItem(findItem(m_page, QStringLiteral("forwardOneByOne")));
+        QQuickItem* page = shownForwardPage();
+        QVERIFY(page);
+        sendForwardTo(page, {kWangId, kEmilyId});
+        QTRY_VERIFY(forwardState(page)->sending());
+        QTRY_COMPARE(m_sdk->heldAnswerCount(), 1);
+
+        clickItem(findItem(page, QStringLiteral("forwardBack")));
+        QTest::qWait(100);
+        QCOMPARE(router().location(), QStringLiteral("/chat-forward"));
+        QVERIFY(selection()->busy());
+
+        m_sdk->releaseHeldAnswers();
+        QTRY_VERIFY_WITH_TIMEOUT(router().location() != u"/chat-forward", kWait);
+        QTRY_VERIFY(!selection()->active());
+        for (const QString& id : {kWangId, kEmilyId}) {
+            for (const QString& key : {"a", "b", "c"}) {
+                QCOMPARE(forwardedCopies(id, QStringLiteral("text ") + key), 1);
+            }
+        }
+    }
+
+    // A forward that fails after one message went: the open chat shows that one, and the next
+    // try sends only the two that did not go.
+    void aRetriedForwardSendsOnlyWhatDidNotGo()
+    {
+        m_sdk->seedMessages(
+            {text("a", now() - 30), text("b", now() - 20), text("c", now() - 10, true)});
+        open(kWangChat);
+        listTwoChats();
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("c") >= 0, kWait);
+        openMenuOf("a");
+        chooseEntry(QStringLiteral("checklist"));
+        QTRY_VERIFY(selection()->active());
+        tapToSelect("b");
+        tapToSelect("c");
+
+        m_sdk->holdAnswers(QStringLiteral("postMessage"));
+        clickItem(findItem(m_page, QStringLiteral("forwardOneByOne")));
+        QQuickItem* page = shownForwardPage();
+        QVERIFY(page);
+        sendForwardTo(page, {kWangId});
+        QTRY_COMPARE_WITH_TIMEOUT(m_sdk->heldAnswerCount(), 1, kWait);
+        // The first copy goes, the second is refused.
+        m_sdk->failCall(QStringLiteral("postMessage"), 20003);
+        m_sdk->releaseHeldAnswers();
+        QTRY_COMPARE_WITH_TIMEOUT(currentToastText(), QStringLiteral("Не удалось переслать"),
+                                  kWait);
+        QVERIFY(!forwardState(page)->sending());
+        QCOMPARE(router().location(), QStringLiteral("/chat-forward"));
+        QCOMPARE(forwardedCopies(kWangId, QStringLiteral("text a")), 1);
+        // The open chat shows the copy that went.
+        const auto shownCopies = [this] {
+            int copies = 0;
+            for (const im::MessageRecord& message : chat(kWangChat).state().messages) {
+                const auto* element = message.elem<im::TextElem>();
+                copies +=
+                    message.msgID.startsWith(u"fake-msg-") && element && element->text == u"text a";
+            }
+            return copies;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(shownCopies(), 1, kWait);
+
+        clickItem(findItem(page, QStringLiteral("forwardSend")));
+        QQuickItem* confirm = nullptr;
+        QTRY_VERIFY((confirm = dialogItem(QStringLiteral("sendButton"))));
+        clickItem(confirm);
+        QTRY_VERIFY_WITH_TIMEOUT(router().location() != u"/chat-forward", kWait);
+        QTRY_VERIFY(!selection()->active());
+        for (const QString& key : {"a", "b", "c"}) {
+            QCOMPARE(forwardedCopies(kWangId, QStringLiteral("text ") + key), 1);
+        }
+    }
+
     void init()
     {
         m_app = std::make_unique<FakeImQmlApp>(QSize(900, 700));
@@ -1036,6 +1233,38 @@ private Q_SLOTS:
         QVERIFY(!settings->property("sheetOpen").toBool());
         state()->openTranslationSettings();
         QCOMPARE(sheets.size(), 2);
+    }
+
+    // An apply that the backend never answers ends as a failure after its time-out, and the
+    // sheet opens again.
+    void aSettingsApplyWithoutAnAnswerTimesOut()
+    {
+        open(kWangChat);
+        QObject* settings = translationSettings();
+        QSignalSpy sheets(settings, SIGNAL(sheetRequested()));
+        QQuickItem* fab = findItem(m_page, QStringLiteral("translationFab"));
+        clickItem(fab);
+        QTRY_VERIFY(findItem(m_host->window().contentItem(), "translationSettingsDone"));
+        QCOMPARE(sheets.size(), 1);
+        dev("POST", "/__dev/faults",
+            {{"method", "PUT"},
+             {"path", "/api/app/v1/conversations/{conversationId}/translation-preference"},
+             {"delay_ms", 600000},
+             {"count", 1}});
+        settings->setProperty("targetLanguageCode", QStringLiteral("en"));
+        clickItem(findItem(m_host->window().contentItem(), "translationSettingsDone"));
+        QTRY_VERIFY(
+            !findItem(m_host->window().contentItem(), "translationSettingsDone") ||
+            !findItem(m_host->window().contentItem(), "translationSettingsDone")->isVisible());
+        clickItem(fab);
+        QCOMPARE(sheets.size(), 1);
+
+        QTRY_COMPARE_WITH_TIMEOUT(currentToastText(),
+                                  QStringLiteral("Запрос не выполнен. Попробуйте позже"),
+                                  ChatTranslationSettingsState::kApplyTimeout.count() + kWait);
+        QVERIFY(!settings->property("sheetOpen").toBool());
+        clickItem(fab);
+        QTRY_COMPARE(sheets.size(), 2);
     }
 
     // A settings apply that fails after a newer one was made leaves the newer choice.

@@ -216,6 +216,47 @@ private Q_SLOTS:
         QCOMPARE(lines.at(4), QStringLiteral("W: line 4"));
     }
 
+    // "W: " takes three units, so the text's 97th unit is the line's 100th.
+    void mergedAbstractsCutBetweenWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("line");
+        const QString w = QStringLiteral("W");
+        const QString x95(95, u'x');
+        const QString x96(96, u'x');
+        const QString grin = QStringLiteral("\U0001F600");
+        const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+        const QString flag = QStringLiteral("\U0001F1E8\U0001F1F3");
+        const QString thumbsUp = QStringLiteral("\U0001F44D");
+        QTest::newRow("emoji across the limit goes") << w << x96 + grin + "tail"
+                                                     << "W: " + x96;
+        QTest::newRow("emoji just inside stays") << w << x95 + grin + "tail"
+                                                 << "W: " + x95 + grin;
+        QTest::newRow("family emoji goes whole") << w << x96 + family << "W: " + x96;
+        QTest::newRow("flag goes whole") << w << x95 + flag << "W: " + x95;
+        QTest::newRow("accent stays with its letter")
+            << w << x96 + QStringLiteral("e\u0301") + "tail"
+            << "W: " + x96;
+        QTest::newRow("a line that is one character is cut between code points")
+            << thumbsUp + QString(120, QChar(0x0301)) << QStringLiteral("hi")
+            << thumbsUp + QString(98, QChar(0x0301));
+    }
+
+    void mergedAbstractsCutBetweenWholeCharacters()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QString, body);
+        QFETCH(QString, line);
+        const AppLocalizations& texts = lookupAppLocalizations(QLocale(QStringLiteral("en")));
+        const QStringList lines = buildMergedAbstracts(
+            {text(false, body)}, [&sender](const im::MessageRecord&) { return sender; }, texts);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first(), line);
+        QVERIFY(lines.first().size() <= 100);
+        QVERIFY(!lines.first().back().isHighSurrogate());
+    }
+
     void aForwardGoesOldestFirst()
     {
         im::MessageRecord newest = text(false, "c", 10);
