@@ -32,6 +32,12 @@ constexpr LocalizedText kTexts[] = {
     {u"favoriteNoteSaved", u"已保存", u"Сохранено", u"Saved"},
     {u"favoriteNoteSaveFailed", u"保存失败", u"Не удалось сохранить", u"Save failed"},
     {u"favoriteNoteDeleted", u"笔记已删除", u"Заметка удалена", u"Note deleted"},
+    {u"favoriteNoteTooLong", u"超过 %1 字，未保存", u"Больше %1 символов: не сохранено",
+     u"Over %1 characters: not saved"},
+    {u"favoriteNoteUnsavedQuestion", u"笔记未保存。放弃这些文字并离开吗？",
+     u"Заметка не сохранена. Выйти и потерять текст?",
+     u"This note is not saved. Leave and lose the text?"},
+    {u"favoriteNoteDiscard", u"放弃", u"Выйти", u"Discard"},
 };
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <QMetaEnum>
 
+#include <algorithm>
+
 const Provider<InAppNotificationService>
     inAppNotificationServiceProvider(QStringLiteral("inAppNotificationService"), [](Ref& ref) {
         return std::make_unique<InAppNotificationService>(inAppNotificationCollaborators(ref));
@@ -146,6 +148,16 @@ bool InAppNotificationService::mentionsViewer(const im::MessageRecord& message) 
     return !self.isEmpty() && message.groupAtUserList.contains(self);
 }
 
+bool InAppNotificationService::rowHoldsMention(const im::ConversationRecord& conversation)
+{
+    return std::any_of(conversation.groupAtInfoList.cbegin(), conversation.groupAtInfoList.cend(),
+                       [](const im::GroupAtInfo& info) {
+                           return info.atType == im::GroupAtType::AtMe ||
+                                  info.atType == im::GroupAtType::AtAll ||
+                                  info.atType == im::GroupAtType::AtAllAndMe;
+                       });
+}
+
 InAppNotificationService::Decision
 InAppNotificationService::decide(const im::MessageRecord& message,
                                  const QString& conversationId) const
@@ -155,9 +167,9 @@ InAppNotificationService::decide(const im::MessageRecord& message,
         if (message.groupID.isEmpty()) {
             return Decision::MutedChat;
         }
-        // Only this message's own mention counts: an older unread mention in the same group
-        // must not let every later message through.
-        if (!mentionsViewer(message)) {
+        // The row's unread mention records speak for the group until the user reads them; the
+        // message's own mention counts too, since the row may reach the list after it.
+        if (!rowHoldsMention(*conversation) && !mentionsViewer(message)) {
             return Decision::MutedGroupNotMentioned;
         }
     }

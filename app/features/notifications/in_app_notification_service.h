@@ -100,6 +100,8 @@ public:
 private:
     Decision decide(const im::MessageRecord& message, const QString& conversationId) const;
     bool mentionsViewer(const im::MessageRecord& message) const;
+    // A mention of the user or of everyone that the user has not read yet.
+    static bool rowHoldsMention(const im::ConversationRecord& conversation);
     QCoro::Task<void> initializeLocalNotifications();
     QCoro::Task<void> showLocalNotification(QString preview, QString conversationId,
                                             QString senderName);

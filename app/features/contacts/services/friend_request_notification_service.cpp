@@ -11,8 +11,10 @@
 #include "core/router/app_router.h"
 #include "core/router/root_navigator.h"
 #include "core/state/session_lifetime.h"
+#include "features/contacts/presentation/contacts_pages.h"
 #include "features/contacts/providers/friend_requests_notifier.h"
 #include "features/notifications/notification_banner_presenter.h"
+#include "features/shell/providers/desktop_detail_pane_notifier.h"
 
 #include <exception>
 
@@ -26,6 +28,17 @@ namespace {
 
 const QUrl kBannerIcon(QStringLiteral("qrc:/assets/icons/common/person_add_outline.svg"));
 
+// The page lists every request its load brings, so a banner would only repeat what it shows.
+bool showsFriendRequestsInPane(ProviderContainer& container)
+{
+    if (!container.exists(desktopDetailPaneProvider)) {
+        return false;
+    }
+    const QList<RoutePage>& pages = container.read(desktopDetailPaneProvider).pages();
+    return !pages.isEmpty() &&
+           pages.last().source == contacts_pages::friendRequestsPanePage().source;
+}
+
 bool isOnFriendRequestsPage(ProviderContainer& container)
 {
     if (!RootNavigator::instance().currentContext()) {
@@ -33,7 +46,9 @@ bool isOnFriendRequestsPage(ProviderContainer& container)
     }
     try {
         const QString location = container.read(appRouterProvider).location();
-        return location.section(QLatin1Char('?'), 0, 0) == FriendRequestNotificationService::kRoute;
+        return location.section(QLatin1Char('?'), 0, 0) ==
+                   FriendRequestNotificationService::kRoute ||
+               showsFriendRequestsInPane(container);
     } catch (const std::exception&) {
         return false;
     }

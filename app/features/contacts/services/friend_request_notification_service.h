@@ -25,8 +25,8 @@ class NotificationTapDispatcher;
 struct FriendRequestNotificationCollaborators {
     // The application window is active (the state in which banners are shown).
     std::function<bool()> isWindowActive;
-    // The router shows the friend requests page in front. The page in the desktop detail pane
-    // does not move the router, so it does not count.
+    // The friend requests page is in front: on the router, or on top of the desktop detail
+    // pane. It lists the requests itself, so they get no banner.
     std::function<bool()> isOnFriendRequestsPage;
     // A root navigator is there to show banners over.
     std::function<bool()> hasRootNavigator;

@@ -14,7 +14,9 @@
 #include "support/fake_url_opener.h"
 #include "support/local_server_qml_app.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -340,6 +342,24 @@ private Q_SLOTS:
         QVERIFY(m_urlOpener.opened().first().toLocalFile().endsWith(QStringLiteral(".sh")));
     }
 
+    // The list outlives the page; a favourite stored meanwhile elsewhere shows when the page
+    // opens again.
+    void aPageThatOpensShowsWhatWasStoredMeanwhile()
+    {
+        addNote(QStringLiteral("first"));
+        QQuickItem* earlier = show();
+        QVERIFY(loaded(stateOf(earlier)));
+        QTRY_COMPARE(findItems(earlier, "favoriteRow").size(), 1);
+
+        addNote(QStringLiteral("from the phone"));
+        QQuickItem* page = show();
+        QTRY_COMPARE_WITH_TIMEOUT(findItems(page, "favoriteRow").size(), 2, 10000);
+        QCOMPARE(findItem(findItems(page, "favoriteRow").first(), "summaryText")
+                     ->property("text")
+                     .toString(),
+                 QStringLiteral("from the phone"));
+    }
+
     void notesOpenInThePaneAndBringTheListBack()
     {
         const QString id = addNote(QStringLiteral("my note"));
@@ -398,6 +418,116 @@ private Q_SLOTS:
         QCOMPARE(listed.data().value("total").toInt(), 1);
         QCOMPARE(listed.data().value("items").toArray().first().toObject().value("content"),
                  QJsonValue("Saturday: practise tones"));
+    }
+
+    // Opens a new note from the favourites page's add button, as the pane shows it.
+    QQuickItem* openNewNote()
+    {
+        profile_detail_pane::open(container(), QStringLiteral("/favorites"), true);
+        QQuickItem* favorites = show();
+        if (!favorites || !loaded(stateOf(favorites))) {
+            return nullptr;
+        }
+        clickItem(findItem(favorites, "addNoteButton"));
+        const RoutePage note = container().read(desktopDetailPaneProvider).pages().first();
+        return note.key == QStringLiteral("/favorites/note")
+                   ? m_app->host->load(note.source, note.properties)
+                   : nullptr;
+    }
+
+    QString paneTop() { return container().read(desktopDetailPaneProvider).pages().first().key; }
+
+    int storedTotal()
+    {
+        return m_app->dev.get(QStringLiteral("/favorites"), {}, m_token)
+            .data()
+            .value("total")
+            .toInt();
+    }
+
+    // The dialog over the window once it is open, found by one of its items.
+    QQuickItem* openDialogItem(const char* objectName)
+    {
+        QQuickItem* item = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                item = findItem(m_app->host->window().contentItem(), QLatin1String(objectName));
+                return item && item->isVisible() && item->opacity() == 1.0;
+            },
+            10000);
+        return item;
+    }
+
+    // A note pasted past the backend's limit is not sent and says so; going back asks, and
+    // keeping the page keeps every character. Shortened to the limit, it saves and leaves.
+    void aNoteOverTheLimitIsKeptUntilTheUserDiscardsIt()
+    {
+        QQuickItem* note = openNewNote();
+        QVERIFY(note);
+        QQuickItem* field = findItem(note, "noteField");
+        clickItem(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        const QString pasted = QString(10050, QLatin1Char('a'));
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(&m_app->host->window(), Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(field->property("text").toString().size(), 10050);
+        QQuickItem* counter = findItem(note, "lengthCounter");
+        QTRY_VERIFY(counter->isVisible());
+        QCOMPARE(counter->property("text").toString(), QStringLiteral("10050 / 10000"));
+        QTRY_COMPARE_WITH_TIMEOUT(findItem(note, "saveStatus")->property("text").toString(),
+                                  QStringLiteral("Over 10000 characters: not saved"), 10000);
+
+        clickItem(findItem(note, "backButton"));
+        QQuickItem* question = openDialogItem("deleteQuestion");
+        QVERIFY(question);
+        QCOMPARE(question->property("text").toString(),
+                 QStringLiteral("This note is not saved. Leave and lose the text?"));
+        clickItem(openDialogItem("cancelButton"));
+        QTRY_VERIFY(!findItem(m_app->host->window().contentItem(), "deleteQuestion"));
+        QCOMPARE(paneTop(), QStringLiteral("/favorites/note"));
+        QCOMPARE(field->property("text").toString(), pasted);
+        QCOMPARE(storedTotal(), 0);
+
+        clickItem(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (int i = 0; i < 50; ++i) {
+            QTest::keyClick(&m_app->host->window(), Qt::Key_Backspace);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(findItem(note, "saveStatus")->property("text").toString(),
+                                  QStringLiteral("Saved"), 10000);
+        QCOMPARE(storedTotal(), 1);
+        clickItem(findItem(note, "backButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(paneTop(), QStringLiteral("/favorites"), 10000);
+    }
+
+    // Back after "Save failed" (and a failed save on the way out) keeps the page until the user
+    // discards the text.
+    void backAfterAFailedSaveAsksBeforeTheTextIsLost()
+    {
+        QVERIFY(m_app->dev
+                    .dev("POST", "/__dev/faults",
+                         {{"method", "POST"},
+                          {"path", "/api/app/v1/favorites"},
+                          {"status", 503},
+                          {"code", "UNAVAILABLE"},
+                          {"count", 2}})
+                    .isOk());
+        QQuickItem* note = openNewNote();
+        QVERIFY(note);
+        QQuickItem* field = findItem(note, "noteField");
+        clickItem(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClicks(&m_app->host->window(), QStringLiteral("call Anna"));
+        QTRY_COMPARE_WITH_TIMEOUT(findItem(note, "saveStatus")->property("text").toString(),
+                                  QStringLiteral("Save failed"), 10000);
+        clickItem(findItem(note, "backButton"));
+        QVERIFY(openDialogItem("deleteQuestion"));
+        QCOMPARE(paneTop(), QStringLiteral("/favorites/note"));
+        QQuickItem* discard = openDialogItem("deleteButton");
+        QVERIFY(discard);
+        clickItem(discard);
+        QTRY_COMPARE_WITH_TIMEOUT(paneTop(), QStringLiteral("/favorites"), 10000);
+        QCOMPARE(storedTotal(), 0);
     }
 
     void theNotePageShowsItsTexts_data()

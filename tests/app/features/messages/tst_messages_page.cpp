@@ -12,6 +12,7 @@
 #include "core/l10n/locale_notifier.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/contacts/models/contact.h"
+#include "features/contacts/models/user_profile_args.h"
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/im/data/im_sdk_providers.h"
 #include "features/im/data/push_service_provider.h"
@@ -398,6 +399,48 @@ private Q_SLOTS:
         state().setSearchText(QStringLiteral(" 安娜 "));
         QTRY_COMPARE(state().rowsModel()->count(), 1);
         QCOMPARE(state().rowsModel()->conversationAt(0)->userID, kAnnaId);
+    }
+
+    // Deleting the friend on the profile page ends the remark: the tile's title drops it at
+    // once, without waiting for the next look-up of the peer.
+    void deletingAFriendDropsTheRemarkFromTheTitle()
+    {
+        m_sdk->seedConversations({c2cRow(kAnnaId, 20)});
+        openPage(kWangPhone);
+        QTRY_COMPARE_WITH_TIMEOUT(findItem(tileAt(0), "tileTitle")->property("text").toString(),
+                                  QStringLiteral("安娜"), kWait);
+
+        UserProfileArgs args;
+        args.userId = kAnnaId;
+        args.displayName = QStringLiteral("Анна Смирнова");
+        QQuickItem* profile =
+            m_host->load(QUrl(QStringLiteral("qrc:/Varmesh/Contacts/UserProfilePage.qml")),
+                         {{QStringLiteral("args"), QVariant::fromValue(args)},
+                          {QStringLiteral("embedded"), true}});
+        QVERIFY(profile);
+        QQuickItem* more = findItem(profile, "moreButton");
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(profile, "profileActionLabel")->property("text") ==
+                                     QStringLiteral("Send message"),
+                                 kWait);
+        clickItem(more);
+        QObject* menu = profile->findChild<QObject*>("profileMenu");
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem* content = m_host->window().contentItem();
+        QQuickItem* entry = findItem(content, "deleteFriendEntry");
+        QVERIFY(entry && entry->height() > 0);
+        clickItem(entry);
+        QQuickItem* confirm = nullptr;
+        QTRY_VERIFY((confirm = findItem(content, "confirmButton")) && confirm->isVisible());
+        QObject* dialog = confirm;
+        while (dialog && !dialog->property("opened").isValid()) {
+            dialog = dialog->parent();
+        }
+        QTRY_VERIFY(!dialog || dialog->property("opened").toBool());
+        clickItem(confirm);
+
+        QTRY_COMPARE_WITH_TIMEOUT(findItem(tileAt(0), "tileTitle")->property("text").toString(),
+                                  QStringLiteral("Анна Смирнова"), kWait);
     }
 
     void titleChangeInTheHoldersUpdatesTheTileInPlace_data()

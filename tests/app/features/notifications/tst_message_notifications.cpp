@@ -44,6 +44,7 @@ private Q_SLOTS:
     void activeWindowOnAnotherChatShowsTheBanner();
     void silentMessages_data();
     void silentMessages();
+    void aMutedGroupNotifiesWhileItsMentionIsUnread();
 
 private:
     // Sends from `from` to 王小明 and waits until his program's SDK has it.
@@ -251,6 +252,44 @@ void TestMessageNotifications::silentMessages()
     QTRY_COMPARE_WITH_TIMEOUT(m_server.posted.size(), 1, 10000);
     QCOMPARE(m_server.posted.first().body, QStringLiteral("marker"));
     QCOMPARE(m_banners->rowCount(), 0);
+}
+
+// 王小明 muted the team's group. Alice's plain message stays silent; her mention of him notifies,
+// and so does every message after it while the mention is unread on his row.
+void TestMessageNotifications::aMutedGroupNotifiesWhileItsMentionIsUnread()
+{
+    const QString groupId = m_alice->createGroup({kWangId, QStringLiteral("carol")});
+    QVERIFY(!groupId.isEmpty());
+    const QString id = QStringLiteral("group_") + groupId;
+    QVERIFY(!m_wangSdk->sendTextToGroup(groupId, QStringLiteral("hi")).msgID.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_wang->listState().find(id), 10000);
+    QVERIFY(waitForTask(setConversationMuted(
+        m_wang->list(), true, m_wang->container.read(conversationNotificationRepositoryProvider),
+        false, ChatTarget{ChatKind::workGroup, groupId, QStringLiteral("Team")})));
+    QTRY_VERIFY(m_wang->listState().find(id)->recvOpt != 0);
+
+    im::SendOptions toGroup;
+    toGroup.groupId = groupId;
+    QVERIFY(!m_alice->sendText(toGroup, QStringLiteral("quiet")).msgID.isEmpty());
+    im::MessageRecord mention = m_alice->textMessage(QStringLiteral("@王小明 look"));
+    mention.groupAtUserList = {kWangId};
+    QVERIFY(m_alice->send(mention, toGroup).ok());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_wang->listState().find(id)->groupAtInfoList.isEmpty(), 10000);
+    QVERIFY(!m_alice->sendText(toGroup, QStringLiteral("after")).msgID.isEmpty());
+
+    // What the group's creation posted before the mute is not counted.
+    const auto bodies = [this] {
+        QStringList shown;
+        for (const auto& posted : std::as_const(m_server.posted)) {
+            shown.append(posted.body);
+        }
+        return shown;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(bodies().contains(QStringLiteral("after")), 10000);
+    const QStringList shown = bodies();
+    QCOMPARE(shown.mid(shown.indexOf(QStringLiteral("@王小明 look"))),
+             QStringList({QStringLiteral("@王小明 look"), QStringLiteral("after")}));
+    QVERIFY(!shown.contains(QStringLiteral("quiet")));
 }
 
 QTEST_MAIN(TestMessageNotifications)

@@ -12,6 +12,7 @@
 #include "features/chat/utils/chat_message_list.h"
 #include "features/favorites/data/favorites_repository.h"
 #include "features/favorites/models/favorite_draft.h"
+#include "features/favorites/providers/held_favorites_refresh.h"
 
 #include <QJSValue>
 
@@ -90,11 +91,12 @@ QCoro::Task<qsizetype> addToFavorites(QPointer<ChatPageState> page,
         drafts.append(FavoriteDraft::fromMessage(message, labels.avatarUrl, labels.name,
                                                  conversationId, title));
     }
+    const QPointer<ProviderContainer> container = page->container();
     qsizetype added = 0;
     for (const FavoriteDraft& draft : drafts) {
         // A page that went away ends the run: the user no longer sees what it would report.
         if (!page || !page->container()) {
-            co_return added;
+            break;
         }
         try {
             QCoro::Task<FavoriteItem> task =
@@ -102,9 +104,12 @@ QCoro::Task<qsizetype> addToFavorites(QPointer<ChatPageState> page,
             co_await std::move(task);
         } catch (const std::exception& error) {
             AppLogger::w(QStringLiteral("Favorite message failed"), error);
-            co_return added;
+            break;
         }
         ++added;
+    }
+    if (added > 0 && container) {
+        refreshHeldFavorites(*container);
     }
     co_return added;
 }

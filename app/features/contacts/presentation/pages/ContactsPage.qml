@@ -7,7 +7,8 @@ import Varmesh.Widgets
 
 // The friend list, also the contact picker (select mode): the app bar with the blocked users,
 // the friend requests (with the pending count) and the people search, over a progress
-// indicator, an error with Retry, the empty view or the list. Pulling the list down reloads it.
+// indicator, an error with Retry, the empty view or the list. Pulling the list down reloads it;
+// a reload in the background keeps the list, and one that fails says so in a toast.
 Page {
     id: page
     objectName: "contactsPage"
@@ -22,6 +23,7 @@ Page {
         id: pageState
         selectMode: page.selectMode
         embedded: page.embedded
+        onReloadFailed: errorKey => AppToast.error(page, AppTexts.texts.errorMessage(errorKey))
     }
 
     // The opening steps run once, after the page's first frame.

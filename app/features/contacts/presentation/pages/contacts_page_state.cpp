@@ -28,10 +28,14 @@ void ContactsPageState::attach(ProviderContainer& container)
 {
     m_container = &container;
     m_rows->follow(container.read(contactsProvider).state().contacts());
-    m_contactsSubscription =
-        container.listen(contactsProvider, [this](const ContactsState&, const ContactsState& next) {
+    m_contactsSubscription = container.listen(
+        contactsProvider, [this](const ContactsState& previous, const ContactsState& next) {
             m_rows->follow(next.contacts());
             announceChanges();
+            if (next.status() == ContactsStatus::error &&
+                previous.status() != ContactsStatus::error && !next.contacts().isEmpty()) {
+                Q_EMIT reloadFailed(next.errorKeyOrEmpty());
+            }
         });
     m_requestsSubscription =
         container.listen(friendRequestsProvider, [this] { announceChanges(); });
@@ -59,13 +63,18 @@ ContactsPageState::Body ContactsPageState::body() const
         return Body::Loading;
     }
     const ContactsState& state = m_container->read(contactsProvider).state();
+    // A reload in the background, or one that failed, leaves the friends the holder still has
+    // on screen.
+    if (!state.contacts().isEmpty()) {
+        return Body::List;
+    }
     switch (state.status()) {
     case ContactsStatus::loading:
         return Body::Loading;
     case ContactsStatus::error:
         return Body::Error;
     default:
-        return state.contacts().isEmpty() ? Body::Empty : Body::List;
+        return Body::Empty;
     }
 }
 

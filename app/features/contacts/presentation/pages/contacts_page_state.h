@@ -15,9 +15,10 @@ class Contact;
 class ContactListModel;
 
 // The contacts page without pixels: the friend list as rows, which body shows, the pending
-// requests' badge and the page's actions. In select mode it is a contact picker: a tap hands the
-// contact back (embedded: to the detail pane's opener, popping the picker; on the route: as the
-// route's result), and its back control answers none.
+// requests' badge and the page's actions. Friends already held stay listed while the list
+// reloads and after a reload fails; the progress and error views are for an empty list. In select
+// mode it is a contact picker: a tap hands the contact back (embedded: to the detail pane's opener,
+// popping the picker; on the route: as the route's result), and its back control answers none.
 class ContactsPageState : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
@@ -66,6 +67,8 @@ public:
 Q_SIGNALS:
     void modeChanged();
     void changed();
+    // A reload failed while the list stayed on screen: the page says so briefly.
+    void reloadFailed(const QString& errorKey);
 
 private:
     void finishSelect(const Contact* contact);

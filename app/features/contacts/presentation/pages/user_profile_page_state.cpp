@@ -359,6 +359,9 @@ QCoro::Task<void> UserProfilePageState::deleteFriendTask(QPointer<QQuickItem> co
     m_deletingFriend = false;
     if (deleted && *deleted) {
         m_container->read(contactsProvider).reload();
+        // The remark ended with the friendship: the conversation's title drops it now.
+        m_container->read(conversationPeerProfilesProvider)
+            .updateFriendRemark(userId, std::nullopt);
         Q_EMIT toastSuccess(texts().text(QStringLiteral("userProfileFriendDeleted")));
         Q_EMIT changed();
         // The page may go with this; nothing is touched after it.

@@ -6,8 +6,9 @@ import Varmesh.Theme
 import Varmesh.Widgets
 
 // A note: one text field that saves itself 800 ms after the user stops, with the save status at
-// the header's right. The back arrow saves what is left, waits and answers whether a stored note
-// exists.
+// the header's right and, near the length limit, a counter under the field. The back arrow saves
+// what is left, waits and answers whether a stored note exists; text that could not be stored is
+// left only when the user discards it.
 Page {
     id: page
     objectName: "favoriteNotePage"
@@ -36,7 +37,7 @@ Page {
             anchors.verticalCenter: parent.verticalCenter
             variant: AppButtonVariant.Icon
             icon.source: "qrc:/assets/icons/common/arrow_back.svg"
-            pressAction: () => noteState.back()
+            pressAction: () => noteState.back(page)
         }
 
         AppText {
@@ -53,8 +54,9 @@ Page {
             anchors.verticalCenter: parent.verticalCenter
             text: noteState.statusText
             variant: AppTextVariant.Caption
-            textColor: noteState.status === FavoriteNotePageState.Failed ? AppTheme.error
-                                                                          : AppTheme.tertiaryText
+            textColor: noteState.status === FavoriteNotePageState.Failed
+                       || noteState.status === FavoriteNotePageState.TooLong ? AppTheme.error
+                                                                            : AppTheme.tertiaryText
             wrapMode: Text.NoWrap
         }
 
@@ -63,6 +65,22 @@ Page {
             width: parent.width
             height: 1
             color: AppTheme.border
+        }
+    }
+
+    footer: Item {
+        implicitHeight: counter.visible ? counter.implicitHeight + 16 : 0
+
+        AppText {
+            id: counter
+            objectName: "lengthCounter"
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.top: parent.top
+            visible: noteState.counterText.length > 0
+            text: noteState.counterText
+            variant: AppTextVariant.Caption
+            textColor: noteState.overLimit ? AppTheme.error : AppTheme.tertiaryText
         }
     }
 

@@ -7,6 +7,7 @@
 #include "core/router/app_router.h"
 #include "features/favorites/presentation/favorites_pane.h"
 #include "features/favorites/presentation/pages/favorite_note_saver.h"
+#include "shared/widgets/dialog_presenter.h"
 
 FavoriteNotePageState::FavoriteNotePageState(QObject* parent)
     : QObject(parent)
@@ -101,8 +102,17 @@ QString FavoriteNotePageState::statusText() const
         return texts().text(QStringLiteral("favoriteNoteSaveFailed"));
     case Status::Removed:
         return texts().text(QStringLiteral("favoriteNoteDeleted"));
+    case Status::TooLong:
+        return texts().text(QStringLiteral("favoriteNoteTooLong")).arg(kMaxLength);
     }
     return QString();
+}
+
+QString FavoriteNotePageState::counterText() const
+{
+    const qsizetype length = m_text.trimmed().size();
+    return length >= kCounterFrom ? QStringLiteral("%1 / %2").arg(length).arg(kMaxLength)
+                                  : QString();
 }
 
 QString FavoriteNotePageState::favoriteId() const
@@ -123,36 +133,94 @@ void FavoriteNotePageState::edited(const QString& text)
     if (m_leaving) {
         return;
     }
+    const QString before = counterText();
+    const bool wasOverLimit = overLimit();
     m_text = text;
+    if (counterText() != before || overLimit() != wasOverLimit) {
+        Q_EMIT lengthChanged();
+    }
     m_saveTimer.start();
 }
 
 bool FavoriteNotePageState::saveIfNeeded()
 {
-    return m_saver && m_saver->enqueueIfChanged(m_text.trimmed());
+    // The backend would refuse it: the text stays in the field, unsent.
+    return m_saver && !overLimit() && m_saver->enqueueIfChanged(m_text.trimmed());
 }
 
 void FavoriteNotePageState::saveNow()
 {
-    if (saveIfNeeded()) {
+    if (overLimit()) {
+        setStatus(Status::TooLong);
+    } else if (saveIfNeeded()) {
         setStatus(Status::Saving);
     }
 }
 
-void FavoriteNotePageState::back()
+void FavoriteNotePageState::back(QQuickItem* context)
 {
-    if (m_leaving || !m_saver) {
+    if (m_leaving || m_asking || !m_saver) {
         return;
     }
+    m_backContext = context;
     m_leaving = true;
     m_saveTimer.stop();
+    if (overLimit()) {
+        setStatus(Status::TooLong);
+    }
     saveIfNeeded();
     if (m_saver->isIdle()) {
         finishBack();
     }
 }
 
+bool FavoriteNotePageState::hasUnsavedText() const
+{
+    const QString text = m_text.trimmed();
+    return !text.isEmpty() && m_saver && text != m_saver->lastSavedContent();
+}
+
 void FavoriteNotePageState::finishBack()
+{
+    if (!m_container || m_answered || m_asking) {
+        return;
+    }
+    if (hasUnsavedText()) {
+        askBeforeDiscarding();
+        return;
+    }
+    answerBack();
+}
+
+QCoro::Task<void> FavoriteNotePageState::askBeforeDiscarding()
+{
+    const QPointer<FavoriteNotePageState> self(this);
+    m_asking = true;
+    QVariantMap properties;
+    properties.insert(QStringLiteral("message"),
+                      texts().text(QStringLiteral("favoriteNoteUnsavedQuestion")));
+    properties.insert(QStringLiteral("confirmLabel"),
+                      texts().text(QStringLiteral("favoriteNoteDiscard")));
+    const QUrl dialog(QStringLiteral("qrc:/Varmesh/Favorites/FavoritesDeleteDialog.qml"));
+    std::optional<QVariant> answer;
+    if (QQuickItem* over = m_backContext.data()) {
+        QCoro::Task<std::optional<QVariant>> asking =
+            DialogPresenter::present(over, dialog, properties);
+        answer = co_await std::move(asking);
+    }
+    if (!self) {
+        co_return;
+    }
+    m_asking = false;
+    if (answer && answer->toBool()) {
+        answerBack();
+        co_return;
+    }
+    // The user keeps the page and the text; typing goes on and saves as before.
+    m_leaving = false;
+}
+
+void FavoriteNotePageState::answerBack()
 {
     if (!m_container || m_answered) {
         return;

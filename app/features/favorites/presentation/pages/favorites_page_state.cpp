@@ -51,6 +51,9 @@ void FavoritesPageState::componentComplete()
 void FavoritesPageState::attach(ProviderContainer& container)
 {
     m_container = &container;
+    // A list held from before may lack favourites stored since (another device, the note page's
+    // queue); a new holder, or one already reloading, brings its first page by itself.
+    const bool heldBefore = container.exists(favoritesProvider);
     m_holder = container.listen(favoritesProvider, [this] { update(); });
     m_locale = container.listen(localeProvider, [this] {
         m_items.setLocale(m_container->read(localeProvider).state());
@@ -61,6 +64,9 @@ void FavoritesPageState::attach(ProviderContainer& container)
     m_searchText = holder()->state().query();
     Q_EMIT searchTextChanged();
     update();
+    if (heldBefore && holder()->state().status() != FavoritesStatus::loading) {
+        holder()->refresh();
+    }
 }
 
 FavoritesNotifier* FavoritesPageState::holder() const

@@ -4,11 +4,13 @@ import Varmesh.L10n
 import Varmesh.Theme
 import Varmesh.Widgets
 
-// Asks before the selected favourites are deleted; answers true only through "Delete".
+// Asks before something is dropped (the selected favourites, a note's unsaved text); answers
+// true only through its confirming button, "Delete" unless the asker names it.
 AppDialog {
     id: dialog
 
     property string message: ""
+    property string confirmLabel: AppTexts.texts.text("favoritesDelete")
 
     AppText {
         objectName: "deleteQuestion"
@@ -30,7 +32,7 @@ AppDialog {
             variant: AppButtonVariant.Text
             child: Component {
                 AppText {
-                    text: AppTexts.texts.text("favoritesDelete")
+                    text: dialog.confirmLabel
                     textColor: AppTheme.error
                 }
             }

@@ -425,6 +425,36 @@ private Q_SLOTS:
         QTRY_COMPARE(currentToastText(), QStringLiteral("Сообщение закреплено"));
     }
 
+    // My Favorites, open in the pane before, takes in what the chat's menu stores.
+    void aFavoriteFromTheMenuShowsInMyFavorites()
+    {
+        QQuickItem* favorites =
+            m_host->load(QUrl(QStringLiteral("qrc:/Varmesh/Favorites/FavoritesPage.qml")),
+                         {{QStringLiteral("embedded"), true}});
+        QVERIFY(favorites);
+        QVERIFY(m_host->show());
+        QObject* favoritesState = favorites->property("pageState").value<QObject*>();
+        QTRY_VERIFY_WITH_TIMEOUT(favoritesState->property("body").toInt() != 0, kWait);
+        const auto shownRows = [&] {
+            return findItems(favorites, QStringLiteral("favoriteRow")).size();
+        };
+        const qsizetype before = shownRows();
+
+        m_sdk->seedMessages({text("p", now() - 10)});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("p") >= 0, kWait);
+        openMenuOf("p");
+        chooseEntry(QStringLiteral("bookmark"));
+        QTRY_COMPARE_WITH_TIMEOUT(currentToastText(), QStringLiteral("Добавлено в избранное"),
+                                  kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(shownRows(), before + 1, kWait);
+        QCOMPARE(findItem(findItems(favorites, QStringLiteral("favoriteRow")).first(),
+                          QStringLiteral("summaryText"))
+                     ->property("text")
+                     .toString(),
+                 QStringLiteral("text p"));
+    }
+
     void multiSelectKeepsOnlyTheFailedFavoritesSelected()
     {
         QList<im::MessageRecord> seeded;
