@@ -50,7 +50,7 @@ private:
 };
 
 ConversationDisplayNamesNotifier::ConversationDisplayNamesNotifier()
-    : m_follower(this, [this](QList<im::ConversationRecord> conversations) {
+    : m_follower(this, [this](QList<ConversationPtr> conversations) {
         return sync(std::move(conversations), false);
     })
 {}
@@ -117,8 +117,8 @@ QCoro::Task<void> ConversationDisplayNamesNotifier::refresh()
     co_await sync(m_follower.conversations(), true);
 }
 
-QCoro::Task<void>
-ConversationDisplayNamesNotifier::sync(QList<im::ConversationRecord> conversations, bool force)
+QCoro::Task<void> ConversationDisplayNamesNotifier::sync(QList<ConversationPtr> conversations,
+                                                         bool force)
 {
     if (conversations.isEmpty() || !m_follower.isConnected()) {
         co_return;
@@ -130,7 +130,8 @@ ConversationDisplayNamesNotifier::sync(QList<im::ConversationRecord> conversatio
 
     QHash<QString, QString> direct;
     QList<im::ConversationRecord> lookUps;
-    for (const im::ConversationRecord& conversation : conversations) {
+    for (const ConversationPtr& record : conversations) {
+        const im::ConversationRecord& conversation = *record;
         if (conversation.type == im::ConversationType::C2c) {
             continue;
         }

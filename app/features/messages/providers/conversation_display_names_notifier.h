@@ -48,7 +48,7 @@ protected:
 private:
     class GroupNames;
 
-    QCoro::Task<void> sync(QList<im::ConversationRecord> conversations, bool force);
+    QCoro::Task<void> sync(QList<ConversationPtr> conversations, bool force);
     QCoro::Task<void> restore(QString userId);
     void beginUser(const QString& userId);
     void persist();

@@ -41,7 +41,7 @@ bool updateEntries(AvatarMap& map, const QString& userId,
 } // namespace
 
 ConversationGroupAvatarsNotifier::ConversationGroupAvatarsNotifier()
-    : m_follower(this, [this](QList<im::ConversationRecord> conversations) {
+    : m_follower(this, [this](QList<ConversationPtr> conversations) {
         return sync(std::move(conversations), false);
     })
 {}
@@ -123,15 +123,16 @@ void ConversationGroupAvatarsNotifier::updateSelfMember(const AuthState& next)
     }
 }
 
-QCoro::Task<void>
-ConversationGroupAvatarsNotifier::sync(QList<im::ConversationRecord> conversations, bool force)
+QCoro::Task<void> ConversationGroupAvatarsNotifier::sync(QList<ConversationPtr> conversations,
+                                                         bool force)
 {
     if (conversations.isEmpty() || !m_follower.isConnected()) {
         co_return;
     }
     const qint64 now = m_clock->nowMs();
     QList<im::ConversationRecord> picked;
-    for (const im::ConversationRecord& conversation : conversations) {
+    for (const ConversationPtr& record : conversations) {
+        const im::ConversationRecord& conversation = *record;
         if (conversation.type != im::ConversationType::Group) {
             continue;
         }

@@ -46,7 +46,7 @@ protected:
     QHash<QString, QList<GroupMemberInfo>> build(Ref& ref) override;
 
 private:
-    QCoro::Task<void> sync(QList<im::ConversationRecord> conversations, bool force);
+    QCoro::Task<void> sync(QList<ConversationPtr> conversations, bool force);
     QCoro::Task<void> restore(QString userId);
     void beginUser(const QString& userId);
     void updateSelfMember(const AuthState& state);

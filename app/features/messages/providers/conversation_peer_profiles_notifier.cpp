@@ -28,7 +28,7 @@ std::optional<QString> nonEmpty(const std::optional<QString>& text)
 } // namespace
 
 ConversationPeerProfilesNotifier::ConversationPeerProfilesNotifier()
-    : m_follower(this, [this](QList<im::ConversationRecord> conversations) {
+    : m_follower(this, [this](QList<ConversationPtr> conversations) {
         return sync(std::move(conversations), false);
     })
 {}
@@ -170,14 +170,15 @@ void ConversationPeerProfilesNotifier::invalidateCache()
     setState({});
 }
 
-QCoro::Task<void>
-ConversationPeerProfilesNotifier::sync(QList<im::ConversationRecord> conversations, bool force)
+QCoro::Task<void> ConversationPeerProfilesNotifier::sync(QList<ConversationPtr> conversations,
+                                                         bool force)
 {
     if (conversations.isEmpty() || !m_follower.isConnected()) {
         co_return;
     }
     QList<im::ConversationRecord> picked;
-    for (const im::ConversationRecord& conversation : conversations) {
+    for (const ConversationPtr& record : conversations) {
+        const im::ConversationRecord& conversation = *record;
         if (conversation.type == im::ConversationType::C2c &&
             (force || !m_synced.contains(conversation.conversationID))) {
             picked.append(conversation);

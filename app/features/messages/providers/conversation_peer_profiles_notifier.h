@@ -56,7 +56,7 @@ protected:
     QHash<QString, ConversationPeerProfile> build(Ref& ref) override;
 
 private:
-    QCoro::Task<void> sync(QList<im::ConversationRecord> conversations, bool force);
+    QCoro::Task<void> sync(QList<ConversationPtr> conversations, bool force);
     QCoro::Task<void> restore(QString userId);
     void beginUser(const QString& userId);
     void store(const QString& conversationId, const ConversationPeerProfile& profile);

@@ -12,18 +12,6 @@
 
 namespace {
 
-QList<im::ConversationRecord> records(const QList<ConversationPtr>& conversations)
-{
-    QList<im::ConversationRecord> result;
-    result.reserve(conversations.size());
-    for (const ConversationPtr& conversation : conversations) {
-        if (conversation) {
-            result.append(*conversation);
-        }
-    }
-    return result;
-}
-
 // The list holder publishes a new state for its flags too; its list is then the same one.
 bool sameList(const QList<ConversationPtr>& a, const QList<ConversationPtr>& b)
 {
@@ -34,10 +22,7 @@ bool sameList(const QList<ConversationPtr>& a, const QList<ConversationPtr>& b)
 
 ConversationListFollower::ConversationListFollower(QObject* owner, Sync sync)
     : m_owner(owner)
-    , m_loop(owner, [sync = std::move(sync)](QList<ConversationPtr> conversations) {
-        // The records are copied only here, once for the newest of a burst of lists.
-        return sync(records(conversations));
-    })
+    , m_loop(owner, std::move(sync))
 {}
 
 void ConversationListFollower::follow(Ref& ref, UserStep userChanged, UserStep restore)
@@ -101,11 +86,6 @@ void ConversationListFollower::take(QList<ConversationPtr> conversations)
 {
     m_conversations = conversations;
     m_loop.schedule(std::move(conversations));
-}
-
-QList<im::ConversationRecord> ConversationListFollower::conversations() const
-{
-    return records(m_conversations);
 }
 
 bool ConversationListFollower::isConnected() const

@@ -23,7 +23,8 @@ class Ref;
 // with each change of user, each lost connection and the holder's disposal.
 class ConversationListFollower final {
 public:
-    using Sync = std::function<QCoro::Task<void>(QList<im::ConversationRecord>)>;
+    // The records are shared with the list holder's state: a sync copies only those it keeps.
+    using Sync = std::function<QCoro::Task<void>(QList<ConversationPtr>)>;
     using UserStep = std::function<void(const QString& userId)>;
 
     ConversationListFollower(QObject* owner, Sync sync);
@@ -39,7 +40,7 @@ public:
     // Syncs the list held now again.
     void resync() { m_loop.schedule(m_conversations); }
     // The list the follower holds now (the list holder's, or the last one given).
-    QList<im::ConversationRecord> conversations() const;
+    const QList<ConversationPtr>& conversations() const { return m_conversations; }
 
     bool isConnected() const;
     quint64 session() const { return m_session; }
