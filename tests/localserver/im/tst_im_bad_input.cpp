@@ -45,7 +45,7 @@ private:
 
     QJsonObject loginParams(const QString& userId, const QString& userSig)
     {
-        return {{"appId", 1}, {"userId", userId}, {"userSig", userSig}, {"platform", "raw"}};
+        return {{"appId", 1}, {"userId", userId}, {"userSig", userSig}, {"platform", "phone"}};
     }
 
     // A raw session logged in as `userId`.
