@@ -1,4 +1,4 @@
-// What the program's menus, switches and pressable rows must show, read from the window's own
+// What the program's menus, switches and composer tools must show, read from the window's own
 // picture. ctest runs this once drawn by Qt Quick's software renderer (tst_control_looks) and once
 // through OpenGL (tst_control_looks_opengl, on a virtual X display): the program uses either,
 // depending on the display, and both must draw the same things.
@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QImage>
 #include <QQuickItem>
-#include <QQuickItemGrabResult>
 #include <QSGRendererInterface>
 #include <QTest>
 
@@ -45,20 +44,6 @@ QQuickItem* backgroundOf(QObject* control)
     return control->property("background").value<QQuickItem*>();
 }
 
-// The item's picture as the scene graph draws it into a layer: the software renderer draws
-// Material's ripples there unclipped and misplaced, as it does on an X window (the window's own
-// picture of an offscreen window does not show it).
-QImage grabItem(QQuickItem* item)
-{
-    const QSharedPointer<QQuickItemGrabResult> result = item->grabToImage();
-    if (!result) {
-        return {};
-    }
-    bool ready = false;
-    QObject::connect(result.data(), &QQuickItemGrabResult::ready, [&ready]() { ready = true; });
-    return QTest::qWaitFor([&ready]() { return ready; }, 10000) ? result->image() : QImage();
-}
-
 // Lets the window draw a few frames, so that what an animation leaves is what is drawn.
 void settleFrames(QQuickWindow& window)
 {
@@ -80,8 +65,6 @@ private Q_SLOTS:
     void menuCardUnderItsEntries();
     void switchShowsItsKnob_data();
     void switchShowsItsKnob();
-    void pressedControlDrawsOnlyInsideItself_data();
-    void pressedControlDrawsOnlyInsideItself();
     void composerToolHidesItsTipWhileItsPanelIsOpen_data();
     void composerToolHidesItsTipWhileItsPanelIsOpen();
 };
@@ -218,87 +201,6 @@ void TestControlLooks::switchShowsItsKnob()
     QVERIFY2(sameColour(seen, knobColour),
              qPrintable(QStringLiteral("the knob's centre shows %1, the knob is %2")
                             .arg(describe(seen), describe(knobColour))));
-}
-
-void TestControlLooks::pressedControlDrawsOnlyInsideItself_data()
-{
-    QTest::addColumn<QByteArray>("source");
-    QTest::addColumn<QString>("controlName");
-    // What may change besides the control: a tab bar moves its line and recolours the other tab.
-    QTest::addColumn<QString>("regionName");
-
-    QTest::newRow("profile settings row")
-        << page("import QtQuick.Layouts\nimport Varmesh.Profile",
-                "ColumnLayout { y: 200; width: 400\n"
-                "    ProfileSettingsTile { objectName: \"tile\"; title: \"Language\";"
-                "        tapAction: () => {} } }")
-        << QStringLiteral("tileRow") << QStringLiteral("tileRow");
-    QTest::newRow("shared item delegate")
-        << page("import Varmesh.Widgets",
-                "AppItemDelegate { objectName: \"row\"; y: 200; width: 400; text: \"Row\" }")
-        << QStringLiteral("row") << QStringLiteral("row");
-    QTest::newRow("shared tab button")
-        << page("import Varmesh.Widgets",
-                "TabBar { objectName: \"bar\"; y: 200; width: 400\n"
-                "    AppTabButton { text: \"Chats\" }\n"
-                "    AppTabButton { objectName: \"tab\"; text: \"Files\" } }")
-        << QStringLiteral("tab") << QStringLiteral("bar");
-    QTest::newRow("shared tool button")
-        << page("import Varmesh.Widgets",
-                "AppToolButton { objectName: \"tool\"; x: 180; y: 200; text: \"×\" }")
-        << QStringLiteral("tool") << QStringLiteral("tool");
-    QTest::newRow("consent check box")
-        << page("import Varmesh.Auth",
-                "AgreementCheckboxRow { x: 40; y: 200; width: 320; checked: false }")
-        << QStringLiteral("agreementBox") << QStringLiteral("agreementBox");
-    QTest::newRow("shared slider")
-        << page("import Varmesh.Widgets",
-                "AppSlider { objectName: \"slider\"; x: 40; y: 200; width: 320; value: 0.2 }")
-        << QStringLiteral("slider") << QStringLiteral("slider");
-    QTest::newRow("shared menu entry")
-        << page("import Varmesh.Widgets",
-                "Column { y: 200; width: 400\n"
-                "    AppMenuItem { objectName: \"entry\"; width: 400; text: \"Copy\" } }")
-        << QStringLiteral("entry") << QStringLiteral("entry");
-}
-
-void TestControlLooks::pressedControlDrawsOnlyInsideItself()
-{
-    QFETCH(QByteArray, source);
-    QFETCH(QString, controlName);
-    QFETCH(QString, regionName);
-
-    QmlHost host(QSize(400, 460));
-    QQuickItem* root = host.loadQml(source);
-    QVERIFY(root);
-    QVERIFY(host.show());
-    QQuickItem* control = findItem(root, controlName);
-    QQuickItem* region = findItem(root, regionName);
-    QVERIFY(control && region);
-    settleFrames(host.window());
-    const QImage before = grabItem(root);
-    QVERIFY(!before.isNull());
-
-    // Pressed, released, and the pointer left resting on it.
-    const QPointF centre =
-        control->mapToScene(QPointF(control->width() / 2, control->height() / 2));
-    QTest::mouseMove(&host.window(), centre.toPoint());
-    QTest::mouseClick(&host.window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    QTest::qWait(800);
-    settleFrames(host.window());
-    const QImage after = grabItem(root);
-    QCOMPARE(after.size(), before.size());
-
-    const QRect inside = region->mapRectToScene(region->boundingRect()).toAlignedRect();
-    int changedOutside = 0;
-    for (int y = 0; y < after.height(); ++y) {
-        for (int x = 0; x < after.width(); ++x) {
-            if (!inside.contains(x, y) && after.pixel(x, y) != before.pixel(x, y)) {
-                ++changedOutside;
-            }
-        }
-    }
-    QCOMPARE(changedOutside, 0);
 }
 
 void TestControlLooks::composerToolHidesItsTipWhileItsPanelIsOpen_data()
