@@ -3,6 +3,7 @@
 #include "app_engine.h"
 #include "bootstrap.h"
 #include "core/config/package_info_provider.h"
+#include "core/l10n/toolkit_translations.h"
 #include "core/logger/app_logger.h"
 #include "core/platform/desktop_window_service.h"
 #include "core/platform/platform_bridge_providers.h"
@@ -62,6 +63,8 @@ QCoro::Task<void> start(AppEngine& engine)
     if (!guard) {
         co_return;
     }
+    // Before any of the toolkit's dialogs can open, and for every later language.
+    engine.container().read(toolkitTranslationsProvider);
     co_await DesktopWindowService::instance().initialize({engine.registry().bridge<WindowManager>(),
                                                           engine.registry().bridge<TrayIcon>(),
                                                           &engine.messenger()});

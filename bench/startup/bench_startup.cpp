@@ -1,7 +1,10 @@
 // Start-up cost of the real program against an empty Qt Quick Material window built with the
 // same Qt (the floor), on the display the bench runs on (Xvfb or a desktop; offscreen works too).
+// The floor draws with the renderer the program chooses on that display, so the ratios compare
+// like with like; the floor drawn through OpenGL is measured beside it (`_opengl`), which on a
+// display without a graphics driver is Mesa's software rasterizer.
 // Every round starts, each as a process of its own:
-//   - the empty window with a new home, to its first frame;
+//   - the empty window with a new home, to its first frame, and once more through OpenGL;
 //   - the program with a new home, to its first frame and its consent screen, and then a second
 //     launch that hands over to it;
 //   - the empty window and the program once more, to their first frames, each with a new home
@@ -222,7 +225,8 @@ struct FirstFrames {
 
 struct Figures {
     FirstFrames emptyFirstFrame, firstFrame, emptyFirstFrameWarm, firstFrameWarm;
-    QList<double> emptyRssKb;
+    FirstFrames emptyFirstFrameOpenGl;
+    QList<double> emptyRssKb, emptyOpenGlRssKb;
     QList<double> consentMs, consentRssKb;
     QList<double> secondLaunchMs, secondLaunchPeakKb;
     QList<double> signedInMs, signedInRssKb, signedInOpenGlRssKb;
@@ -242,16 +246,20 @@ void record(Figures& figures, QList<double>& into, qint64 kb)
     }
 }
 
-void emptyWindow(Figures& figures, const QProcessEnvironment& base, int settleMs)
+// `openGl`: the floor draws through OpenGL whatever the display offers.
+void emptyWindow(Figures& figures, const QProcessEnvironment& base, int settleMs, bool openGl)
 {
     const Home home(base, false);
-    Launch empty(QStringLiteral(VARMESH_EMPTY_WINDOW), home.env());
-    if (!figures.emptyFirstFrame.record(empty.waitFor("first-frame"))) {
+    Launch empty(QStringLiteral(VARMESH_EMPTY_WINDOW),
+                 openGl ? home.env(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("rhi"))
+                        : home.env());
+    FirstFrames& frames = openGl ? figures.emptyFirstFrameOpenGl : figures.emptyFirstFrame;
+    if (!frames.record(empty.waitFor("first-frame"))) {
         ++figures.failures;
         return;
     }
     settle(settleMs);
-    record(figures, figures.emptyRssKb, empty.residentKb());
+    record(figures, openGl ? figures.emptyOpenGlRssKb : figures.emptyRssKb, empty.residentKb());
 }
 
 // The first frames of the empty window and of the program with the shader caches in `cache`
@@ -375,7 +383,8 @@ int main(int argc, char** argv)
     }
     Figures figures;
     for (int round = 0; round < rounds; ++round) {
-        emptyWindow(figures, base, settleMs);
+        emptyWindow(figures, base, settleMs, false);
+        emptyWindow(figures, base, settleMs, true);
         consentAndSecondLaunch(figures, base, settleMs);
         warmFirstFrames(figures, base, QDir(warmCache.path()));
         signedIn(figures, base, settleMs, false);
@@ -401,8 +410,13 @@ int main(int argc, char** argv)
     };
     printFirstFrames("", figures.emptyFirstFrame, figures.firstFrame);
     printFirstFrames("_warm", figures.emptyFirstFrameWarm, figures.firstFrameWarm);
+    print("first_frame_ms_empty_opengl", median(figures.emptyFirstFrameOpenGl.ms));
+    print("first_frame_cpu_ms_empty_opengl", median(figures.emptyFirstFrameOpenGl.cpuMs));
+    print("first_frame_cpu_ratio",
+          median(figures.firstFrame.cpuMs) / median(figures.emptyFirstFrame.cpuMs), 2);
     print("consent_screen_ms", median(figures.consentMs));
     print("rss_empty_kb", emptyRss);
+    print("rss_empty_kb_opengl", median(figures.emptyOpenGlRssKb));
     print("rss_start_kb", consentRss);
     print("rss_start_ratio", consentRss / emptyRss, 2);
     print("webengine_mapped_at_start", figures.webEngineAtStart);
@@ -411,6 +425,7 @@ int main(int argc, char** argv)
     print("webengine_mapped_second_launch", figures.webEngineSecondLaunch);
     print("signed_in_ms", median(figures.signedInMs));
     print("rss_signed_in_kb", median(figures.signedInRssKb));
+    print("rss_signed_in_ratio", median(figures.signedInRssKb) / emptyRss, 2);
     print("rss_signed_in_kb_opengl", median(figures.signedInOpenGlRssKb));
     print("webengine_mapped_signed_in", figures.webEngineSignedIn);
     print("rss_web_page_kb", median(figures.webPageRssKb));

@@ -1,6 +1,9 @@
 // The floor of bench_startup: an empty Qt Quick Controls window in the Material style, the size
-// of the program's compact window. It says "bench: first-frame cpu-ms=<n>" when its first frame is
-// shown, with the CPU time the process has used until then.
+// of the program's compact window, drawn with the renderer the program chooses on the same display
+// (QT_QUICK_BACKEND overrides it there as it does for the program). It says "bench: first-frame
+// cpu-ms=<n>" when its first frame is shown, with the CPU time the process has used until then.
+
+#include "scene_graph_choice.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -12,6 +15,9 @@
 
 int main(int argc, char* argv[])
 {
+    QQuickWindow::setGraphicsApi(chooseSceneGraph(readDisplayFacts()) == SceneGraph::Software
+                                     ? QSGRendererInterface::Software
+                                     : QSGRendererInterface::OpenGL);
     QGuiApplication application(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Varmesh.Captcha
 import Varmesh.Theme
+import Varmesh.Widgets
 
 // The captcha service's verification page over the whole window while a verification is shown.
 // The page itself is the service's; the overlay only frames it, reports what the page does to the
@@ -83,7 +84,7 @@ Popup {
             }
         }
 
-        ToolButton {
+        AppToolButton {
             anchors.top: parent.top
             anchors.right: parent.right
             text: "\u2715"

@@ -110,7 +110,7 @@ Page {
                     onTextChanged: pageState.password = text
                     onActionTriggered: confirmationField.input.forceActiveFocus()
                     trailing: Component {
-                        ToolButton {
+                        AppToolButton {
                             implicitWidth: 32
                             implicitHeight: 32
                             padding: 0
@@ -135,7 +135,7 @@ Page {
                     onTextChanged: pageState.confirmation = text
                     onActionTriggered: pageState.submit()
                     trailing: Component {
-                        ToolButton {
+                        AppToolButton {
                             implicitWidth: 32
                             implicitHeight: 32
                             padding: 0

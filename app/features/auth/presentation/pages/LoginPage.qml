@@ -176,7 +176,7 @@ Page {
                         onTextChanged: pageState.password = text
                         onActionTriggered: pageState.signIn()
                         trailing: Component {
-                            ToolButton {
+                            AppToolButton {
                                 implicitWidth: 32
                                 implicitHeight: 32
                                 padding: 0

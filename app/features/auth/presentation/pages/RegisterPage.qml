@@ -119,7 +119,7 @@ Page {
                     onTextChanged: pageState.password = text
                     onActionTriggered: confirmationField.input.forceActiveFocus()
                     trailing: Component {
-                        ToolButton {
+                        AppToolButton {
                             implicitWidth: 32
                             implicitHeight: 32
                             padding: 0
@@ -145,7 +145,7 @@ Page {
                     onTextChanged: pageState.confirmation = text
                     onActionTriggered: registerButton.forceActiveFocus()
                     trailing: Component {
-                        ToolButton {
+                        AppToolButton {
                             implicitWidth: 32
                             implicitHeight: 32
                             padding: 0

@@ -18,8 +18,9 @@ RowLayout {
 
     spacing: 2
 
-    CheckBox {
+    AppCheckBox {
         id: box
+        objectName: "agreementBox"
 
         Layout.alignment: Qt.AlignTop
         Layout.preferredWidth: 28

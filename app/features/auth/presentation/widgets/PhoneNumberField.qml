@@ -32,7 +32,7 @@ ColumnLayout {
         Layout.topMargin: 6
         spacing: 8
 
-        ComboBox {
+        AppComboBox {
             id: picker
 
             Layout.preferredWidth: 120

@@ -69,7 +69,7 @@ AppDialog {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
-            delegate: ItemDelegate {
+            delegate: AppItemDelegate {
                 objectName: "mentionMemberRow"
                 required property int index
                 required property string userId

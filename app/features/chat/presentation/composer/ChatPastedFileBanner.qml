@@ -73,7 +73,7 @@ Rectangle {
             pressAction: () => banner.composerState.sendPastedFile()
         }
 
-        ToolButton {
+        AppToolButton {
             objectName: "dismissPastedFile"
             icon.source: "qrc:/assets/icons/composer/close.svg"
             icon.width: 18

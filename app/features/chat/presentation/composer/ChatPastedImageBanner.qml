@@ -56,7 +56,7 @@ Rectangle {
             pressAction: () => banner.composerState.sendPastedImage()
         }
 
-        ToolButton {
+        AppToolButton {
             objectName: "dismissPastedImage"
             icon.source: "qrc:/assets/icons/composer/close.svg"
             icon.width: 18

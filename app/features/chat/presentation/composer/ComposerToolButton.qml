@@ -4,8 +4,9 @@ import QtQuick.Controls.impl
 import Varmesh.Theme
 
 // One tool of the composer's toolbar: a 32 × 32 hit area with a 20-pixel icon, a light hover
-// highlight and its label as the tooltip. `highlighted` gives it a light grey ground; without a
-// `tapped` handler connected it is drawn and does nothing.
+// highlight and its label as the tooltip. `highlighted` gives it a light grey ground while its
+// panel is open, and hides the tooltip, which would lie over the panel; without a `tapped`
+// handler connected it is drawn and does nothing.
 AbstractButton {
     id: tool
 
@@ -18,7 +19,7 @@ AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
     Accessible.name: label
-    ToolTip.visible: hovered && label.length > 0
+    ToolTip.visible: hovered && label.length > 0 && !highlighted
     ToolTip.text: label
     ToolTip.delay: 500
 

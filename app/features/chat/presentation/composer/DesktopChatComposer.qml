@@ -213,21 +213,21 @@ Rectangle {
         }
     }
 
-    Menu {
+    AppMenu {
         id: contextMenu
         objectName: "composerContextMenu"
 
-        MenuItem {
+        AppMenuItem {
             text: AppTexts.texts.text("composerCut")
             enabled: field.selectedText.length > 0
             onTriggered: field.cut()
         }
-        MenuItem {
+        AppMenuItem {
             text: AppTexts.texts.text("composerCopy")
             enabled: field.selectedText.length > 0
             onTriggered: field.copy()
         }
-        MenuItem {
+        AppMenuItem {
             objectName: "composerPasteItem"
             text: AppTexts.texts.text("composerPaste")
             enabled: field.canPaste
@@ -236,7 +236,7 @@ Rectangle {
                 state.checkClipboardImage()
             }
         }
-        MenuItem {
+        AppMenuItem {
             text: AppTexts.texts.text("composerSelectAll")
             enabled: field.length > 0
             onTriggered: field.selectAll()

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import Varmesh.L10n
 import Varmesh.Theme
+import Varmesh.Widgets
 
 // The pinned message above the messages: a pin, the sender and the content on one line, and a
 // cross that unpins it; a tap anywhere else jumps to the message.
@@ -51,7 +52,7 @@ Rectangle {
         maximumLineCount: 1
     }
 
-    ToolButton {
+    AppToolButton {
         id: close
         objectName: "unpinButton"
         anchors.right: parent.right

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.impl
 import Varmesh.L10n
 import Varmesh.Theme
+import Varmesh.Widgets
 
 // The message a reply quotes: a reply icon, the quoted sender's name and, below it, the preview
 // on at most two lines ("Original message is unavailable" for a recalled one). A tap opens the
@@ -80,7 +81,7 @@ Rectangle {
         }
     }
 
-    ToolButton {
+    AppToolButton {
         id: cancelButton
         objectName: "cancelReplyButton"
         visible: preview.cancellable

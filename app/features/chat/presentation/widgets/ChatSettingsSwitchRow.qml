@@ -4,6 +4,7 @@ import QtQuick.Controls.impl
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Varmesh.Theme
+import Varmesh.Widgets
 
 // A row of the translation settings sheet: an icon, a label and a switch, teal when on.
 RowLayout {
@@ -33,7 +34,7 @@ RowLayout {
         wrapMode: Text.Wrap
     }
 
-    Switch {
+    AppSwitch {
         objectName: "settingSwitch"
         checked: row.checked
         Material.accent: AppTheme.brand

@@ -114,7 +114,7 @@ Popup {
                         elide: Text.ElideRight
                     }
 
-                    ToolButton {
+                    AppToolButton {
                         objectName: "translationSettingsClose"
                         icon.source: "qrc:/assets/icons/chat/close.svg"
                         icon.width: 18

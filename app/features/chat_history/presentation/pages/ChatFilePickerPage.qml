@@ -64,7 +64,7 @@ Page {
             Repeater {
                 model: ["pickerTabChat", "pickerTabFavorites", "pickerTabGallery", "pickerTabFiles"]
 
-                TabButton {
+                AppTabButton {
                     required property string modelData
                     required property int index
 

@@ -46,7 +46,7 @@ ItemDelegate {
             wrapMode: Text.NoWrap
         }
 
-        Switch {
+        AppSwitch {
             objectName: "tileSwitch"
             visible: tile.showsSwitch
             checked: tile.switchOn

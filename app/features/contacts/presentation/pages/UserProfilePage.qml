@@ -55,7 +55,7 @@ Page {
         }
     }
 
-    Menu {
+    AppMenu {
         id: moreMenu
         objectName: "profileMenu"
         // As wide as its longest entry (long Russian labels), and never narrower than 220.

@@ -2,9 +2,10 @@ import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Controls.impl
 import Varmesh.Theme
+import Varmesh.Widgets
 
 // One entry of the user profile's menu: its icon and label, in red when `destructive`.
-MenuItem {
+AppMenuItem {
     id: entry
 
     property string iconSource: ""

@@ -8,7 +8,7 @@ import Varmesh.Widgets
 // The menu of one favourite, opened where the row was pressed: "Forward" (only while the
 // program can forward favourites), "Select", a divider and "Delete". Dismissing it chooses
 // nothing.
-Menu {
+AppMenu {
     id: menu
     objectName: "favoriteItemMenu"
 
@@ -23,20 +23,20 @@ Menu {
         popup(item, x, y)
     }
 
-    MenuItem {
+    AppMenuItem {
         objectName: "forwardEntry"
         text: AppTexts.texts.text("favoritesForward")
         visible: menu.canForward
         height: visible ? implicitHeight : 0
         onTriggered: menu.chosen(menu.row, FavoritesPageState.Forward)
     }
-    MenuItem {
+    AppMenuItem {
         objectName: "selectEntry"
         text: AppTexts.texts.text("favoritesSelect")
         onTriggered: menu.chosen(menu.row, FavoritesPageState.Select)
     }
     MenuSeparator {}
-    MenuItem {
+    AppMenuItem {
         objectName: "deleteEntry"
         text: AppTexts.texts.text("favoritesDelete")
         Material.foreground: AppTheme.error

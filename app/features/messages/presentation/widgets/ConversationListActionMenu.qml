@@ -130,7 +130,7 @@ Popup {
                             color: AppTheme.outlineVariant
                         }
 
-                        ItemDelegate {
+                        AppItemDelegate {
                             objectName: "menuItem" + entry.index
                             width: parent.width
                             height: 48

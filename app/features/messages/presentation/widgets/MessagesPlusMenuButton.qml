@@ -40,7 +40,7 @@ Item {
         color: AppTheme.error
     }
 
-    Menu {
+    AppMenu {
         id: plusMenu
         objectName: "plusMenu"
         y: 48

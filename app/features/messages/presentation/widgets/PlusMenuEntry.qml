@@ -3,9 +3,10 @@ import QtQuick.Controls.Material
 import QtQuick.Controls.impl
 import Varmesh.L10n
 import Varmesh.Theme
+import Varmesh.Widgets
 
 // One entry of the messages plus menu: its icon, its label and, when `badge` is set, a red pill.
-MenuItem {
+AppMenuItem {
     id: entry
 
     required property string value

@@ -36,7 +36,7 @@ ProfileSubPage {
         onTextChanged: pageState.password = text
         onActionTriggered: confirmationField.input.forceActiveFocus()
         trailing: Component {
-            ToolButton {
+            AppToolButton {
                 implicitWidth: 32
                 implicitHeight: 32
                 padding: 0
@@ -61,7 +61,7 @@ ProfileSubPage {
         onTextChanged: pageState.confirmation = text
         onActionTriggered: pageState.submit()
         trailing: Component {
-            ToolButton {
+            AppToolButton {
                 implicitWidth: 32
                 implicitHeight: 32
                 padding: 0

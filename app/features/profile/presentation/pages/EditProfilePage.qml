@@ -88,7 +88,7 @@ ProfileSubPage {
             variant: AppTextVariant.Label
         }
 
-        ComboBox {
+        AppComboBox {
             id: genderBox
 
             objectName: "genderBox"

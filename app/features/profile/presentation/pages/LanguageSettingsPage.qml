@@ -77,7 +77,7 @@ Page {
                         title: AppTexts.texts.text("languageSettingsAutoTranslate")
                         divider: true
                         trailing: Component {
-                            Switch {
+                            AppSwitch {
                                 objectName: "autoTranslateSwitch"
                                 checked: pageState.autoTranslate
                                 enabled: !pageState.saving
@@ -109,7 +109,7 @@ Page {
                         icon: "article_outline"
                         title: AppTexts.texts.text("languageSettingsShowOriginal")
                         trailing: Component {
-                            Switch {
+                            AppSwitch {
                                 objectName: "showOriginalSwitch"
                                 checked: pageState.showOriginalComparison
                                 enabled: !pageState.saving

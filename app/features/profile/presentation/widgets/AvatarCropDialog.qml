@@ -134,7 +134,7 @@ Dialog {
                 pressAction: () => cropState.zoomOut()
             }
 
-            Slider {
+            AppSlider {
                 objectName: "zoomSlider"
                 Layout.fillWidth: true
                 from: 1

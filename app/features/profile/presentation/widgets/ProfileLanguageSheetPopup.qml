@@ -125,7 +125,7 @@ Popup {
                             color: AppTheme.outlineVariant
                         }
 
-                        ItemDelegate {
+                        AppItemDelegate {
                             Layout.fillWidth: true
                             implicitHeight: 52
                             leftPadding: 20

@@ -30,7 +30,7 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: 52
 
-        ItemDelegate {
+        AppItemDelegate {
             objectName: "tileRow"
             anchors.fill: parent
             enabled: tile.tapAction !== null
