@@ -497,7 +497,9 @@ void ChatFilePickerPageState::chatScrolled(qreal position, qreal maxExtent)
 
 void ChatFilePickerPageState::favoritesScrolled(qreal position, qreal maxExtent)
 {
-    if (favorites() && m_favoritesShown && position >= maxExtent - kLoadMoreDistance) {
+    // While no row shows, the walk alone asks for pages, so that a failed one is asked for once.
+    if (favorites() && m_favoritesShown && favoritesBody() == Body::List &&
+        position >= maxExtent - kLoadMoreDistance) {
         favorites()->loadMore();
     }
 }
