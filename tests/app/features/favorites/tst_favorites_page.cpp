@@ -449,13 +449,13 @@ private Q_SLOTS:
     QQuickItem* openDialogItem(const char* objectName)
     {
         QQuickItem* item = nullptr;
-        QTest::qWaitFor(
+        const bool shown = QTest::qWaitFor(
             [&] {
                 item = findItem(m_app->host->window().contentItem(), QLatin1String(objectName));
                 return item && item->isVisible() && item->opacity() == 1.0;
             },
             10000);
-        return item;
+        return shown ? item : nullptr;
     }
 
     // A note pasted past the backend's limit is not sent and says so; going back asks, and
@@ -488,7 +488,8 @@ private Q_SLOTS:
         QCOMPARE(field->property("text").toString(), pasted);
         QCOMPARE(storedTotal(), 0);
 
-        clickItem(field);
+        // The field is taller than the page now: a click on the page's middle lands in it.
+        clickItem(note);
         QTRY_VERIFY(field->hasActiveFocus());
         for (int i = 0; i < 50; ++i) {
             QTest::keyClick(&m_app->host->window(), Qt::Key_Backspace);
@@ -517,7 +518,9 @@ private Q_SLOTS:
         QQuickItem* field = findItem(note, "noteField");
         clickItem(field);
         QTRY_VERIFY(field->hasActiveFocus());
-        QTest::keyClicks(&m_app->host->window(), QStringLiteral("call Anna"));
+        for (const char key : {'c', 'a', 'l', 'l', ' ', 'A', 'n', 'n', 'a'}) {
+            QTest::keyClick(&m_app->host->window(), key);
+        }
         QTRY_COMPARE_WITH_TIMEOUT(findItem(note, "saveStatus")->property("text").toString(),
                                   QStringLiteral("Save failed"), 10000);
         clickItem(findItem(note, "backButton"));

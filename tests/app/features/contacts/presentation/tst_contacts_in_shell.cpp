@@ -62,9 +62,9 @@ private:
     }
 
     // Signs `phone` in and shows the signed-in window.
-    void openShell(const char* phone)
+    void openShell(const QString& phone)
     {
-        QVERIFY(m_app->signIn(QString::fromLatin1(phone)));
+        QVERIFY(m_app->signIn(phone));
         m_shell = m_app->host->load(kShellPage);
         QVERIFY(m_shell);
         QVERIFY(m_app->host->show());
@@ -77,13 +77,13 @@ private:
     {
         clickItem(findItem(m_shell, QStringLiteral("navEntry1")));
         QQuickItem* page = nullptr;
-        QTest::qWaitFor(
+        const bool shown = QTest::qWaitFor(
             [&] {
                 page = findItem(m_shell, QStringLiteral("contactsPage"));
                 return page && page->isVisible();
             },
             kWait);
-        return page;
+        return shown ? page : nullptr;
     }
 
     // The page of that name shown in the detail pane, or null.
