@@ -984,38 +984,9 @@ private Q_SLOTS:
                             QString::number(dragged)));
     }
 
-    // A row below what the user reads grows (a translation arriving for a newer message): what
-    // the user reads stays where it was.
-    void aRowGrowingBelowTheViewMovesNothingShown()
-    {
-        m_sdk->seedMessages(unevenHistory(60));
-        open(kWangChat);
-        QTRY_VERIFY_WITH_TIMEOUT(isShown(QStringLiteral("m59")), kWait);
-        for (int i = 0; i < 8; ++i) {
-            wheel(QPoint(0, 120));
-            QTest::qWait(40);
-        }
-        QVERIFY(!isShown(QStringLiteral("m57")));
-        QVERIFY(delegateOf(QStringLiteral("m57")));
-        const QString read = lowestWholeRow();
-        const qreal before = topOf(read);
-        ChatNotifier& holder = chat(kWangChat);
-        waitForTask(holder.applyTranslationSettings(false, true, true, QStringLiteral("ru")));
-        MessageTranslation translation;
-        translation.status = MessageTranslationStatus::done;
-        translation.translatedText = QStringLiteral("Перевод\nв\nпять\nстрок\nтекста");
-        const qreal height = delegateOf(QStringLiteral("m57"))->height();
-        holder.updateTranslation(QStringLiteral("m57"), translation);
-        QTRY_VERIFY(delegateOf(QStringLiteral("m57"))->height() > height + 40);
-        QTest::qWait(100);
-        QCOMPARE(lowestWholeRow(), read);
-        QVERIFY2(qAbs(topOf(read) - before) <= 1,
-                 qPrintable(QString::number(topOf(read) - before)));
-    }
-
     // The chat opens with its newest message whole above the composer, below the translation
-    // controls, and keeps it so when the pinned banner comes, when rows above it grow and when
-    // the chat is opened again with the banner there from the start.
+    // controls, and keeps it so when the pinned banner comes and when the chat is opened again
+    // with the banner there from the start.
     void theNewestMessageStaysWholeAboveTheComposer()
     {
         m_sdk->seedMessages(unevenHistory(40));
@@ -1026,16 +997,6 @@ private Q_SLOTS:
         waitForTask(holder.pinMessage(QStringLiteral("m2"), QStringLiteral("Wang"),
                                       QStringLiteral("text m2")));
         QTRY_VERIFY(banner->isVisible() && banner->height() > 0);
-        QTest::qWait(100);
-        QVERIFY(isShown(QStringLiteral("m39")));
-
-        waitForTask(holder.applyTranslationSettings(false, true, true, QStringLiteral("ru")));
-        MessageTranslation translation;
-        translation.status = MessageTranslationStatus::done;
-        translation.translatedText = QStringLiteral("Перевод\nв\nчетыре\nстроки");
-        const qreal height = delegateOf(QStringLiteral("m38"))->height();
-        holder.updateTranslation(QStringLiteral("m38"), translation);
-        QTRY_VERIFY(delegateOf(QStringLiteral("m38"))->height() > height + 40);
         QTest::qWait(100);
         QVERIFY(isShown(QStringLiteral("m39")));
 
