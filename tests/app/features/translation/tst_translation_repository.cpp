@@ -343,7 +343,7 @@ private Q_SLOTS:
     }
 
     // A sender's result that is not ready yet is a state its caller waits out, not an error:
-    // neither the stream's error event nor the refused request says "error" in the log.
+    // neither the stream's error event nor the refused request is logged as an error.
     void aPendingSenderResultIsLoggedAsNoError()
     {
         CapturedLog& log = CapturedLog::install();
@@ -354,7 +354,9 @@ private Q_SLOTS:
         fault({{"status", 409}, {"code", "TRANSLATION_PENDING"}, {"message", "wait"}});
         QCOMPARE(stream(request("Hello")).described,
                  QStringList{"error:errorTranslationResultPending:TRANSLATION_PENDING: wait"});
-        QVERIFY2(log.lines().isEmpty(), qPrintable(log.text()));
+        // (The API client's own warning about the refused request stays.)
+        QVERIFY2(!log.contains("API ERROR") && !log.contains("Translation stream HTTP error"),
+                 qPrintable(log.text()));
     }
 
     void brokenConnectionIsOneError()

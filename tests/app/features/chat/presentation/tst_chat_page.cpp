@@ -180,6 +180,7 @@ private:
         QQuickItem* view = list();
         const qreal top = view->property("originY").toReal() - 12;
         view->setProperty("contentY", top);
+        QMetaObject::invokeMethod(view, "userMoved");
         QMetaObject::invokeMethod(view, "report", Q_ARG(QVariant, true));
     }
 
@@ -997,8 +998,7 @@ private Q_SLOTS:
         waitForTask(holder.pinMessage(QStringLiteral("m2"), QStringLiteral("Wang"),
                                       QStringLiteral("text m2")));
         QTRY_VERIFY(banner->isVisible() && banner->height() > 0);
-        QTest::qWait(100);
-        QVERIFY(isShown(QStringLiteral("m39")));
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(QStringLiteral("m39")), kWait);
 
         // The translation controls stand over no message.
         const QQuickItem* bar = findItem(m_page, QStringLiteral("chatTranslationBar"));
