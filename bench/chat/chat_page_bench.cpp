@@ -13,6 +13,14 @@
 //                             swap (the frames are rendered on this thread)
 //   scroll_frame_cpu_p99_ms   99th percentile of those
 //   rows_created              row objects the list built while scrolling past the 1,000 rows
+//   wheel_reached_oldest      1 when wheel events sent to the window, one notch (120) per frame
+//                             as a mouse sends them, brought the oldest of the 1,000 rows into
+//                             view from the newest end, else 0
+//   wheel_steps               the notches that took
+//   wheel_snapbacks           notches after which what the user reads had moved back toward the
+//                             newest end (a row on screen lower than before; must be 0)
+//   wheel_frame_p99_ms        99th percentile of the time from a notch to the swap of the frame
+//                             that shows it (the target is at most 16)
 //   incoming_row_median_us    median time from the IM SDK handing over a new message to its row
 //                             inserted into the open page's list, over 1,000 messages
 //   incoming_row_p99_us       99th percentile of those
@@ -40,9 +48,12 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -88,6 +99,38 @@ void printMs(const char* name, qint64 micros)
 {
     std::printf("%s %.2f\n", name, micros / 1000.0);
     std::fflush(stdout);
+}
+
+// The lowest message row wholly inside the list's viewport: its key and its top in the list.
+std::pair<QString, qreal> lowestWholeRow(QQuickItem* view)
+{
+    auto* content = view->property("contentItem").value<QQuickItem*>();
+    std::pair<QString, qreal> found{QString(), 0};
+    qreal lowest = -1;
+    for (QQuickItem* row : content->childItems()) {
+        const QString key = row->property("messageKey").toString();
+        if (key.isEmpty() || !row->isVisible()) {
+            continue;
+        }
+        const QRectF box = row->mapRectToItem(view, QRectF(0, 0, row->width(), row->height()));
+        if (box.top() >= 0 && box.bottom() <= view->height() && box.bottom() > lowest) {
+            lowest = box.bottom();
+            found = {key, box.top()};
+        }
+    }
+    return found;
+}
+
+// Where the row of `key` starts in the list's viewport, if it is built.
+std::optional<qreal> topOf(QQuickItem* view, const QString& key)
+{
+    auto* content = view->property("contentItem").value<QQuickItem*>();
+    for (QQuickItem* row : content->childItems()) {
+        if (row->property("messageKey").toString() == key) {
+            return row->mapToItem(view, QPointF(0, 0)).y();
+        }
+    }
+    return std::nullopt;
 }
 
 int fail(const char* why)
@@ -191,6 +234,47 @@ int main(int argc, char** argv)
     const QList<qint64>& frameMicros = *times;
     const qint64 rss = page_bench::residentKb();
 
+    // From the newest end again, up to the oldest of the 1,000 rows by the wheel, a notch a
+    // frame, as a mouse scrolls.
+    QMetaObject::invokeMethod(view, "scrollToLatest");
+    QTest::qWait(300);
+    const QString oldestKey = QStringLiteral("m%1").arg(kHistory - kLoaded);
+    const QPointF wheelAt = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+    const auto oldestShown = [&] {
+        const std::optional<qreal> top = topOf(view, oldestKey);
+        return top && *top >= 0;
+    };
+    int wheelSteps = 0;
+    int snapbacks = 0;
+    std::pair<QString, qreal> watched;
+    const std::optional<QList<qint64>> wheelTimes = page_bench::frameTimes(
+        window,
+        [&] {
+            // What the last notch did, once its frame and what followed it have run.
+            if (!watched.first.isEmpty()) {
+                const std::optional<qreal> top = topOf(view, watched.first);
+                if (top && *top < watched.second - 0.5) {
+                    ++snapbacks;
+                }
+            }
+            if (oldestShown() || wheelSteps >= 5 * kLoaded) {
+                return false;
+            }
+            watched = lowestWholeRow(view);
+            QWheelEvent notch(wheelAt, window.mapToGlobal(wheelAt), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&window, &notch);
+            // A frame also when the notch moved nothing, so that the next one comes.
+            window.update();
+            ++wheelSteps;
+            return true;
+        },
+        [] {}, kScrollTimeoutMs);
+    if (!wheelTimes || wheelTimes->isEmpty()) {
+        return fail("the wheel did not end");
+    }
+    const bool wheelReachedOldest = oldestShown();
+
     // Back at the newest end, 1,000 messages arrive one after another.
     QMetaObject::invokeMethod(view, "scrollToLatest");
     QTest::qWait(300);
@@ -283,6 +367,10 @@ int main(int argc, char** argv)
     printMs("scroll_frame_cpu_median_ms", percentile(frameCpuMicros, 50));
     printMs("scroll_frame_cpu_p99_ms", percentile(frameCpuMicros, 99));
     print("rows_created", rowViews.created());
+    print("wheel_reached_oldest", wheelReachedOldest ? 1 : 0);
+    print("wheel_steps", wheelSteps);
+    print("wheel_snapbacks", snapbacks);
+    printMs("wheel_frame_p99_ms", percentile(*wheelTimes, 99));
     print("incoming_row_median_us", percentile(incomingMicros, 50));
     print("incoming_row_p99_us", percentile(incomingMicros, 99));
     print("incoming_row_inserts", inserts);

@@ -314,7 +314,12 @@ QCoro::Task<void> ChatMessageTranslator::request(Job job, int pendingAttempt)
     try {
         outcome = co_await runStream(job);
     } catch (const TranslationException& error) {
-        AppLogger::e(u"Chat translate exception: " + error.messageKey());
+        // A sender's result that is not ready yet is asked again below, not a failure.
+        if (error.messageKey() == kPending) {
+            AppLogger::i(u"Chat translate exception: " + error.messageKey());
+        } else {
+            AppLogger::e(u"Chat translate exception: " + error.messageKey());
+        }
         if (self && alive()) {
             if (error.messageKey() == kPending) {
                 outcome = {true, QStringLiteral("TranslationException")};

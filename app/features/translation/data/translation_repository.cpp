@@ -246,11 +246,17 @@ TranslationRepository::translateMessageStream(TranslationStreamRequest request)
     try {
         source = co_await m_api.postSse(path, body, accessToken, request.cancellation);
     } catch (const ApiException& error) {
-        AppLogger::e(u"Translation stream HTTP error\n  code: " + error.code() + u"\n  message: " +
-                     api_log_masking::cutForLog(error.message()) + u"\n  status: " +
-                     QString::number(error.statusCode()));
-        openFailure = TranslationStreamError{mapApiError(error.code()),
-                                             error.code() + u": " + error.message()};
+        const QString key = mapApiError(error.code());
+        const QString logged = u"Translation stream HTTP error\n  code: " + error.code() +
+                               u"\n  message: " + api_log_masking::cutForLog(error.message()) +
+                               u"\n  status: " + QString::number(error.statusCode());
+        // A sender's result that is not ready yet is waited out by the caller, not a failure.
+        if (key == u"errorTranslationResultPending") {
+            AppLogger::i(logged);
+        } else {
+            AppLogger::e(logged);
+        }
+        openFailure = TranslationStreamError{key, error.code() + u": " + error.message()};
     } catch (const std::exception& error) {
         if (cancelled()) {
             AppLogger::d(u"Translation stream cancelled before its answer: " + scope);

@@ -21,6 +21,14 @@ void TranslationFlowLogger::streamDone(const TranslationFlowDone& done)
 void TranslationFlowLogger::streamError(const QString& detail, const QString& errorKey,
                                         const QString& messageKey, const QString& scope)
 {
+    // A sender's result that is not ready yet is a state the caller waits out and asks again,
+    // not a failure: only the last of those answers is one, and the caller says so.
+    if (errorKey == u"errorTranslationResultPending") {
+        if (AppLogger::isEnabled(LogLevel::info)) {
+            AppLogger::i(TranslationFlowBlocks::streamError(detail, errorKey, messageKey, scope));
+        }
+        return;
+    }
     AppLogger::e(TranslationFlowBlocks::streamError(detail, errorKey, messageKey, scope));
 }
 

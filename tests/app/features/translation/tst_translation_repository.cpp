@@ -342,6 +342,23 @@ private Q_SLOTS:
         QVERIFY(CapturedLog::install().contains("┏━━ Translation · API ERROR [msg-42] ━━━"));
     }
 
+    // A sender's result that is not ready yet is a state its caller waits out, not an error:
+    // neither the stream's error event nor the refused request is logged as an error.
+    void aPendingSenderResultIsLoggedAsNoError()
+    {
+        CapturedLog& log = CapturedLog::install();
+        log.clear();
+        script({{"end", "error"}, {"error_message", "sender result pending"}});
+        QCOMPARE(stream(request("Hello")).described,
+                 QStringList{"error:errorTranslationResultPending:sender result pending"});
+        fault({{"status", 409}, {"code", "TRANSLATION_PENDING"}, {"message", "wait"}});
+        QCOMPARE(stream(request("Hello")).described,
+                 QStringList{"error:errorTranslationResultPending:TRANSLATION_PENDING: wait"});
+        // (The API client's own warning about the refused request stays.)
+        QVERIFY2(!log.contains("API ERROR") && !log.contains("Translation stream HTTP error"),
+                 qPrintable(log.text()));
+    }
+
     void brokenConnectionIsOneError()
     {
         script({{"end", "abort"}, {"deltas", QJsonArray{"a", "b"}}, {"deltas_before_end", 1}});

@@ -89,8 +89,10 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             pageState: chatState
+            listTopInset: 12 + translationBar.height + 6
 
             ChatTranslationBar {
+                id: translationBar
                 objectName: "chatTranslationBar"
                 x: 12
                 y: 12

@@ -80,6 +80,13 @@ ChatPageState::~ChatPageState()
         m_activeChat->clearActive(m_target);
     }
     if (ChatNotifier* chat = m_chat) {
+        // The highlight's time belongs to the page that brought it into view: one that goes
+        // before the time is up takes the highlight with it, so that the chat opens at its
+        // newest end next time rather than at this jump.
+        if (m_highlightTimer.isActive() &&
+            chat->state().highlightMessageId == m_highlightTimerKey) {
+            chat->clearHighlightMessage();
+        }
         [](QPointer<ChatNotifier> holder) -> QCoro::Task<void> {
             try {
                 co_await holder->markConversationRead();

@@ -17,9 +17,14 @@ Item {
     anchors.fill: parent
     z: -1
 
+    // Set by the glow and the border themselves while any of them shows, so that whether they
+    // are made does not depend on what was made.
+    property bool glowShows: false
+    property bool borderShows: false
+
     Loader {
         anchors.fill: parent
-        active: frame.shown || (item && item.opacity > 0)
+        active: frame.shown || frame.glowShows
         sourceComponent: SoftShadow {
             radius: frame.radius
             blur: 10
@@ -28,6 +33,7 @@ Item {
                            AppTheme.messageHighlight.b, 0.25)
             opacity: 0
             Component.onCompleted: opacity = Qt.binding(() => frame.shown ? 1 : 0)
+            onOpacityChanged: frame.glowShows = opacity > 0
             Behavior on opacity {
                 NumberAnimation {
                     duration: 220
@@ -39,7 +45,7 @@ Item {
     Loader {
         anchors.fill: parent
         anchors.margins: -2
-        active: frame.shown || (item && item.opacity > 0)
+        active: frame.shown || frame.borderShows
         sourceComponent: RoundedImage {
             objectName: "highlightBorder"
             radius: frame.radius + 2
@@ -49,6 +55,7 @@ Item {
             borderColor: AppTheme.messageHighlight
             opacity: 0
             Component.onCompleted: opacity = Qt.binding(() => frame.shown ? 1 : 0)
+            onOpacityChanged: frame.borderShows = opacity > 0
             Behavior on opacity {
                 NumberAnimation {
                     duration: 220

@@ -7,13 +7,29 @@ import Varmesh.Widgets
 
 // The message area: a spinner while the first messages load, the load error with Retry, the
 // empty hint, or the message list with the new-messages banner along its bottom. A tap on empty
-// space takes the keyboard focus away from whatever holds it, without stopping the tap.
+// space takes the keyboard focus away from whatever holds it, without stopping the tap; Page Up
+// and Page Down then move the list, also while a message's text holds the focus.
 Item {
     id: area
 
     required property ChatPageState pageState
 
     readonly property alias list: messageList
+    // Room above the list for the controls that stand over the area's top, so that they never
+    // cover a message.
+    property real listTopInset: 0
+
+    Keys.onPressed: event => {
+        if (!messageList.visible)
+            return
+        if (event.key === Qt.Key_PageUp) {
+            messageList.moveBy(messageList.pageStep())
+            event.accepted = true
+        } else if (event.key === Qt.Key_PageDown) {
+            messageList.moveBy(-messageList.pageStep())
+            event.accepted = true
+        }
+    }
 
     TapHandler {
         gesturePolicy: TapHandler.DragThreshold
@@ -59,6 +75,7 @@ Item {
         id: messageList
         objectName: "messageList"
         anchors.fill: parent
+        anchors.topMargin: area.listTopInset
         visible: area.pageState.body === ChatPageState.List
         pageState: area.pageState
     }

@@ -10,9 +10,11 @@ import Varmesh.Theme
 // state asks this view to show the newest end and to bring a highlighted row into view.
 //
 // Rows above or below the viewport that change height (an image measured, a translation
-// arriving) would push what the user reads: a visible row is kept as the anchor, and after a
-// change of the content's height the view is moved back by the drift, unless the user is at
-// the newest end or moving the list.
+// arriving) would push what the user reads: a visible row is kept as the anchor, remembered at
+// every move the user makes (wheel, touchpad, scroll bar, keys) and after every jump, and after a
+// change of the content's height the view is moved back by the drift. A view at the newest end
+// stays there instead, also when the view itself changes height (a banner above it, the
+// composer below it).
 ListView {
     id: list
 
@@ -23,6 +25,8 @@ ListView {
 
     property string anchorKey: ""
     property real anchorOffset: 0
+    // The view shows the newest end and keeps showing it while rows and the view change size.
+    property bool followNewest: true
     property int jumpRow: -1
     property int jumpReassertions: 0
 
@@ -39,30 +43,36 @@ ListView {
     interactive: false
 
     ScrollBar.vertical: ScrollBar {
+        id: scrollBar
+        objectName: "messageScrollBar"
         policy: ScrollBar.AsNeeded
     }
 
     WheelHandler {
         onWheel: event => {
-            const delta = event.pixelDelta.y !== 0 ? event.pixelDelta.y
-                                                   : event.angleDelta.y / 120 * 72
-            const top = list.originY - list.topMargin
-            const bottom = list.originY + list.contentHeight + list.bottomMargin - list.height
-            jumpAnimation.stop()
-            list.contentY = Math.max(top, Math.min(bottom, list.contentY - delta))
-            wheelRest.restart()
+            list.moveBy(event.pixelDelta.y !== 0 ? event.pixelDelta.y
+                                                 : event.angleDelta.y / 120 * 72)
         }
     }
 
-    // The wheel moves the list without a movement of its own: it has come to rest when the wheel
-    // has been still for a moment.
-    Timer {
-        id: wheelRest
-        interval: 150
-        onTriggered: {
-            list.rememberAnchor()
-            list.report(true)
-        }
+    // Moves the content by `delta` pixels toward the older end (negative: toward the newest), as
+    // the user asked with the wheel or a key, within the ends of the list.
+    function moveBy(delta) {
+        const top = originY - topMargin
+        const bottom = originY + contentHeight + bottomMargin - height
+        jumpAnimation.stop()
+        reassert.stop()
+        contentY = Math.max(top, Math.min(bottom, contentY - delta))
+        userMoved()
+    }
+
+    function pageStep() {
+        return Math.max(40, height - 40)
+    }
+
+    function userMoved() {
+        rememberAnchor()
+        followNewest = offsetFromNewest() <= 1 || maxOffset() <= 0
     }
 
     // How far the view is from the newest end.
@@ -108,8 +118,7 @@ ListView {
     }
 
     function restoreAnchor() {
-        if (anchorKey.length === 0 || moving || jumpAnimation.running
-                || offsetFromNewest() <= 120)
+        if (anchorKey.length === 0 || moving || jumpAnimation.running)
             return
         const row = pageState.rows.rowOfMessage(anchorKey)
         const item = row >= 0 ? itemAtIndex(row) : null
@@ -121,11 +130,29 @@ ListView {
             contentY += drift
     }
 
-    function scrollToLatest() {
-        if (count > 0) {
-            jumpAnimation.stop()
+    function showNewest() {
+        if (count > 0)
             positionViewAtIndex(0, ListView.End)
+    }
+
+    // After rows or the view changed size: the newest end stays in view, else the anchor stays
+    // where the user left it.
+    function keepPlace() {
+        if (jumpAnimation.running || reassert.running)
+            return
+        if (followNewest) {
+            if (offsetFromNewest() > 0.5)
+                showNewest()
+        } else {
+            restoreAnchor()
         }
+    }
+
+    function scrollToLatest() {
+        jumpAnimation.stop()
+        reassert.stop()
+        showNewest()
+        followNewest = true
         rememberAnchor()
         report(true)
     }
@@ -140,6 +167,7 @@ ListView {
         contentY = from
         jumpRow = row
         jumpReassertions = 0
+        followNewest = false
         jumpAnimation.from = from
         jumpAnimation.to = to
         jumpAnimation.restart()
@@ -164,7 +192,7 @@ ListView {
             if (list.moving || list.jumpRow < 0 || list.jumpRow >= list.count
                     || list.jumpReassertions >= 4) {
                 stop()
-                list.rememberAnchor()
+                list.userMoved()
                 list.report(true)
                 return
             }
@@ -183,13 +211,24 @@ ListView {
         }
     }
 
-    onContentYChanged: report(false)
+    onContentYChanged: {
+        if (scrollBar.pressed)
+            userMoved()
+        report(false)
+    }
     onMovementEnded: {
-        rememberAnchor()
+        userMoved()
         report(true)
     }
-    onContentHeightChanged: Qt.callLater(restoreAnchor)
-    onHeightChanged: Qt.callLater(report, true)
+    onContentHeightChanged: Qt.callLater(keepPlace)
+    onHeightChanged: {
+        Qt.callLater(keepPlace)
+        Qt.callLater(report, true)
+    }
+    onVisibleChanged: {
+        if (visible)
+            Qt.callLater(keepPlace)
+    }
 
     delegate: DelegateChooser {
         role: "kind"

@@ -38,15 +38,22 @@ Column {
         z: -1
 
         Loader {
+            id: tint
+
             readonly property bool tinted: row.menuOpen && !row.selectMode
-            active: tinted || (item && item.color.a > 0)
+            // Set by the tint itself while any of it shows, so that whether it is made does not
+            // depend on what was made.
+            property bool shows: false
+
+            active: tinted || shows
             sourceComponent: Rectangle {
                 width: row.width + row.selectionInset
                 x: -row.selectionInset
                 height: row.height
                 color: Qt.rgba(0, 0, 0, 0)
                 Component.onCompleted: color = Qt.binding(() => Qt.rgba(0, 0, 0,
-                                                                        parent.tinted ? 0.06 : 0))
+                                                                        tint.tinted ? 0.06 : 0))
+                onColorChanged: tint.shows = color.a > 0
                 Behavior on color { ColorAnimation { duration: 120 } }
             }
         }

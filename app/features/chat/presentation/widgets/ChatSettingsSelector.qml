@@ -52,7 +52,9 @@ ColumnLayout {
             color: AppTheme.secondaryText
         }
 
+        // Keeps the press, so that nothing under the sheet is tapped too.
         TapHandler {
+            gesturePolicy: TapHandler.ReleaseWithinBounds
             cursorShape: Qt.PointingHandCursor
             onTapped: selector.tapped()
         }

@@ -68,6 +68,13 @@ Popup {
             color: parent.color
         }
 
+        // The sheet keeps every press that none of its controls takes: nothing of the chat
+        // under it is tapped through it.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+        }
+
         DragHandler {
             target: null
             xAxis.enabled: false
