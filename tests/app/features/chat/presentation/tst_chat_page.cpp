@@ -665,7 +665,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(router().location() != u"/chat-forward", kWait);
         QTRY_VERIFY(!selection()->active());
         for (const QString& id : {kWangId, kEmilyId}) {
-            for (const QString& key : {"a", "b", "c"}) {
+            for (const char* key : {"a", "b", "c"}) {
                 QCOMPARE(forwardedCopies(id, QStringLiteral("text ") + key), 1);
             }
         }
@@ -718,7 +718,7 @@ private Q_SLOTS:
         clickItem(confirm);
         QTRY_VERIFY_WITH_TIMEOUT(router().location() != u"/chat-forward", kWait);
         QTRY_VERIFY(!selection()->active());
-        for (const QString& key : {"a", "b", "c"}) {
+        for (const char* key : {"a", "b", "c"}) {
             QCOMPARE(forwardedCopies(kWangId, QStringLiteral("text ") + key), 1);
         }
     }
