@@ -551,7 +551,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(router().location() != u"/chat-forward", kWait);
         QTRY_VERIFY(!selection()->active());
         for (const QString& id : {kWangId, kEmilyId}) {
-            for (const QString& key : {"a", "b", "c"}) {
+            for (const QString key : {"a", "b", "c"}) {
                 QCOMPARE(forwardedCopies(id, QStringLiteral("text ") + key), 1);
             }
         }
@@ -604,7 +604,7 @@ private Q_SLOTS:
         clickItem(confirm);
         QTRY_VERIFY_WITH_TIMEOUT(router().location() != u"/chat-forward", kWait);
         QTRY_VERIFY(!selection()->active());
-        for (const QString& key : {"a", "b", "c"}) {
+        for (const QString key : {"a", "b", "c"}) {
             QCOMPARE(forwardedCopies(kWangId, QStringLiteral("text ") + key), 1);
         }
     }
