@@ -29,6 +29,7 @@
 #include "im/group_records.h"
 #include "localserver/im/im_admin.h"
 #include "localserver/im/im_area.h"
+#include "localserver/im/im_service.h"
 #include "localserver/testing/test_client.h"
 #include "localserver/testing/test_server.h"
 #include "shared/widgets/app_toast.h"
