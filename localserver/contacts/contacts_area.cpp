@@ -76,9 +76,4 @@ void ContactsArea::seed()
     }
 }
 
-void ContactsArea::resetState()
-{
-    m_profiles.resetState();
-}
-
 } // namespace localserver

@@ -1,7 +1,6 @@
 #include "localserver/http/http_writer.h"
 
 #include "localserver/http/api_response.h"
-#include "localserver/http/streamed_body.h"
 
 #include <QHash>
 #include <QTcpSocket>
@@ -53,8 +52,7 @@ void HttpWriter::writeResponse(QTcpSocket& socket, const ApiResponse& response,
 {
     Headers headers{
         {"Content-Type", response.contentType},
-        {"Content-Length",
-         QByteArray::number(response.bodyStream ? response.bodyStreamBytes : response.body.size())},
+        {"Content-Length", QByteArray::number(response.body.size())},
         {"X-Request-ID", requestId},
     };
     if (response.isJson())
@@ -63,10 +61,6 @@ void HttpWriter::writeResponse(QTcpSocket& socket, const ApiResponse& response,
     if (closeAfter)
         headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
     writeHead(socket, response.status, headers);
-    if (response.bodyStream) {
-        StreamedBody::start(socket, response.bodyStream, response.bodyStreamBytes, closeAfter);
-        return;
-    }
     socket.write(response.body);
     socket.flush();
     if (closeAfter)

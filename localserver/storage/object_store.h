@@ -3,10 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include <memory>
 #include <optional>
-
-class QFile;
 
 namespace localserver {
 
@@ -23,8 +20,7 @@ public:
         QString contentType;
         qint64 sizeBytes = 0;
         QString checksum;
-        // Opened for reading; served piece by piece, never read whole.
-        std::shared_ptr<QFile> file;
+        QByteArray bytes;
     };
 
     ObjectStore(Database& database, ServerClock& clock, QString directory);
