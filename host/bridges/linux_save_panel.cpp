@@ -1,10 +1,11 @@
 #include "bridges/linux_save_panel.h"
 
-#include "bridges/file_dialog_answer.h"
 #include "core/platform/plugin_registry.h"
 
+#include <QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 #include <QStandardPaths>
 
 QCoro::Task<std::optional<QString>> LinuxSavePanel::chooseSavePath(QString title,
@@ -14,14 +15,17 @@ QCoro::Task<std::optional<QString>> LinuxSavePanel::chooseSavePath(QString title
     if (folder.isEmpty()) {
         folder = QDir::homePath();
     }
-    auto* dialog = new QFileDialog(nullptr, title, QDir(folder).filePath(suggestedName));
+    // Opened without a nested event loop, so the program goes on while the panel is up.
+    QPointer dialog = new QFileDialog(nullptr, title, QDir(folder).filePath(suggestedName));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    const QStringList chosen = co_await acceptedFilesOf(dialog);
-    if (chosen.isEmpty()) {
+    dialog->open();
+    const std::optional<int> result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog || !result || *result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         co_return std::nullopt;
     }
-    co_return chosen.constFirst();
+    co_return dialog->selectedFiles().constFirst();
 }
 
 void registerSavePanelBridge(PluginRegistrar& registrar)

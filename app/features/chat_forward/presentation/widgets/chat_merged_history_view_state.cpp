@@ -4,7 +4,6 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/logger/app_logger.h"
-#include "core/storage/session_files_directory.h"
 #include "features/chat/data/chat_message_repository.h"
 #include "features/chat/data/file_upload_repository.h"
 #include "features/chat/models/copied_chat_file.h"
@@ -31,6 +30,7 @@
 #include "shared/widgets/dialog_presenter.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QQuickWindow>
 
@@ -471,9 +471,8 @@ QCoro::Task<void> ChatMergedHistoryViewState::downloadAndOpen(ChatFileMessagePay
         if (!self) {
             co_return;
         }
-        const QString directory = m_container->read(sessionFilesDirectoryProvider).path();
-        QCoro::Task<QString> download =
-            m_container->read(fileUploadRepositoryProvider).downloadToCache(directory, ticket);
+        QCoro::Task<QString> download = m_container->read(fileUploadRepositoryProvider)
+                                            .downloadToCache(QDir::tempPath(), ticket);
         const QString path = co_await std::move(download);
         if (!self) {
             co_return;
