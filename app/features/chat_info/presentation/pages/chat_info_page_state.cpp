@@ -2,13 +2,14 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/logger/app_logger.h"
+#include "core/router/app_router.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/data/work_group_repository.h"
+#include "features/chat/models/chat_history_search_args.h"
 #include "features/chat/models/work_group_exception.h"
 #include "features/chat/presentation/chat_side_pages.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/chat/providers/group_members_notifier.h"
-#include "features/chat_history/presentation/chat_history_pages.h"
 #include "features/chat_info/presentation/chat_info_pages.h"
 #include "features/chat_info/presentation/models/member_cell_model.h"
 #include "features/contacts/data/contacts_repository.h"
@@ -543,21 +544,25 @@ void ChatInfoPageState::openSearch()
     if (!m_container || !hasTarget()) {
         return;
     }
+    ChatHistorySearchArgs args;
+    args.target = target();
+    args.category = ChatHistorySearchCategory::search;
     ProviderContainer* container = m_container;
     const ChatTarget chat = target();
-    // The search sits in the pane beside the conversation list, like the page that opens it; a
-    // message chosen there is shown in the chat at the pane's root.
-    container->read(desktopDetailPaneProvider)
-        .push(chat_history_pages::searchPanePage(chat), [container, chat](const QVariant& result) {
-            if (!result.isValid()) {
-                return;
-            }
-            container->read(desktopDetailPaneProvider).popToRoot();
-            const QString id = result.toString().trimmed();
-            if (!id.isEmpty()) {
-                container->read(chatProvider(chat)).jumpToMessage(id);
-            }
-        });
+    // The history search runs as a route; the message chosen there is shown in the chat below
+    // this page.
+    container->read(appRouterProvider)
+        .push(QStringLiteral("/chat-search"), QVariant::fromValue(args),
+              [container, chat](const QVariant& result) {
+                  if (!result.isValid()) {
+                      return;
+                  }
+                  container->read(desktopDetailPaneProvider).popToRoot();
+                  const QString id = result.toString().trimmed();
+                  if (!id.isEmpty()) {
+                      container->read(chatProvider(chat)).jumpToMessage(id);
+                  }
+              });
 }
 
 void ChatInfoPageState::openReport()

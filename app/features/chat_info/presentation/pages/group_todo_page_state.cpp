@@ -104,14 +104,9 @@ void GroupTodoPageState::remove(const QString& todoId)
     removeTask(todoId, false);
 }
 
-bool GroupTodoPageState::swipeAway(const QString& todoId)
+void GroupTodoPageState::swipeAway(const QString& todoId)
 {
-    if (!m_container || !hasTarget() ||
-        m_container->read(groupTodoProvider(conversationId())).state().isMutating) {
-        return false;
-    }
     removeTask(todoId, true);
-    return true;
 }
 
 QCoro::Task<void> GroupTodoPageState::completeTask(QString todoId)
