@@ -39,9 +39,11 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -182,6 +184,7 @@ private:
         QQuickItem* view = list();
         const qreal top = view->property("originY").toReal() - 12;
         view->setProperty("contentY", top);
+        QMetaObject::invokeMethod(view, "userMoved");
         QMetaObject::invokeMethod(view, "report", Q_ARG(QVariant, true));
     }
 
@@ -213,6 +216,87 @@ private:
         }
         const QRectF box = row->mapRectToItem(list(), QRectF(0, 0, row->width(), row->height()));
         return box.top() >= 0 && box.bottom() <= list()->height();
+    }
+
+    // Texts of one to nine lines, so that rows are built with heights other than the list's
+    // estimate.
+    QList<im::MessageRecord> unevenHistory(int count)
+    {
+        QList<im::MessageRecord> history;
+        for (int i = 0; i < count; ++i) {
+            im::MessageRecord message =
+                text(QStringLiteral("m%1").arg(i), now() - 5000 + i, i % 4 == 0);
+            QStringList lines;
+            for (int line = 0; line <= (i * 7) % 9; ++line) {
+                lines.append(QStringLiteral("Строка %1 сообщения %2").arg(line).arg(i));
+            }
+            message.setElement(im::TextElem{lines.join(u'\n')});
+            history.append(message);
+        }
+        return history;
+    }
+
+    // One step of the wheel over the middle of the list: a mouse's notch (angle) or a touchpad's
+    // pixels.
+    void wheel(QPoint angle, QPoint pixels = {})
+    {
+        QQuickWindow* window = m_page->window();
+        const QPointF at = list()->mapToScene(QPointF(list()->width() / 2, list()->height() / 2));
+        QWheelEvent event(at, window->mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier,
+                          pixels.isNull() ? Qt::NoScrollPhase : Qt::ScrollUpdate, false);
+        QCoreApplication::sendEvent(window, &event);
+    }
+
+    // The lowest message row wholly inside the viewport, or an empty key.
+    QString lowestWholeRow()
+    {
+        auto* content = list()->property("contentItem").value<QQuickItem*>();
+        QString key;
+        qreal lowest = -1;
+        for (QQuickItem* child : content->childItems()) {
+            const QString childKey = child->property("messageKey").toString();
+            if (childKey.isEmpty() || !child->isVisible()) {
+                continue;
+            }
+            const QRectF box =
+                child->mapRectToItem(list(), QRectF(0, 0, child->width(), child->height()));
+            if (box.top() >= 0 && box.bottom() <= list()->height() && box.bottom() > lowest) {
+                lowest = box.bottom();
+                key = childKey;
+            }
+        }
+        return key;
+    }
+
+    // Where the message's row starts, in the list's viewport.
+    qreal topOf(const QString& key)
+    {
+        QQuickItem* row = delegateOf(key);
+        return row ? row->mapToItem(list(), QPointF(0, 0)).y() : qQNaN();
+    }
+
+    // How far each step moved what the user reads (positive: toward older messages), measured on
+    // the row that was lowest on screen before the step, once the frames after it have run.
+    QList<qreal> stepsSeen(int steps, const std::function<void()>& step)
+    {
+        QList<qreal> moved;
+        for (int i = 0; i < steps; ++i) {
+            const QString key = lowestWholeRow();
+            const qreal before = topOf(key);
+            step();
+            QTest::qWait(40);
+            moved.append(topOf(key) - before);
+        }
+        return moved;
+    }
+
+    static QString described(const QList<qreal>& values)
+    {
+        QStringList texts;
+        for (qreal value : values) {
+            texts.append(QString::number(value, 'f', 1));
+        }
+        return texts.join(u' ');
     }
 
     QString currentToastText()
@@ -425,6 +509,36 @@ private Q_SLOTS:
         QTRY_COMPARE(currentToastText(), QStringLiteral("Сообщение закреплено"));
     }
 
+    // My Favorites, open in the pane before, takes in what the chat's menu stores.
+    void aFavoriteFromTheMenuShowsInMyFavorites()
+    {
+        QQuickItem* favorites =
+            m_host->load(QUrl(QStringLiteral("qrc:/Varmesh/Favorites/FavoritesPage.qml")),
+                         {{QStringLiteral("embedded"), true}});
+        QVERIFY(favorites);
+        QVERIFY(m_host->show());
+        QObject* favoritesState = favorites->property("pageState").value<QObject*>();
+        QTRY_VERIFY_WITH_TIMEOUT(favoritesState->property("body").toInt() != 0, kWait);
+        const auto shownRows = [&] {
+            return findItems(favorites, QStringLiteral("favoriteRow")).size();
+        };
+        const qsizetype before = shownRows();
+
+        m_sdk->seedMessages({text("p", now() - 10)});
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("p") >= 0, kWait);
+        openMenuOf("p");
+        chooseEntry(QStringLiteral("bookmark"));
+        QTRY_COMPARE_WITH_TIMEOUT(currentToastText(), QStringLiteral("Добавлено в избранное"),
+                                  kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(shownRows(), before + 1, kWait);
+        QCOMPARE(findItem(findItems(favorites, QStringLiteral("favoriteRow")).first(),
+                          QStringLiteral("summaryText"))
+                     ->property("text")
+                     .toString(),
+                 QStringLiteral("text p"));
+    }
+
     void multiSelectKeepsOnlyTheFailedFavoritesSelected()
     {
         QList<im::MessageRecord> seeded;
@@ -611,6 +725,8 @@ private Q_SLOTS:
 
     void init()
     {
+        // A binding loop is a fault of the page, whichever test shows it.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop")));
         m_app = std::make_unique<FakeImQmlApp>(QSize(900, 700));
         QVERIFY2(m_app->isReady(), qPrintable(m_app->errorString()));
         m_sdk = &m_app->sdk;
@@ -1019,6 +1135,194 @@ private Q_SLOTS:
             QCOMPARE(currentToastText(), QStringLiteral("Ошибка загрузки. Попробуйте снова."));
             previous = AppToast::instance().currentView();
         }
+    }
+
+    // Rows of many heights are built while the user scrolls up: every step of the wheel, the
+    // touchpad, the keys and the scroll bar moves the list by what was asked, and none is pulled
+    // back when the new rows change the list's height.
+    void theWheelKeysAndScrollBarMoveTheListByWhatWasAsked()
+    {
+        m_sdk->seedMessages(unevenHistory(200));
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(QStringLiteral("m199")), kWait);
+
+        const QList<qreal> notches = stepsSeen(30, [this] { wheel(QPoint(0, 120)); });
+        for (qreal moved : notches) {
+            QVERIFY2(qAbs(moved - 72) <= 2, qPrintable(described(notches)));
+        }
+        const QList<qreal> touchpad = stepsSeen(10, [this] { wheel({}, QPoint(0, 25)); });
+        for (qreal moved : touchpad) {
+            QVERIFY2(qAbs(moved - 25) <= 2, qPrintable(described(touchpad)));
+        }
+        const QList<qreal> back = stepsSeen(5, [this] { wheel(QPoint(0, -120)); });
+        for (qreal moved : back) {
+            QVERIFY2(qAbs(moved + 72) <= 2, qPrintable(described(back)));
+        }
+
+        // Page Up and Page Down, once a tap on the space beside a received message took the
+        // keyboard focus for the message area.
+        QQuickWindow* window = m_page->window();
+        QString peerRow;
+        for (int tries = 0; tries < 3 && peerRow.isEmpty(); ++tries) {
+            const QString key = lowestWholeRow();
+            if (!delegateOf(key)->property("isSelf").toBool()) {
+                peerRow = key;
+            } else {
+                wheel(QPoint(0, 120));
+                QTest::qWait(40);
+            }
+        }
+        QVERIFY(!peerRow.isEmpty());
+        QQuickItem* row = delegateOf(peerRow);
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          row->mapToScene(QPointF(row->width() - 20, row->height() / 2)).toPoint());
+        const qreal page = list()->height() - 40;
+        const QList<qreal> pages =
+            stepsSeen(2, [window] { QTest::keyClick(window, Qt::Key_PageUp); });
+        for (qreal moved : pages) {
+            QVERIFY2(qAbs(moved - page) <= 2, qPrintable(described(pages)));
+        }
+        const QList<qreal> pagesBack =
+            stepsSeen(1, [window] { QTest::keyClick(window, Qt::Key_PageDown); });
+        QVERIFY2(qAbs(pagesBack.first() + page) <= 2, qPrintable(described(pagesBack)));
+
+        // A short drag of the scroll bar's handle toward the top: the list follows the handle and
+        // stays there while the rows it reached are built.
+        QQuickItem* bar = findItem(list(), QStringLiteral("messageScrollBar"));
+        QVERIFY(bar);
+        const qreal position = bar->property("position").toReal();
+        const qreal size = bar->property("size").toReal();
+        const QPoint grip =
+            bar->mapToScene(QPointF(bar->width() / 2, (position + size / 2) * bar->height()))
+                .toPoint();
+        const QString key = lowestWholeRow();
+        const qreal before = topOf(key);
+        QTest::mousePress(window, Qt::LeftButton, {}, grip);
+        for (int dy = 2; dy <= 12; dy += 2) {
+            QTest::mouseMove(window, grip - QPoint(0, dy));
+            QTest::qWait(20);
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, grip - QPoint(0, 12));
+        QTest::qWait(40);
+        const qreal dragged = topOf(key) - before;
+        QVERIFY2(dragged > 20, qPrintable(QString::number(dragged)));
+        QTest::qWait(400);
+        QVERIFY2(qAbs(topOf(key) - before - dragged) <= 1,
+                 qPrintable(QString::number(topOf(key) - before) + u" after " +
+                            QString::number(dragged)));
+    }
+
+    // The chat opens with its newest message whole above the composer, below the translation
+    // controls, and keeps it so when the pinned banner comes and when the chat is opened again
+    // with the banner there from the start.
+    void theNewestMessageStaysWholeAboveTheComposer()
+    {
+        m_sdk->seedMessages(unevenHistory(40));
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(QStringLiteral("m39")), kWait);
+        ChatNotifier& holder = chat(kWangChat);
+        QQuickItem* banner = findItem(m_page, QStringLiteral("pinnedBanner"));
+        waitForTask(holder.pinMessage(QStringLiteral("m2"), QStringLiteral("Wang"),
+                                      QStringLiteral("text m2")));
+        QTRY_VERIFY(banner->isVisible() && banner->height() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(QStringLiteral("m39")), kWait);
+
+        // The translation controls stand over no message.
+        const QQuickItem* bar = findItem(m_page, QStringLiteral("chatTranslationBar"));
+        const qreal barBottom = bar->mapToScene(QPointF(0, bar->height())).y();
+        QVERIFY(list()->mapToScene(QPointF(0, 0)).y() >= barBottom);
+
+        m_loader->setProperty("active", false);
+        QTRY_VERIFY(!m_page);
+        m_loader->setProperty("active", true);
+        m_page = m_loader->property("item").value<QQuickItem*>();
+        QVERIFY(m_page);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(m_page, QStringLiteral("pinnedBanner"))->isVisible(),
+                                 kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(QStringLiteral("m39")), kWait);
+        QTest::qWait(200);
+        QVERIFY(isShown(QStringLiteral("m39")));
+    }
+
+    // A page that goes within the highlight's time takes the highlight with it: the chat opens
+    // again at its newest end, not at the message jumped to.
+    void reopeningAfterAJumpOpensAtTheNewestEnd()
+    {
+        m_sdk->seedMessages(unevenHistory(40));
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(QStringLiteral("m39")), kWait);
+        ChatNotifier& holder = chat(kWangChat);
+        waitForTask(holder.pinMessage(QStringLiteral("m25"), QStringLiteral("Wang"),
+                                      QStringLiteral("text m25")));
+        QQuickItem* banner = findItem(m_page, QStringLiteral("pinnedBanner"));
+        QTRY_VERIFY(banner->isVisible());
+        clickItem(findItem(banner, "pinnedText"));
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(QStringLiteral("m25")), kWait);
+        QVERIFY(!isShown(QStringLiteral("m39")));
+
+        m_loader->setProperty("active", false);
+        QTRY_VERIFY(!m_page);
+        m_loader->setProperty("active", true);
+        m_page = m_loader->property("item").value<QQuickItem*>();
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(QStringLiteral("m39")), kWait);
+        QTest::qWait(700);
+        QVERIFY(isShown(QStringLiteral("m39")));
+        QVERIFY(!holder.state().highlightMessageId);
+        QVERIFY(
+            !rows()
+                 ->data(rows()->index(rows()->rowOfMessage("m25")), ChatRowModel::HighlightedRole)
+                 .toBool());
+    }
+
+    // The settings sheet keeps its clicks: a choice opens its picker and nothing of the chat
+    // under the sheet, and a click on the sheet's empty space reaches nothing either.
+    void theSettingsSheetKeepsItsClicks()
+    {
+        QList<im::MessageRecord> images;
+        for (int i = 0; i < 12; ++i) {
+            images.append(custom(QStringLiteral("i%1").arg(i), now() - 100 + i,
+                                 fileData(QStringLiteral("f%1").arg(i), QStringLiteral("p.png"),
+                                          QStringLiteral("image/png"))));
+        }
+        m_sdk->seedMessages(images);
+        open(kWangChat);
+        QTRY_VERIFY_WITH_TIMEOUT(isShown(QStringLiteral("i11")), kWait);
+        clickItem(findItem(m_page, QStringLiteral("translationFab")));
+        QQuickItem* windowRoot = m_host->window().contentItem();
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY((field = findItem(windowRoot, QStringLiteral("targetLanguageField"))));
+        QQuickItem* sheetTitle = findItem(windowRoot, QStringLiteral("translationSettingsTitle"));
+        // Until the sheet has come up.
+        QTest::qWait(400);
+
+        // A point of the field and of the title with an image of the chat under it.
+        const auto overAnImage = [&](QQuickItem* item) -> std::optional<QPoint> {
+            for (QQuickItem* image : findItems(m_page, QStringLiteral("imageBubble"))) {
+                const QRectF box =
+                    image->mapRectToScene(QRectF(0, 0, image->width(), image->height()));
+                const QRectF target =
+                    item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+                const QRectF both = box.intersected(target);
+                if (!both.isEmpty()) {
+                    return both.center().toPoint();
+                }
+            }
+            return std::nullopt;
+        };
+        const std::optional<QPoint> onField = overAnImage(field);
+        const std::optional<QPoint> onTitle = overAnImage(sheetTitle);
+        QVERIFY(onField && onTitle);
+        QSignalSpy menus(state(), &ChatPageState::messageMenuRequested);
+        QTest::mouseClick(&m_host->window(), Qt::LeftButton, {}, *onTitle);
+        QTest::qWait(300);
+        QVERIFY(!findItem(windowRoot, QStringLiteral("galleryCounter")));
+        QVERIFY(findItem(windowRoot, QStringLiteral("translationSettingsDone")));
+
+        QTest::mouseClick(&m_host->window(), Qt::LeftButton, {}, *onField);
+        QTRY_VERIFY(findItem(windowRoot, QStringLiteral("option_en")));
+        QTest::qWait(300);
+        QVERIFY(!findItem(windowRoot, QStringLiteral("galleryCounter")));
+        QCOMPARE(menus.size(), 0);
     }
 
     void jumpsBringTheirMessageBackAndClearOnlyTheirOwnHighlight()

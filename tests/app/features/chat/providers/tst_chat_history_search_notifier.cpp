@@ -348,12 +348,10 @@ private Q_SLOTS:
         for (const QString& text : textsOf(dates.state().messages)) {
             QVERIFY2(text.startsWith(QLatin1String("newer")), qPrintable(text));
         }
-        // After the service's page the walk starts from the newest message again: the first
-        // continuation finds what is shown, the next one goes on.
+        // The rest of the day comes in one continuation, down to its first message.
         waitForTask(dates.loadMore());
-        QCOMPARE(dates.state().messages.size(), 20);
-        waitForTask(dates.loadMore());
-        QCOMPARE(dates.state().messages.size(), 40);
+        QCOMPARE(dates.state().messages.size(), 150);
+        QVERIFY(!dates.state().hasMore);
     }
 
     void signingOutResetsTheSearches()
