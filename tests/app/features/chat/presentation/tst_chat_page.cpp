@@ -468,6 +468,22 @@ private:
             .total;
     }
 
+    // Opens the chat with messages "a", "b" and "c", lists two chats to forward to, and selects
+    // all three through the message menu and taps, as a user starts a forward.
+    void selectThreeToForward()
+    {
+        m_sdk->seedMessages(
+            {text("a", now() - 30), text("b", now() - 20), text("c", now() - 10, true)});
+        open(kWangChat);
+        listTwoChats();
+        QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("c") >= 0, kWait);
+        openMenuOf("a");
+        chooseEntry(QStringLiteral("checklist"));
+        QTRY_VERIFY(selection()->active());
+        tapToSelect("b");
+        tapToSelect("c");
+    }
+
 private Q_SLOTS:
     void theMenuTintsItsRowAndClosesWithoutActing()
     {
@@ -636,16 +652,7 @@ private Q_SLOTS:
     // the chat, which leaves multi-select, so nothing is offered for sending twice.
     void theForwardPageStaysUntilItsSendsEnd()
     {
-        m_sdk->seedMessages(
-            {text("a", now() - 30), text("b", now() - 20), text("c", now() - 10, true)});
-        open(kWangChat);
-        listTwoChats();
-        QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("c") >= 0, kWait);
-        openMenuOf("a");
-        chooseEntry(QStringLiteral("checklist"));
-        QTRY_VERIFY(selection()->active());
-        tapToSelect("b");
-        tapToSelect("c");
+        selectThreeToForward();
         QCOMPARE(selection()->selectedCount(), 3);
 
         m_sdk->holdAnswers(QStringLiteral("postMessage"));
@@ -675,16 +682,7 @@ private Q_SLOTS:
     // try sends only the two that did not go.
     void aRetriedForwardSendsOnlyWhatDidNotGo()
     {
-        m_sdk->seedMessages(
-            {text("a", now() - 30), text("b", now() - 20), text("c", now() - 10, true)});
-        open(kWangChat);
-        listTwoChats();
-        QTRY_VERIFY_WITH_TIMEOUT(rows()->rowOfMessage("c") >= 0, kWait);
-        openMenuOf("a");
-        chooseEntry(QStringLiteral("checklist"));
-        QTRY_VERIFY(selection()->active());
-        tapToSelect("b");
-        tapToSelect("c");
+        selectThreeToForward();
 
         m_sdk->holdAnswers(QStringLiteral("postMessage"));
         clickItem(findItem(m_page, QStringLiteral("forwardOneByOne")));
