@@ -48,7 +48,7 @@ private:
     ContactsNotifier& contacts() { return container().read(contactsProvider); }
     FriendRequestsNotifier& requests() { return container().read(friendRequestsProvider); }
 
-    void addFault(const QString& path, int status, int delayMs)
+    int addFault(const QString& path, int status, int delayMs, int times = 1)
     {
         localserver::Fault fault;
         fault.method = QStringLiteral("GET");
@@ -58,7 +58,8 @@ private:
             fault.code = QStringLiteral("INTERNAL_ERROR");
         }
         fault.delayMs = delayMs;
-        m_app->server.context().faults().add(fault);
+        fault.remaining = times;
+        return m_app->server.context().faults().add(fault);
     }
 
     // Signs `phone` in and shows the signed-in window.
@@ -144,9 +145,9 @@ private Q_SLOTS:
         QCOMPARE(findItems(page, QStringLiteral("contactTile")).size(), 2);
     }
 
-    // Emily's request waits for Anna; the first poll failed, so nothing was announced. Opening
-    // the friend requests page from the contacts list loads and lists the request: the page
-    // shows it, so no banner repeats it, now or at a later load.
+    // Emily's request waits for Anna; the connection's first poll failed, so nothing was
+    // announced. Opening the friend requests page from the contacts list loads and lists the
+    // request: the page shows it, so no banner repeats it, now or at a later load.
     void theFriendRequestsPageListsARequestWithoutABanner()
     {
         QQuickItem overlay;
@@ -159,15 +160,17 @@ private Q_SLOTS:
             return std::make_unique<FriendRequestNotificationService>(ref.container(),
                                                                       std::move(c));
         });
+        // Every load fails until the connection has started the poll, whenever it connects.
+        const int failing = addFault(kIncomingRoute, 500, 0, -1);
         openShell(account_fixture::kAnnaPhone);
         NotificationBannerPresenter& banners =
             container().read(notificationBannerPresenterProvider);
         banners.attachOverlay(&overlay);
-        addFault(kIncomingRoute, 500, 0);
         FriendRequestNotificationService& service =
             container().read(friendRequestNotificationServiceProvider);
-        waitForTask(service.initialize());
+        QTRY_VERIFY_WITH_TIMEOUT(service.isPolling(), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(requests().state().status(), FriendRequestsStatus::error, kWait);
+        m_app->server.context().faults().remove(failing);
         QVERIFY(service.announcedIds().isEmpty());
 
         QQuickItem* contactsPage = openContacts();
@@ -175,9 +178,9 @@ private Q_SLOTS:
         clickItem(findItem(contactsPage, QStringLiteral("friendRequestsButton")));
         QTRY_VERIFY_WITH_TIMEOUT(inDetailPane(QStringLiteral("friendRequestsPage")), kWait);
         QQuickItem* requestsPage = inDetailPane(QStringLiteral("friendRequestsPage"));
+        QTRY_COMPARE_WITH_TIMEOUT(requests().state().status(), FriendRequestsStatus::loaded, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(findItems(requestsPage, QStringLiteral("requestTile")).size(), 1,
                                   kWait);
-        QCOMPARE(requests().state().status(), FriendRequestsStatus::loaded);
         QCOMPARE(service.announcedIds().size(), 1);
         QCOMPARE(banners.rowCount(), 0);
 
