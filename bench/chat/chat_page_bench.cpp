@@ -6,8 +6,9 @@
 //                             in this process too), which a busy machine does not stretch
 //   scroll_frames             frames rendered while the list scrolled from the newest message to
 //                             the oldest loaded one
-//   scroll_frame_median_ms    median time from moving the list by 240 pixels to the scene graph
-//                             swapping the frame that shows it (rows built, polished, rendered)
+//   scroll_frame_median_ms    median time from a touchpad's swipe of 240 pixels sent to the window
+//                             to the scene graph swapping the frame that shows it (rows built,
+//                             polished, rendered)
 //   scroll_frame_p99_ms       99th percentile of those (the target is at most 16)
 //   scroll_frame_cpu_median_ms  median CPU time of this thread per frame, from the move to the
 //                             swap (the frames are rendered on this thread)
@@ -216,19 +217,30 @@ int main(int argc, char** argv)
     QObject tracking;
     QObject::connect(rows, &QAbstractItemModel::modelReset, &tracking, [&resets] { ++resets; });
     QList<qint64> frameCpuMicros;
+    const QPointF swipeAt = view->mapToScene(QPointF(view->width() / 2, view->height() / 2));
+    int swipes = 0;
     const std::optional<QList<qint64>> times = page_bench::frameTimes(
         window,
         [&] {
             const qreal top = view->property("originY").toReal() - 12;
             const qreal y = view->property("contentY").toReal();
-            if (y <= top + 0.5 || rows->rowCount() != rowsLoaded) {
+            if (y <= top + 0.5 || rows->rowCount() != rowsLoaded || swipes >= 5 * kLoaded) {
                 return false;
             }
-            view->setProperty("contentY", std::max(top, y - kStep));
+            // A touchpad's swipe: it says the pixels to move.
+            QWheelEvent swipe(swipeAt, window.mapToGlobal(swipeAt), QPoint(0, int(kStep)),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QCoreApplication::sendEvent(&window, &swipe);
+            window.update();
+            ++swipes;
             return true;
         },
         [&] { rowViews.collect(); }, kScrollTimeoutMs, &frameCpuMicros);
-    if (!times || times->isEmpty()) {
+    const qreal reachedY = view->property("contentY").toReal();
+    if (!times || times->isEmpty() ||
+        (rows->rowCount() == rowsLoaded &&
+         reachedY > view->property("originY").toReal() - 12 + 0.5)) {
         return fail("the list did not reach its oldest loaded message");
     }
     const QList<qint64>& frameMicros = *times;
