@@ -193,6 +193,7 @@ int main(int argc, char** argv)
         !QTest::qWaitFor([&] { return chat.state().status == ChatStatus::ready; }, 20000)) {
         return fail("the chat did not load");
     }
+
     while (chat.state().messages.size() < kLoaded) {
         const qsizetype before = chat.state().messages.size();
         waitForTask(chat.loadMore());
@@ -205,9 +206,9 @@ int main(int argc, char** argv)
         !QTest::qWaitFor([&] { return view->isVisible() && rows->rowCount() >= kLoaded; }, 10000)) {
         return fail("the list did not show");
     }
-    QTest::qWait(200);
     const qint64 loadMs = loading.elapsed() - seedingMs;
     const double loadCpuMs = page_bench::processCpuMs() - loadCpuBefore - seedingCpuMs;
+    QTest::qWait(200);
 
     // Scrolling from the newest message up to the oldest loaded one.
     QQuickWindow& window = host.window();

@@ -5,21 +5,36 @@
 #include "im/message_search.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace im {
 
 namespace {
 
-bool olderThan(const MessageRecord& message, const MessageRecord& anchor)
+// What orders a stored message in its conversation, read once per message: a comparison that
+// parsed the sequence text each time cost a benchmark's page of 100,000 messages 30 ms.
+struct HistoryKey {
+    qint64 seq = 0;
+    qint64 timestamp = 0;
+    const QString* id = nullptr;
+    qsizetype place = 0;
+};
+
+HistoryKey keyOf(const MessageRecord& message, qsizetype place)
 {
-    if (anchor.seqNumber() > 0 && message.seqNumber() > 0) {
-        return message.seqNumber() < anchor.seqNumber();
+    return {message.seqNumber(), message.timestamp, &message.id, place};
+}
+
+bool olderThan(const HistoryKey& message, const HistoryKey& anchor)
+{
+    if (anchor.seq > 0 && message.seq > 0) {
+        return message.seq < anchor.seq;
     }
     if (message.timestamp != anchor.timestamp) {
         return message.timestamp < anchor.timestamp;
     }
-    return message.id < anchor.id;
+    return *message.id < *anchor.id;
 }
 
 } // namespace
@@ -158,19 +173,21 @@ QFuture<ImResult<QList<MessageRecord>>> FakeMessageManager::loadHistory(const Hi
     // their stored order, as a stable sort of the list would.
     const QList<MessageRecord> all = m_state.history.value(conversationId);
     const bool newer = query.direction == HistoryDirection::Newer && query.anchor;
-    std::vector<qsizetype> places;
+    const std::optional<HistoryKey> anchor =
+        query.anchor ? std::optional(keyOf(*query.anchor, -1)) : std::nullopt;
+    std::vector<HistoryKey> places;
     places.reserve(all.size());
     for (qsizetype i = 0; i < all.size(); ++i) {
         if (!historyQueryTakes(query, all.at(i))) {
             continue;
         }
-        if (!query.anchor ||
-            (newer ? olderThan(*query.anchor, all.at(i)) : olderThan(all.at(i), *query.anchor))) {
-            places.push_back(i);
+        const HistoryKey key = keyOf(all.at(i), i);
+        if (!anchor || (newer ? olderThan(*anchor, key) : olderThan(key, *anchor))) {
+            places.push_back(key);
         }
     }
-    const auto before = [&all](qsizetype a, qsizetype b) {
-        return olderThan(all.at(a), all.at(b)) || (!olderThan(all.at(b), all.at(a)) && a < b);
+    const auto before = [](const HistoryKey& a, const HistoryKey& b) {
+        return olderThan(a, b) || (!olderThan(b, a) && a.place < b.place);
     };
     const auto taken = std::min<std::size_t>(places.size(), query.count);
     if (newer) {
@@ -179,16 +196,16 @@ QFuture<ImResult<QList<MessageRecord>>> FakeMessageManager::loadHistory(const Hi
         places.resize(taken);
     } else {
         // The newest `count` messages before the anchor, oldest first.
-        std::partial_sort(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(taken),
-                          places.end(),
-                          [&before](qsizetype a, qsizetype b) { return before(b, a); });
+        std::partial_sort(
+            places.begin(), places.begin() + static_cast<std::ptrdiff_t>(taken), places.end(),
+            [&before](const HistoryKey& a, const HistoryKey& b) { return before(b, a); });
         places.resize(taken);
         std::reverse(places.begin(), places.end());
     }
     QList<MessageRecord> page;
     page.reserve(static_cast<qsizetype>(taken));
-    for (const qsizetype place : places) {
-        page.append(all.at(place));
+    for (const HistoryKey& key : places) {
+        page.append(all.at(key.place));
     }
     return fakeAnswer(Result::success(page));
 }
