@@ -44,6 +44,7 @@
 #include <QFontMetricsF>
 #include <QPointer>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -146,6 +147,8 @@ class TestMessagesPage : public QObject {
 private Q_SLOTS:
     void init()
     {
+        // A binding that loops is a fault of the page even when the result looks right.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Binding loop")));
         m_server = std::make_unique<localserver::TestServer>();
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorString()));
         m_sdk = std::make_unique<im::FakeImSdk>();

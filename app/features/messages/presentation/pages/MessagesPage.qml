@@ -78,8 +78,9 @@ Page {
         clip: true
         boundsBehavior: Flickable.DragOverBounds
         bottomMargin: page.reservedBottom
-        onContentYChanged: messagesState.scrolled(contentY - originY,
-                                              contentHeight + bottomMargin - height)
+        // Reported after the move: loading more changes the page's body, which the list's own
+        // visibility follows, and a change made while the list lays itself out loops.
+        onContentYChanged: Qt.callLater(reportScroll)
         onDragEnded: if (verticalOvershoot < -page.pullDistance) messagesState.refresh()
 
         header: SystemNotificationTile {
@@ -104,6 +105,10 @@ Page {
                 width: 32
                 height: 32
             }
+        }
+
+        function reportScroll() {
+            messagesState.scrolled(contentY - originY, contentHeight + bottomMargin - height)
         }
 
         delegate: ConversationListTile {
