@@ -548,29 +548,66 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(info->membersBody(), ChatInfoPageState::MembersBody::Grid, kWait);
     }
 
-    // "Search chat history" opens the search in the pane beside the conversation list, like chat
-    // info itself, and its back arrow returns to chat info.
-    void theHistorySearchOpensInThePane()
+    // In the signed-in window the chat's ⋯ button opens chat info in the detail pane, and its
+    // "Search chat history" opens the search there too, beside the conversation list, which
+    // stays in view; the search's back arrow returns to chat info.
+    void theHistorySearchOpensBesideTheConversationList()
     {
-        DesktopDetailPaneNotifier& pane = container().read(desktopDetailPaneProvider);
-        pane.show(chatPanePage(kAnnaChat));
-        pane.push(chat_info_pages::chatInfoPanePage(kAnnaChat));
-        QQuickItem* info = showPaneTop();
-        QVERIFY(info);
-        const QString location = container().read(appRouterProvider).location();
-        clickItem(findItem(info, QStringLiteral("searchRow")));
-        QCOMPARE(pane.depth(), 3);
-        const RoutePage search = pane.pages().last();
-        QCOMPARE(search.source,
-                 QUrl(QStringLiteral("qrc:/Varmesh/ChatHistory/ChatHistorySearchPage.qml")));
-        QCOMPARE(search.properties.value("target").value<ChatTarget>(), kAnnaChat);
-        QVERIFY(search.properties.value("embedded").toBool());
-        QCOMPARE(container().read(appRouterProvider).location(), location);
+        m_host->window().resize(1280, 800);
+        QQuickItem* shell =
+            m_host->load(QUrl(QStringLiteral("qrc:/Varmesh/Shell/DesktopShellPage.qml")));
+        QVERIFY(shell);
+        QVERIFY(m_host->show());
+        QQuickItem* list = findItem(shell, QStringLiteral("conversationList"));
+        QVERIFY(list);
+        QQuickItem* stack = findItem(shell, QStringLiteral("detailStack"));
+        QVERIFY(stack);
+        const auto top = [stack] { return stack->property("currentItem").value<QQuickItem*>(); };
+        const auto topIs = [&](const char* name) {
+            return top() && top()->objectName() == QLatin1String(name) && top()->isVisible();
+        };
+        const auto tileOf = [list](const QString& conversationId) -> QQuickItem* {
+            QQuickItem* content = list->property("contentItem").value<QQuickItem*>();
+            for (QQuickItem* child : content ? content->childItems() : QList<QQuickItem*>()) {
+                if (child->property("conversationId").toString() == conversationId &&
+                    child->isVisible()) {
+                    return child;
+                }
+            }
+            return nullptr;
+        };
+        const auto clickInTop = [&](const char* name) {
+            QQuickItem* control = nullptr;
+            QVERIFY(QTest::qWaitFor([&] {
+                control = top() ? findItem(top(), QLatin1String(name)) : nullptr;
+                return control && control->isVisible() && !stack->property("busy").toBool();
+            }));
+            clickItem(control);
+        };
 
-        QQuickItem* searchPage = showPaneTop();
-        QVERIFY(searchPage);
-        clickItem(findItem(searchPage, QStringLiteral("backButton")));
-        QCOMPARE(pane.depth(), 2);
+        QQuickItem* tile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tile = tileOf(kAnnaChat.conversationId())), kWait);
+        clickItem(tile);
+        QTRY_VERIFY_WITH_TIMEOUT(topIs("chatPage"), kWait);
+        clickInTop("moreButton");
+        QTRY_VERIFY_WITH_TIMEOUT(topIs("chatInfoPage"), kWait);
+        const QString location = container().read(appRouterProvider).location();
+        clickInTop("searchRow");
+        QTRY_VERIFY_WITH_TIMEOUT(topIs("chatHistorySearchPage"), kWait);
+        QCOMPARE(container().read(appRouterProvider).location(), location);
+        QQuickItem* search = top();
+        QVERIFY(list->isVisible());
+        const QRectF listArea = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        const QRectF searchArea =
+            search->mapRectToScene(QRectF(0, 0, search->width(), search->height()));
+        QVERIFY(listArea.width() > 0);
+        QVERIFY2(searchArea.left() >= listArea.right(),
+                 qPrintable(QStringLiteral("search from %1, list to %2")
+                                .arg(searchArea.left())
+                                .arg(listArea.right())));
+
+        clickInTop("backButton");
+        QTRY_VERIFY_WITH_TIMEOUT(topIs("chatInfoPage"), kWait);
     }
 
     // Chat info shows at most 15 members and "View all members" only beyond them; the members
