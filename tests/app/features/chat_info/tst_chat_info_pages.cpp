@@ -8,7 +8,7 @@
 #include "core/router/app_router.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/data/chat_message_repository.h"
-#include "features/chat/presentation/chat_side_pages.h"
+#include "features/chat/presentation/chat_pane_page.h"
 #include "features/chat/providers/group_members_notifier.h"
 #include "features/chat/providers/group_todo_notifier.h"
 #include "features/chat_info/presentation/chat_info_pages.h"
@@ -26,6 +26,11 @@
 #include "features/messages/providers/conversation_list_notifier.h"
 #include "features/privacy/data/notification_permission_prefs.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
+#include "im/group_records.h"
+#include "localserver/im/im_admin.h"
+#include "localserver/im/im_area.h"
+#include "localserver/im/im_service.h"
+#include "localserver/testing/test_client.h"
 #include "localserver/testing/test_server.h"
 #include "shared/widgets/app_toast.h"
 #include "support/qml_host.h"
@@ -35,6 +40,8 @@
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -81,6 +88,7 @@ private:
     FakePackageInfo m_packageInfo{QStringLiteral("1.0.0"), QStringLiteral("1")};
     im::InitOptions m_imOptions;
     std::unique_ptr<QmlHost> m_host;
+    QPointer<QQuickItem> m_shown;
 
     ProviderContainer& container() { return m_host->container(); }
 
@@ -131,6 +139,50 @@ private:
     {
         return open<State>(file, {{QStringLiteral("target"), QVariant::fromValue(target)},
                                   {QStringLiteral("embedded"), true}});
+    }
+
+    // Loads the pane's top page as the pane shows it, over the page shown before.
+    QQuickItem* showPaneTop()
+    {
+        const QList<RoutePage> pages = container().read(desktopDetailPaneProvider).pages();
+        if (pages.isEmpty()) {
+            return nullptr;
+        }
+        if (m_shown) {
+            m_shown->setVisible(false);
+        }
+        m_shown = m_host->load(pages.last().source, pages.last().properties);
+        if (m_shown) {
+            m_host->show();
+        }
+        return m_shown;
+    }
+
+    // A work group of `count` members, all of them users of the IM service, with the signed-in
+    // user as its owner or as an ordinary member.
+    ChatTarget groupOf(int count, bool ownedBySignedInUser)
+    {
+        localserver::im::ImAdmin& admin =
+            m_server->server().findArea<localserver::im::ImArea>()->service().admin();
+        const QString owner = ownedBySignedInUser ? kWangId : kAnnaId;
+        im::CreateGroupParams params;
+        params.groupType = QString::fromLatin1(im::kWorkGroupType);
+        params.groupName = QStringLiteral("Club %1").arg(count);
+        if (!ownedBySignedInUser) {
+            params.initialMembers.append({kWangId, im::member_role::kOrdinary});
+        }
+        for (int i = static_cast<int>(params.initialMembers.size()) + 1; i < count; ++i) {
+            const QString id = QStringLiteral("club%1_%2").arg(count).arg(i);
+            if (!admin.setProfile(id, QStringLiteral("Member %1").arg(i), {}).ok()) {
+                return {};
+            }
+            params.initialMembers.append({id, im::member_role::kOrdinary});
+        }
+        const auto created = admin.createGroup(owner, params);
+        if (!created.ok() || !created.data) {
+            return {};
+        }
+        return ChatTarget{ChatKind::workGroup, *created.data, params.groupName};
     }
 
 private Q_SLOTS:
@@ -265,6 +317,73 @@ private Q_SLOTS:
         }));
     }
 
+    // While another change of the list runs, a swipe cannot delete: its card comes back whole
+    // instead of staying a red ground; once the change is done a swipe deletes it.
+    void aSwipeDuringAnotherChangeBringsItsCardBack()
+    {
+        const ChatTarget group = demoGroup();
+        localserver::TestClient dev{m_server->baseUrl(), m_server->devKey()};
+        QVERIFY(
+            dev.dev("POST", "/__dev/faults",
+                    {{"method", "POST"},
+                     {"path", "/api/app/v1/conversations/{conversationId}/todos/{todoId}/complete"},
+                     {"delay_ms", 3000}})
+                .isOk());
+        auto* state = openFor<GroupTodoPageState>("GroupTodoPage.qml", group);
+        QVERIFY(state);
+        QTRY_COMPARE_WITH_TIMEOUT(state->body(), GroupTodoPageState::Body::List, kWait);
+        const QStringList ids = column(state->todos(), "todoId");
+        QCOMPARE(ids.size(), 3);
+        GroupTodoNotifier& holder = container().read(groupTodoProvider(group.conversationId()));
+        const auto cardOf = [&](const QString& id) -> QQuickItem* {
+            for (QQuickItem* card :
+                 findItems(m_host->window().contentItem(), QStringLiteral("todoCard"))) {
+                if (card->property("todoId").toString() == id) {
+                    return card;
+                }
+            }
+            return nullptr;
+        };
+        // A hand's swipe from the card's body across it to the start edge; at the end edge the
+        // Delete button would take the press for itself.
+        const auto swipe = [&](QQuickItem* card) {
+            QQuickWindow* window = card->window();
+            const qreal y = card->height() / 2;
+            const qreal from = card->width() * 0.6;
+            QPoint at = card->mapToScene(QPointF(from, y)).toPoint();
+            QTest::mousePress(window, Qt::LeftButton, {}, at);
+            for (int step = 1; step <= 20; ++step) {
+                at = card->mapToScene(QPointF(from - step * (from + 8) / 20, y)).toPoint();
+                QTest::mouseMove(window, at, 10);
+            }
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at, 10);
+        };
+        const auto swipePosition = [](QQuickItem* card) {
+            return card->property("swipe").value<QObject*>()->property("position").toReal();
+        };
+
+        QQuickItem* first = cardOf(ids.at(0));
+        QVERIFY(first);
+        clickItem(findItem(first, QStringLiteral("completeButton")));
+        QVERIFY(holder.state().isMutating);
+        QQuickItem* second = cardOf(ids.at(1));
+        QVERIFY(second);
+        QSignalSpy finished(second, SIGNAL(swipeFinished()));
+        swipe(second);
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(holder.state().isMutating);
+        QTRY_COMPARE(swipePosition(second), 0.0);
+        QVERIFY(second->isVisible());
+        QVERIFY(second->height() > 0);
+        QCOMPARE(column(state->todos(), "todoId"), ids);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!holder.state().isMutating, kWait);
+        QCOMPARE(column(state->todos(), "completed").at(0), QStringLiteral("true"));
+        swipe(second);
+        QTRY_COMPARE_WITH_TIMEOUT(state->todos()->rowCount(), 2, kWait);
+        QVERIFY(!column(state->todos(), "todoId").contains(ids.at(1)));
+    }
+
     void theOwnerSeesTheWholeGridAndRenames()
     {
         const ChatTarget group = demoGroup();
@@ -320,6 +439,49 @@ private Q_SLOTS:
                                   QStringList({kAnnaId, kEmilyId}), kWait);
     }
 
+    // Emily blocked the user: the service takes the invitation but leaves her out, so the page
+    // stays open, names her and keeps her picked.
+    void aRefusedInviteeIsNamedAndStaysPicked()
+    {
+        const ChatTarget group = demoGroup();
+        GroupMembersNotifier& members = container().read(groupMembersProvider(group.id));
+        waitForTask(members.loadAll());
+        QVERIFY(waitForTask(members.removeMember(kEmilyId)));
+        auto* im = m_server->server().findArea<localserver::im::ImArea>();
+        QVERIFY(im && im->service().admin().setBlacklist(kEmilyId, kWangId, true).ok());
+        DesktopDetailPaneNotifier& pane = container().read(desktopDetailPaneProvider);
+        pane.show(chat_info_pages::chatInfoPanePage(group));
+        pane.push(chat_info_pages::addGroupMembersPanePage(group));
+
+        auto* add = openFor<AddGroupMemberPageState>("AddGroupMemberPage.qml", group);
+        QVERIFY(add);
+        QTRY_COMPARE_WITH_TIMEOUT(add->contactsBody(), AddGroupMemberPageState::ContactsBody::List,
+                                  kWait);
+        const int emilyRow =
+            static_cast<int>(column(add->contacts(), "contactId").indexOf(kEmilyId));
+        QVERIFY(emilyRow >= 0);
+        const QString emily = column(add->contacts(), "name").at(emilyRow);
+        QQuickItem* row = nullptr;
+        QTRY_VERIFY((row = [&]() -> QQuickItem* {
+            for (QQuickItem* item : findItems(m_host->window().contentItem(), "pickRow")) {
+                if (item->property("index").toInt() == emilyRow) {
+                    return item;
+                }
+            }
+            return nullptr;
+        }()));
+        clickItem(row);
+        QCOMPARE(column(add->chips(), "contactId"), QStringList({kEmilyId}));
+
+        clickItem(findItem(m_host->window().contentItem(), "doneButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(toastText(), QStringLiteral("以下用户未能加入群聊：") + emily,
+                                  kWait);
+        QVERIFY(!add->submitting());
+        QCOMPARE(column(add->chips(), "contactId"), QStringList({kEmilyId}));
+        QCOMPARE(pane.depth(), 2);
+        QVERIFY(!members.state().memberById(kEmilyId));
+    }
+
     void aGroupIsMadeFromAOneToOneChat()
     {
         Contact anna;
@@ -348,19 +510,153 @@ private Q_SLOTS:
                  QStringLiteral("安娜"));
     }
 
-    // The chat page's more button and to-do banner open these pages through its side pages.
+    // The chat's own more button opens chat info in the pane and its to-do banner the to-do
+    // page, both embedded and for the chat's group.
     void theChatPageOpensTheInfoAndToDoPages()
     {
-        QVERIFY(chat_side_pages::isBuilt(chat_side_pages::kChatInfoPage));
-        QVERIFY(chat_side_pages::isBuilt(chat_side_pages::kGroupTodoPage));
         const ChatTarget group = demoGroup();
         DesktopDetailPaneNotifier& pane = container().read(desktopDetailPaneProvider);
-        pane.push(chat_side_pages::chatInfo(group));
-        pane.push(chat_side_pages::groupTodo(group));
-        QCOMPARE(pane.pages().at(0).source, page("ChatInfoPage.qml"));
+        pane.show(chatPanePage(group));
+        QQuickItem* chat = showPaneTop();
+        QVERIFY(chat);
+        QQuickItem* banner = findItem(chat, QStringLiteral("todoBanner"));
+        QVERIFY(banner);
+        QTRY_VERIFY_WITH_TIMEOUT(banner->isVisible(), kWait);
+        clickItem(banner);
+        QCOMPARE(pane.depth(), 2);
         QCOMPARE(pane.pages().at(1).source, page("GroupTodoPage.qml"));
         QCOMPARE(pane.pages().at(1).properties.value("target").value<ChatTarget>(), group);
         QVERIFY(pane.pages().at(1).properties.value("embedded").toBool());
+        auto* todos = showPaneTop()->property("pageState").value<GroupTodoPageState*>();
+        QVERIFY(todos);
+        QTRY_COMPARE_WITH_TIMEOUT(todos->body(), GroupTodoPageState::Body::List, kWait);
+
+        pane.pop();
+        m_shown->setVisible(false);
+        chat->setVisible(true);
+        m_shown = chat;
+        QQuickItem* more = findItem(chat, QStringLiteral("moreButton"));
+        QVERIFY(more);
+        QTRY_VERIFY(more->isVisible());
+        clickItem(more);
+        QCOMPARE(pane.depth(), 2);
+        QCOMPARE(pane.pages().at(1).source, page("ChatInfoPage.qml"));
+        QCOMPARE(pane.pages().at(1).properties.value("target").value<ChatTarget>(), group);
+        QVERIFY(pane.pages().at(1).properties.value("embedded").toBool());
+        auto* info = showPaneTop()->property("pageState").value<ChatInfoPageState*>();
+        QVERIFY(info);
+        QTRY_COMPARE_WITH_TIMEOUT(info->membersBody(), ChatInfoPageState::MembersBody::Grid, kWait);
+    }
+
+    // In the signed-in window the chat's ⋯ button opens chat info in the detail pane, and its
+    // "Search chat history" opens the search there too, beside the conversation list, which
+    // stays in view; the search's back arrow returns to chat info.
+    void theHistorySearchOpensBesideTheConversationList()
+    {
+        m_host->window().resize(1280, 800);
+        QQuickItem* shell =
+            m_host->load(QUrl(QStringLiteral("qrc:/Varmesh/Shell/DesktopShellPage.qml")));
+        QVERIFY(shell);
+        QVERIFY(m_host->show());
+        QQuickItem* list = findItem(shell, QStringLiteral("conversationList"));
+        QVERIFY(list);
+        QQuickItem* stack = findItem(shell, QStringLiteral("detailStack"));
+        QVERIFY(stack);
+        const auto top = [stack] { return stack->property("currentItem").value<QQuickItem*>(); };
+        const auto topIs = [&](const char* name) {
+            return top() && top()->objectName() == QLatin1String(name) && top()->isVisible();
+        };
+        const auto tileOf = [list](const QString& conversationId) -> QQuickItem* {
+            QQuickItem* content = list->property("contentItem").value<QQuickItem*>();
+            for (QQuickItem* child : content ? content->childItems() : QList<QQuickItem*>()) {
+                if (child->property("conversationId").toString() == conversationId &&
+                    child->isVisible()) {
+                    return child;
+                }
+            }
+            return nullptr;
+        };
+        const auto clickInTop = [&](const char* name) {
+            QQuickItem* control = nullptr;
+            QVERIFY(QTest::qWaitFor([&] {
+                control = top() ? findItem(top(), QLatin1String(name)) : nullptr;
+                return control && control->isVisible() && !stack->property("busy").toBool();
+            }));
+            clickItem(control);
+        };
+
+        QQuickItem* tile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tile = tileOf(kAnnaChat.conversationId())), kWait);
+        clickItem(tile);
+        QTRY_VERIFY_WITH_TIMEOUT(topIs("chatPage"), kWait);
+        clickInTop("moreButton");
+        QTRY_VERIFY_WITH_TIMEOUT(topIs("chatInfoPage"), kWait);
+        const QString location = container().read(appRouterProvider).location();
+        clickInTop("searchRow");
+        QTRY_VERIFY_WITH_TIMEOUT(topIs("chatHistorySearchPage"), kWait);
+        QCOMPARE(container().read(appRouterProvider).location(), location);
+        QQuickItem* search = top();
+        QVERIFY(list->isVisible());
+        const QRectF listArea = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        const QRectF searchArea =
+            search->mapRectToScene(QRectF(0, 0, search->width(), search->height()));
+        QVERIFY(listArea.width() > 0);
+        QVERIFY2(searchArea.left() >= listArea.right(),
+                 qPrintable(QStringLiteral("search from %1, list to %2")
+                                .arg(searchArea.left())
+                                .arg(listArea.right())));
+
+        clickInTop("backButton");
+        QTRY_VERIFY_WITH_TIMEOUT(topIs("chatInfoPage"), kWait);
+    }
+
+    // Chat info shows at most 15 members and "View all members" only beyond them; the members
+    // page shows every member, with "Remove" only for the owner.
+    void theMembersPageShowsEveryMember_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("owner");
+        QTest::newRow("15, owner") << 15 << true;
+        QTest::newRow("16, owner") << 16 << true;
+        QTest::newRow("16, member") << 16 << false;
+    }
+
+    void theMembersPageShowsEveryMember()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, owner);
+        const ChatTarget group = groupOf(count, owner);
+        QVERIFY(!group.id.isEmpty());
+        const int actions = owner ? 2 : 1;
+        const QStringList actionKinds = owner ? QStringList({"1", "2"}) : QStringList({"1"});
+        DesktopDetailPaneNotifier& pane = container().read(desktopDetailPaneProvider);
+        pane.show(chatPanePage(group));
+        pane.push(chat_info_pages::chatInfoPanePage(group));
+        QQuickItem* infoPage = showPaneTop();
+        QVERIFY(infoPage);
+        auto* info = infoPage->property("pageState").value<ChatInfoPageState*>();
+        QTRY_COMPARE_WITH_TIMEOUT(info->cells()->rowCount(), qMin(count, 15) + actions, kWait);
+        QCOMPARE(column(info->cells(), "cellKind").mid(qMin(count, 15)), actionKinds);
+        QCOMPARE(info->title(), QStringLiteral("聊天信息 (%1)").arg(count));
+        QQuickItem* viewAll = findItem(infoPage, QStringLiteral("viewAllButton"));
+        QVERIFY(viewAll);
+        QTRY_COMPARE(viewAll->isVisible(), count > 15);
+        if (count <= 15) {
+            return;
+        }
+        clickItem(viewAll);
+        QCOMPARE(pane.depth(), 3);
+        QCOMPARE(pane.pages().last().source, page("GroupMembersPage.qml"));
+        QVERIFY(pane.pages().last().properties.value("embedded").toBool());
+
+        QQuickItem* membersPage = showPaneTop();
+        QVERIFY(membersPage);
+        auto* members = membersPage->property("pageState").value<GroupMembersPageState*>();
+        QVERIFY(members);
+        QTRY_COMPARE_WITH_TIMEOUT(members->cells()->rowCount(), count + actions, kWait);
+        QCOMPARE(column(members->cells(), "cellKind").mid(count), actionKinds);
+        QCOMPARE(members->title(), QStringLiteral("群成员（%1）").arg(count));
+        QTRY_COMPARE(findItems(membersPage, QStringLiteral("memberCell")).size(), count + actions);
     }
 
     void aReportNeedsAReason()

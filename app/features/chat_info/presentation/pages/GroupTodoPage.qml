@@ -104,7 +104,8 @@ Page {
             deleteLabel: AppTexts.texts.text("groupTodoDelete")
             onCompleteRequested: pageState.complete(todoId)
             onDeleteRequested: pageState.remove(todoId)
-            onSwipeFinished: pageState.swipeAway(todoId)
+            // A swipe the list cannot take now (another change runs) brings its card back.
+            onSwipeFinished: if (!pageState.swipeAway(todoId)) swipe.close()
         }
     }
 }

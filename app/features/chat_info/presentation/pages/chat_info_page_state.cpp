@@ -2,14 +2,13 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/logger/app_logger.h"
-#include "core/router/app_router.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/data/work_group_repository.h"
-#include "features/chat/models/chat_history_search_args.h"
 #include "features/chat/models/work_group_exception.h"
 #include "features/chat/presentation/chat_side_pages.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/chat/providers/group_members_notifier.h"
+#include "features/chat_history/presentation/chat_history_pages.h"
 #include "features/chat_info/presentation/chat_info_pages.h"
 #include "features/chat_info/presentation/models/member_cell_model.h"
 #include "features/contacts/data/contacts_repository.h"
@@ -244,19 +243,21 @@ void ChatInfoPageState::reloadBlockStatus()
 QCoro::Task<void> ChatInfoPageState::syncGroupName()
 {
     QPointer self(this);
-    ProviderContainer& container = *m_container;
+    // The name still reaches the conversation list after the page closed, but not after the
+    // program's state went.
+    const QPointer<ProviderContainer> container(m_container);
     const QString groupId = target().id;
-    const QString session = sessionUser(container);
+    const QString session = sessionUser(*container);
     QCoro::Task<std::optional<QString>> reading =
-        container.read(workGroupRepositoryProvider).fetchGroupName(groupId);
+        container->read(workGroupRepositoryProvider).fetchGroupName(groupId);
     const std::optional<QString> name = co_await std::move(reading);
-    if (!name || sessionUser(container) != session) {
-        if (!name) {
-            AppLogger::w(QStringLiteral("Sync group name failed"));
-        }
+    if (!name) {
+        AppLogger::w(QStringLiteral("Sync group name failed"));
+    }
+    if (!name || !container || sessionUser(*container) != session) {
         co_return;
     }
-    container.read(conversationDisplayNamesProvider).updateGroupTitle(groupId, *name);
+    container->read(conversationDisplayNamesProvider).updateGroupTitle(groupId, *name);
     if (self && *name != m_groupName) {
         m_groupName = *name;
         Q_EMIT changed();
@@ -400,15 +401,15 @@ QCoro::Task<void> ChatInfoPageState::saveGroupName(QString name)
         co_return;
     }
     QPointer self(this);
-    ProviderContainer& container = *m_container;
+    const QPointer<ProviderContainer> container(m_container);
     const QString groupId = target().id;
-    const QString session = sessionUser(container);
+    const QString session = sessionUser(*container);
     m_nameSaving = true;
     Q_EMIT changed();
     bool saved = false;
     try {
         QCoro::Task<void> update =
-            container.read(workGroupRepositoryProvider).updateGroupName(groupId, name);
+            container->read(workGroupRepositoryProvider).updateGroupName(groupId, name);
         co_await std::move(update);
         saved = true;
     } catch (const WorkGroupException&) {
@@ -416,8 +417,8 @@ QCoro::Task<void> ChatInfoPageState::saveGroupName(QString name)
     } catch (const std::exception& error) {
         AppLogger::w(QStringLiteral("Update group name failed"), error);
     }
-    if (saved && sessionUser(container) == session) {
-        container.read(conversationDisplayNamesProvider).updateGroupTitle(groupId, name);
+    if (saved && container && sessionUser(*container) == session) {
+        container->read(conversationDisplayNamesProvider).updateGroupTitle(groupId, name);
     }
     if (!self) {
         co_return;
@@ -544,25 +545,21 @@ void ChatInfoPageState::openSearch()
     if (!m_container || !hasTarget()) {
         return;
     }
-    ChatHistorySearchArgs args;
-    args.target = target();
-    args.category = ChatHistorySearchCategory::search;
     ProviderContainer* container = m_container;
     const ChatTarget chat = target();
-    // The history search runs as a route; the message chosen there is shown in the chat below
-    // this page.
-    container->read(appRouterProvider)
-        .push(QStringLiteral("/chat-search"), QVariant::fromValue(args),
-              [container, chat](const QVariant& result) {
-                  if (!result.isValid()) {
-                      return;
-                  }
-                  container->read(desktopDetailPaneProvider).popToRoot();
-                  const QString id = result.toString().trimmed();
-                  if (!id.isEmpty()) {
-                      container->read(chatProvider(chat)).jumpToMessage(id);
-                  }
-              });
+    // The search sits in the pane beside the conversation list, like the page that opens it; a
+    // message chosen there is shown in the chat at the pane's root.
+    container->read(desktopDetailPaneProvider)
+        .push(chat_history_pages::searchPanePage(chat), [container, chat](const QVariant& result) {
+            if (!result.isValid()) {
+                return;
+            }
+            container->read(desktopDetailPaneProvider).popToRoot();
+            const QString id = result.toString().trimmed();
+            if (!id.isEmpty()) {
+                container->read(chatProvider(chat)).jumpToMessage(id);
+            }
+        });
 }
 
 void ChatInfoPageState::openReport()

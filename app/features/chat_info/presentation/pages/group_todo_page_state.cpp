@@ -104,9 +104,14 @@ void GroupTodoPageState::remove(const QString& todoId)
     removeTask(todoId, false);
 }
 
-void GroupTodoPageState::swipeAway(const QString& todoId)
+bool GroupTodoPageState::swipeAway(const QString& todoId)
 {
+    if (!m_container || !hasTarget() ||
+        m_container->read(groupTodoProvider(conversationId())).state().isMutating) {
+        return false;
+    }
     removeTask(todoId, true);
+    return true;
 }
 
 QCoro::Task<void> GroupTodoPageState::completeTask(QString todoId)

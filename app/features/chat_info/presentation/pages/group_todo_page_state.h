@@ -34,8 +34,10 @@ public:
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void complete(const QString& todoId);
     Q_INVOKABLE void remove(const QString& todoId);
-    // A finished swipe: the card hides at once and comes back if the delete fails.
-    Q_INVOKABLE void swipeAway(const QString& todoId);
+    // A finished swipe: the card hides at once and comes back if the delete fails. False when
+    // the delete cannot start now (another change of the list runs): the swiped card then comes
+    // back.
+    Q_INVOKABLE bool swipeAway(const QString& todoId);
 
     QCoro::Task<void> completeTask(QString todoId);
     QCoro::Task<void> removeTask(QString todoId, bool swiped);

@@ -8,7 +8,8 @@ import Varmesh.Widgets
 // One to-do: an amber bar, the title, the meta line and, while open, "Mark complete" and
 // "Delete". A tap on an open card completes it. Any card can be swiped toward its start edge
 // over a red delete ground; a finished swipe asks to delete it. While `swipedAway` the card is
-// gone; when that ends (the delete failed) it comes back closed.
+// gone; when that ends (the delete failed) it comes back closed. A swipe whose delete cannot start
+// is closed by the page.
 SwipeDelegate {
     id: card
 
