@@ -1,5 +1,6 @@
 #include "localserver/im/message_store.h"
 
+#include "im/trigram_search.h"
 #include "localserver/im/im_sql.h"
 
 namespace localserver::im {
@@ -311,18 +312,28 @@ QList<StoredMessage> MessageStore::search(const SearchQuery& query, int* total)
     }
     if (!query.keywords.isEmpty()) {
         // Texts are stored lower-cased with Qt's Unicode rules; so are the keywords.
-        QStringList tests;
-        for (const auto& keyword : query.keywords) {
-            tests.append(QStringLiteral("instr(search_text, ?) > 0"));
-            values << keyword;
+        const auto keywords = ::im::TrigramSearch::plan(query.keywords, query.allKeywords);
+        where += QStringLiteral(" AND elem_type = 1");
+        if (!keywords.match.isEmpty()) {
+            where += QStringLiteral(" AND rowid IN (SELECT rowid FROM im_messages_text WHERE "
+                                    "im_messages_text MATCH ?)");
+            values << keywords.match;
         }
-        where += QStringLiteral(" AND elem_type = 1 AND (") +
-                 tests.join(query.allKeywords ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
-                 QLatin1Char(')');
+        if (!keywords.scanned.isEmpty()) {
+            QStringList tests;
+            for (const auto& keyword : keywords.scanned) {
+                tests.append(QStringLiteral("instr(search_text, ?) > 0"));
+                values << keyword;
+            }
+            where +=
+                QStringLiteral(" AND (") +
+                tests.join(query.allKeywords ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
+                QLatin1Char(')');
+        }
     }
     // The text depends on the number of ranges and filters: not worth a cached statement.
-    // One pass over the matches gives the page and their count: a keyword test reads every
-    // message of the ranges, and a chat may hold a great many.
+    // One pass over the matches gives the page and their count: a keyword of fewer than three
+    // characters reads every message of the ranges, and a chat may hold a great many.
     QVariantList pageValues = values;
     pageValues << query.limit << query.offset;
     QList<StoredMessage> found;
