@@ -282,6 +282,7 @@ QList<StoredMessage> MessageStore::search(const SearchQuery& query, int* total)
     for (const auto& range : query.ranges) {
         ranges.append(rangeClause(range, values));
     }
+    QString from = QStringLiteral(" FROM im_messages");
     QString where = QStringLiteral(" WHERE (") + ranges.join(QStringLiteral(" OR ")) +
                     QStringLiteral(") AND status <> 6");
     if (query.from) {
@@ -315,6 +316,9 @@ QList<StoredMessage> MessageStore::search(const SearchQuery& query, int* total)
         const auto keywords = ::im::TrigramSearch::plan(query.keywords, query.allKeywords);
         where += QStringLiteral(" AND elem_type = 1");
         if (!keywords.match.isEmpty()) {
+            // The text index's matches lead: without statistics the planner would walk the
+            // streams' index instead and test every entry against them.
+            from = QStringLiteral(" FROM im_messages NOT INDEXED");
             where += QStringLiteral(" AND rowid IN (SELECT rowid FROM im_messages_text WHERE "
                                     "im_messages_text MATCH ?)");
             values << keywords.match;
@@ -338,8 +342,8 @@ QList<StoredMessage> MessageStore::search(const SearchQuery& query, int* total)
     pageValues << query.limit << query.offset;
     QList<StoredMessage> found;
     *total = 0;
-    m_sql.eachOnce(QStringLiteral("SELECT ") + kColumns +
-                       QStringLiteral(", COUNT(*) OVER () FROM im_messages") + where +
+    m_sql.eachOnce(QStringLiteral("SELECT ") + kColumns + QStringLiteral(", COUNT(*) OVER ()") +
+                       from + where +
                        QStringLiteral(" ORDER BY server_time DESC, seq DESC LIMIT ? OFFSET ?"),
                    pageValues, [&](const ImSql::Row& row) {
                        found.append(readRow(row));
@@ -347,9 +351,7 @@ QList<StoredMessage> MessageStore::search(const SearchQuery& query, int* total)
                    });
     if (found.isEmpty() && query.offset > 0) {
         // A page past the end has no row to carry the count.
-        *total =
-            m_sql.scalarOnce(QStringLiteral("SELECT COUNT(*) FROM im_messages") + where, values)
-                .toInt();
+        *total = m_sql.scalarOnce(QStringLiteral("SELECT COUNT(*)") + from + where, values).toInt();
     }
     return found;
 }

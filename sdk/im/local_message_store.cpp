@@ -528,9 +528,13 @@ ImResult<SearchResult> LocalMessageStore::search(const SearchParams& params,
             values.append(sender);
         }
     }
+    // The text index's matches lead when it answers: without statistics the planner would walk
+    // the conversation's index instead and test every entry against them.
+    QString from = QStringLiteral("messages");
     if (!keywords.isEmpty()) {
         const auto search = TrigramSearch::plan(keywords, rules.allKeywords());
         if (!search.match.isEmpty()) {
+            from = QStringLiteral("messages NOT INDEXED");
             where += QStringLiteral(" AND rowid IN (SELECT rowid FROM messages_text WHERE "
                                     "messages_text MATCH ?)");
             values.append(search.match);
@@ -551,7 +555,8 @@ ImResult<SearchResult> LocalMessageStore::search(const SearchParams& params,
 
     QSqlDatabase db = QSqlDatabase::database(m_connection);
     QSqlQuery count(db);
-    count.prepare(QStringLiteral("SELECT count(*) FROM messages WHERE ") + where);
+    count.prepare(QStringLiteral("SELECT count(*) FROM ") + from + QStringLiteral(" WHERE ") +
+                  where);
     for (const auto& value : std::as_const(values)) {
         count.addBindValue(value);
     }
@@ -565,8 +570,8 @@ ImResult<SearchResult> LocalMessageStore::search(const SearchParams& params,
     if (offset < total) {
         QSqlQuery rows(db);
         rows.setForwardOnly(true);
-        rows.prepare(QStringLiteral("SELECT rowid FROM messages WHERE ") + where +
-                     QStringLiteral(" ORDER BY timestamp DESC, seq DESC LIMIT ? OFFSET ?"));
+        rows.prepare(QStringLiteral("SELECT rowid FROM ") + from + QStringLiteral(" WHERE ") +
+                     where + QStringLiteral(" ORDER BY timestamp DESC, seq DESC LIMIT ? OFFSET ?"));
         for (const auto& value : std::as_const(values)) {
             rows.addBindValue(value);
         }
