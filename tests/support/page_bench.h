@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -11,7 +10,6 @@
 #include <QQuickWindow>
 #include <QSet>
 #include <QTimer>
-#include <QWheelEvent>
 #include <QtGlobal>
 
 #include <ctime>
@@ -110,16 +108,6 @@ inline std::optional<QList<qint64>> frameTimes(QQuickWindow& window,
         return std::nullopt;
     }
     return micros;
-}
-
-// Turns the mouse wheel over the middle of `item` by `notches` (positive: towards the user, so
-// the content moves up), as the platform delivers a wheel without a touchpad's pixel delta.
-inline void turnWheel(QQuickWindow& window, QQuickItem* item, int notches)
-{
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QWheelEvent wheel(centre, window.mapToGlobal(centre), QPoint(), QPoint(0, -120 * notches),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(&window, &wheel);
 }
 
 // Counts the delegates a view makes, by a property only they have: those made and those alive.
