@@ -5,6 +5,7 @@
 #include "localserver/im/im_area.h"
 #include "localserver/im/im_service.h"
 #include "localserver/im/im_session.h"
+#include "localserver/testing/test_client.h"
 #include "sdk/im/future_wait.h"
 
 #include <QTest>
@@ -549,6 +550,34 @@ private Q_SLOTS:
         params.keywords = {QStringLiteral("hello")};
         result = await(c->messages().searchOnService(params));
         QCOMPARE(result.data->totalCount, 0);
+    }
+
+    void keywordSearchWorksAfterARestartAndAReset()
+    {
+        const auto countOf = [](SignedInImUser& searcher, const QString& keyword) {
+            SearchParams params;
+            params.keywords = {keyword};
+            const auto found = await(searcher.messages().searchOnService(params));
+            return found.ok() ? found.data->totalCount : -1;
+        };
+        {
+            auto a = bench->user(QStringLiteral("alice"));
+            auto b = bench->user(QStringLiteral("bob"));
+            a->sendText(toUser(QStringLiteral("bob")), QStringLiteral("встреча завтра 明天见"));
+        }
+        QVERIFY(bench->server().restart());
+        {
+            auto b = bench->user(QStringLiteral("bob"));
+            QCOMPARE(countOf(*b, QStringLiteral("встреча")), 1);
+        }
+        localserver::TestClient dev(bench->server().baseUrl(), bench->server().devKey());
+        QVERIFY(dev.dev("POST", QStringLiteral("/__dev/reset")).isOk());
+        auto a = bench->user(QStringLiteral("alice"));
+        auto b = bench->user(QStringLiteral("bob"));
+        a->sendText(toUser(QStringLiteral("bob")), QStringLiteral("встреча перенесена"));
+        QCOMPARE(countOf(*b, QStringLiteral("встреча")), 1);
+        QCOMPARE(countOf(*b, QStringLiteral("明天见")), 0);
+        QCOMPARE(countOf(*b, QStringLiteral("перенесена")), 1);
     }
 
     void indexedCloudSearchAnswersWhatTestingEachTextAnswers()
