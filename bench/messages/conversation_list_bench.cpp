@@ -169,15 +169,21 @@ int main(int argc, char** argv)
         const int which = random->bounded(kConversations);
         im::ConversationRecord changed = row(which, ++now);
         changed.isPinned = false;
+        const ConversationPtr* listBefore = app.listState().conversations.constData();
         QElapsedTimer timer;
         timer.start();
         // The model follows the holder inside the state change, so the list's new state is the
-        // model's too.
+        // model's too. The wait looks for a new list only: looking the change up in it would
+        // add the bench's own pass over 10,000 ids to the figure.
         sdk.raiseConversationsChanged({changed});
-        while (app.list().state().find(changed.conversationID)->activeTime != now) {
+        while (app.listState().conversations.constData() == listBefore) {
             QCoreApplication::processEvents();
         }
         micros.append(timer.nsecsElapsed() / 1000);
+        if (app.listState().find(changed.conversationID)->activeTime != now) {
+            std::fprintf(stderr, "the list changed without the change\n");
+            return 1;
+        }
     }
     print("merge_one_change_10k_median_us", median(micros));
     print("merge_one_change_10k_max_us", *std::max_element(micros.cbegin(), micros.cend()));
