@@ -3,6 +3,9 @@
 //   merge_one_change_10k_median_us  one incoming change merged into 10,000 conversations,
 //                                   re-sorted and published to the page's rows (median of 201)
 //   merge_one_change_10k_max_us     the slowest of those
+//   merge_one_change_10k_cpu_median_us  this thread's CPU time for each of those changes
+//                                   (median; what a busy machine does not stretch)
+//   merge_one_change_10k_cpu_max_us the most of those
 //   merge_view_resets               resets and layout changes the view was sent for those 201
 //                                   changes (each would throw a scrolled list back to the top)
 //   search_keystroke_10k_median_us  one keystroke of a search over the 10,000 rows, with 2,000
@@ -24,6 +27,7 @@
 #include "localserver/accounts/user_store.h"
 #include "localserver/contacts/contacts_store.h"
 #include "localserver/testing/test_server.h"
+#include "support/page_bench.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -163,24 +167,36 @@ int main(int argc, char** argv)
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
     QObject::connect(&model, &QAbstractItemModel::layoutChanged, [&resets] { ++resets; });
     QList<qint64> micros;
+    QList<qint64> cpuMicros;
     qint64 now = 1'800'000'000;
     auto* random = QRandomGenerator::global();
     for (int i = 0; i < kChanges; ++i) {
         const int which = random->bounded(kConversations);
         im::ConversationRecord changed = row(which, ++now);
         changed.isPinned = false;
+        const ConversationPtr* listBefore = app.listState().conversations.constData();
+        const qint64 cpuBefore = page_bench::threadCpuMicros();
         QElapsedTimer timer;
         timer.start();
         // The model follows the holder inside the state change, so the list's new state is the
-        // model's too.
+        // model's too. The wait looks for a new list only: looking the change up in it would
+        // add the bench's own pass over 10,000 ids to the figure.
         sdk.raiseConversationsChanged({changed});
-        while (app.list().state().find(changed.conversationID)->activeTime != now) {
+        while (app.listState().conversations.constData() == listBefore) {
             QCoreApplication::processEvents();
         }
         micros.append(timer.nsecsElapsed() / 1000);
+        cpuMicros.append(page_bench::threadCpuMicros() - cpuBefore);
+        if (app.listState().find(changed.conversationID)->activeTime != now) {
+            std::fprintf(stderr, "the list changed without the change\n");
+            return 1;
+        }
     }
     print("merge_one_change_10k_median_us", median(micros));
     print("merge_one_change_10k_max_us", *std::max_element(micros.cbegin(), micros.cend()));
+    print("merge_one_change_10k_cpu_median_us", median(cpuMicros));
+    print("merge_one_change_10k_cpu_max_us",
+          *std::max_element(cpuMicros.cbegin(), cpuMicros.cend()));
     print("merge_view_resets", resets);
 
     // Typing "remark 19" and clearing it again, six times over.

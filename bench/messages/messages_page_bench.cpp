@@ -10,6 +10,13 @@
 //   page_scroll_frame_cpu_median_us  median CPU time of this thread per frame, from the move to
 //                                    the swap (what a busy machine does not stretch)
 //   page_scroll_frame_cpu_p99_us     99th percentile of those
+//   page_wheel_frames                frames rendered while the mouse wheel turned over the list
+//                                    (two notches before each frame), from its end upwards
+//   page_wheel_frame_median_us       median time from a turn of the wheel to the swap of the
+//                                    frame after it (the list flicked by the view's own wheel
+//                                    handling, the tiles filled in, rendered)
+//   page_wheel_frame_p99_us          99th percentile of those
+//   page_wheel_frame_cpu_p99_us      99th percentile of this thread's CPU time per wheel frame
 //   page_tiles_created               tile objects the list created while scrolling past all
 //                                    10,000 rows (delegates are reused, so this stays near the
 //                                    number of rows in view)
@@ -50,6 +57,10 @@ namespace {
 constexpr int kConversations = 10000;
 constexpr qreal kStep = 480;
 constexpr int kScrollTimeoutMs = 300'000;
+// A wheel flicks the list a few hundred pixels a second, so the wheel's frames are a sample
+// of this many, not a pass over all 10,000 rows.
+constexpr int kWheelFrames = 1500;
+constexpr int kNotchesPerFrame = 2;
 
 im::ConversationRecord row(int i)
 {
@@ -181,6 +192,28 @@ int main(int argc, char** argv)
     print("page_scroll_frame_p99_us", frameMicros.at(frames * 99 / 100));
     print("page_scroll_frame_cpu_median_us", frameCpuMicros.at(frames / 2));
     print("page_scroll_frame_cpu_p99_us", frameCpuMicros.at(frames * 99 / 100));
+    QList<qint64> wheelCpuMicros;
+    int wheelTurns = 0;
+    std::optional<QList<qint64>> wheelTimes = page_bench::frameTimes(
+        window,
+        [&] {
+            if (++wheelTurns > kWheelFrames || view->property("atYBeginning").toBool()) {
+                return false;
+            }
+            page_bench::turnWheel(window, view, -kNotchesPerFrame);
+            return true;
+        },
+        [] {}, kScrollTimeoutMs, &wheelCpuMicros);
+    if (!wheelTimes || wheelTimes->size() < kWheelFrames / 2) {
+        return fail("the wheel did not move the list");
+    }
+    const qsizetype wheelFrames = wheelTimes->size();
+    std::sort(wheelTimes->begin(), wheelTimes->end());
+    std::sort(wheelCpuMicros.begin(), wheelCpuMicros.end());
+    print("page_wheel_frames", wheelFrames);
+    print("page_wheel_frame_median_us", wheelTimes->at(wheelFrames / 2));
+    print("page_wheel_frame_p99_us", wheelTimes->at(wheelFrames * 99 / 100));
+    print("page_wheel_frame_cpu_p99_us", wheelCpuMicros.at(wheelFrames * 99 / 100));
     print("page_tiles_created", tiles.created());
     print("page_tiles_alive", tiles.alive());
     print("page_rss_before_kb", rssBefore);

@@ -82,9 +82,14 @@ int Database::execWrite(const QString& sql, const QVariantList& parameters)
 
 QStringList Database::dataTables()
 {
+    // A virtual table (a full-text index) is emptied through the triggers of the table it
+    // indexes, and its shadow tables (named after it) hold its format and state: emptying them
+    // by hand leaves an index that cannot be opened again.
     QSqlQuery query = exec(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
-        "AND name <> 'schema_version' ORDER BY name"));
+        "SELECT name FROM sqlite_master AS t WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+        "AND name <> 'schema_version' AND NOT EXISTS (SELECT 1 FROM sqlite_master AS v WHERE "
+        "v.type = 'table' AND v.sql LIKE 'CREATE VIRTUAL TABLE%' AND (t.name = v.name OR "
+        "substr(t.name, 1, length(v.name) + 1) = v.name || '_')) ORDER BY name"));
     QStringList tables;
     while (query.next())
         tables.append(query.value(0).toString());

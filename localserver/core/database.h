@@ -37,7 +37,8 @@ public:
     QSqlQuery exec(const QString& sql, const QVariantList& parameters = {});
     // The number of rows a write statement changed.
     int execWrite(const QString& sql, const QVariantList& parameters = {});
-    // Table names, without SQLite's own and without the migration ledger.
+    // Table names, without SQLite's own, the migration ledger, virtual tables and their shadow
+    // tables.
     QStringList dataTables();
 
     // Transactions nest as savepoints: only the outermost one commits to the file, and rolling

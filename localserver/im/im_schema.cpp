@@ -115,7 +115,33 @@ QList<Migration> imMigrations()
         QStringLiteral("CREATE INDEX im_messages_stream_type ON im_messages (stream_id, "
                        "elem_type, seq)"),
     };
-    return {first, pageOrder, inboxRows, typedHistory};
+    Migration textIndex;
+    textIndex.area = QStringLiteral("im");
+    textIndex.version = 5;
+    // Keyword searches read the texts' trigrams instead of every text of the searched streams.
+    // The index holds text messages only (what a keyword can match) and follows their rows in
+    // the statement that writes them, so it is committed with the message.
+    textIndex.statements = {
+        QStringLiteral("CREATE VIRTUAL TABLE im_messages_text USING fts5(search_text, "
+                       "content='im_messages', tokenize='trigram case_sensitive 1')"),
+        QStringLiteral("INSERT INTO im_messages_text (rowid, search_text) SELECT rowid, "
+                       "search_text FROM im_messages WHERE elem_type = 1 AND search_text <> ''"),
+        QStringLiteral("CREATE TRIGGER im_messages_text_insert AFTER INSERT ON im_messages WHEN "
+                       "new.elem_type = 1 AND new.search_text <> '' BEGIN INSERT INTO "
+                       "im_messages_text (rowid, search_text) VALUES (new.rowid, "
+                       "new.search_text); END"),
+        QStringLiteral("CREATE TRIGGER im_messages_text_delete AFTER DELETE ON im_messages WHEN "
+                       "old.elem_type = 1 AND old.search_text <> '' BEGIN INSERT INTO "
+                       "im_messages_text (im_messages_text, rowid, search_text) VALUES "
+                       "('delete', old.rowid, old.search_text); END"),
+        QStringLiteral("CREATE TRIGGER im_messages_text_update AFTER UPDATE OF elem_type, "
+                       "search_text ON im_messages BEGIN INSERT INTO im_messages_text "
+                       "(im_messages_text, rowid, search_text) SELECT 'delete', old.rowid, "
+                       "old.search_text WHERE old.elem_type = 1 AND old.search_text <> ''; "
+                       "INSERT INTO im_messages_text (rowid, search_text) SELECT new.rowid, "
+                       "new.search_text WHERE new.elem_type = 1 AND new.search_text <> ''; END"),
+    };
+    return {first, pageOrder, inboxRows, typedHistory, textIndex};
 }
 
 QStringList imDataTables()

@@ -1,5 +1,6 @@
 #include "localserver/im/message_store.h"
 
+#include "im/trigram_search.h"
 #include "localserver/im/im_sql.h"
 
 namespace localserver::im {
@@ -281,6 +282,7 @@ QList<StoredMessage> MessageStore::search(const SearchQuery& query, int* total)
     for (const auto& range : query.ranges) {
         ranges.append(rangeClause(range, values));
     }
+    QString from = QStringLiteral(" FROM im_messages");
     QString where = QStringLiteral(" WHERE (") + ranges.join(QStringLiteral(" OR ")) +
                     QStringLiteral(") AND status <> 6");
     if (query.from) {
@@ -311,24 +313,37 @@ QList<StoredMessage> MessageStore::search(const SearchQuery& query, int* total)
     }
     if (!query.keywords.isEmpty()) {
         // Texts are stored lower-cased with Qt's Unicode rules; so are the keywords.
-        QStringList tests;
-        for (const auto& keyword : query.keywords) {
-            tests.append(QStringLiteral("instr(search_text, ?) > 0"));
-            values << keyword;
+        const auto keywords = ::im::TrigramSearch::plan(query.keywords, query.allKeywords);
+        where += QStringLiteral(" AND elem_type = 1");
+        if (!keywords.match.isEmpty()) {
+            // The text index's matches lead: without statistics the planner would walk the
+            // streams' index instead and test every entry against them.
+            from = QStringLiteral(" FROM im_messages NOT INDEXED");
+            where += QStringLiteral(" AND rowid IN (SELECT rowid FROM im_messages_text WHERE "
+                                    "im_messages_text MATCH ?)");
+            values << keywords.match;
         }
-        where += QStringLiteral(" AND elem_type = 1 AND (") +
-                 tests.join(query.allKeywords ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
-                 QLatin1Char(')');
+        if (!keywords.scanned.isEmpty()) {
+            QStringList tests;
+            for (const auto& keyword : keywords.scanned) {
+                tests.append(QStringLiteral("instr(search_text, ?) > 0"));
+                values << keyword;
+            }
+            where +=
+                QStringLiteral(" AND (") +
+                tests.join(query.allKeywords ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) +
+                QLatin1Char(')');
+        }
     }
     // The text depends on the number of ranges and filters: not worth a cached statement.
-    // One pass over the matches gives the page and their count: a keyword test reads every
-    // message of the ranges, and a chat may hold a great many.
+    // One pass over the matches gives the page and their count: a keyword of fewer than three
+    // characters reads every message of the ranges, and a chat may hold a great many.
     QVariantList pageValues = values;
     pageValues << query.limit << query.offset;
     QList<StoredMessage> found;
     *total = 0;
-    m_sql.eachOnce(QStringLiteral("SELECT ") + kColumns +
-                       QStringLiteral(", COUNT(*) OVER () FROM im_messages") + where +
+    m_sql.eachOnce(QStringLiteral("SELECT ") + kColumns + QStringLiteral(", COUNT(*) OVER ()") +
+                       from + where +
                        QStringLiteral(" ORDER BY server_time DESC, seq DESC LIMIT ? OFFSET ?"),
                    pageValues, [&](const ImSql::Row& row) {
                        found.append(readRow(row));
@@ -336,9 +351,7 @@ QList<StoredMessage> MessageStore::search(const SearchQuery& query, int* total)
                    });
     if (found.isEmpty() && query.offset > 0) {
         // A page past the end has no row to carry the count.
-        *total =
-            m_sql.scalarOnce(QStringLiteral("SELECT COUNT(*) FROM im_messages") + where, values)
-                .toInt();
+        *total = m_sql.scalarOnce(QStringLiteral("SELECT COUNT(*)") + from + where, values).toInt();
     }
     return found;
 }

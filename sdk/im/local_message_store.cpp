@@ -2,6 +2,7 @@
 
 #include "im/im_codes.h"
 #include "im/message_json.h"
+#include "im/trigram_search.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -27,8 +28,9 @@ MessageRecord decodeRow(const QByteArray& json)
     return result.data.value_or(MessageRecord{});
 }
 
-// The stores this code writes; older ones lack the search columns.
-constexpr int kSchemaVersion = 1;
+// Older stores lack the search columns (version 0) or the text index (version 1).
+constexpr int kSearchColumnsVersion = 1;
+constexpr int kTextIndexVersion = 2;
 // SQLite refuses statements with more bound values than this (its oldest default).
 constexpr qsizetype kMaxBoundValues = 999;
 
@@ -159,7 +161,8 @@ ImResult<void> LocalMessageStore::upgradeSchema()
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
         return storeError(QStringLiteral("cannot read the store's version"), query.lastError());
     }
-    if (query.value(0).toInt() < kSchemaVersion) {
+    const int version = query.value(0).toInt();
+    if (version < kSearchColumnsVersion) {
         QStringList columns;
         query.exec(QStringLiteral("PRAGMA table_info(messages)"));
         while (query.next()) {
@@ -201,12 +204,17 @@ ImResult<void> LocalMessageStore::upgradeSchema()
                 return error;
             }
         }
-        if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)) ||
+        if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSearchColumnsVersion)) ||
             !db.commit()) {
             const auto error =
                 storeError(QStringLiteral("cannot upgrade the store"), db.lastError());
             db.rollback();
             return error;
+        }
+    }
+    if (version < kTextIndexVersion) {
+        if (auto indexed = addTextIndex(); !indexed.ok()) {
+            return indexed;
         }
     }
     // Both carry every searched column, so a search reads only the index until its page.
@@ -219,6 +227,48 @@ ImResult<void> LocalMessageStore::upgradeSchema()
         if (auto result = exec(QString::fromLatin1(sql)); !result.ok()) {
             return result;
         }
+    }
+    return ImResult<void>::success();
+}
+
+ImResult<void> LocalMessageStore::addTextIndex()
+{
+    // Keyword searches read the texts' trigrams instead of every text of the window. The index
+    // follows the rows in the statement that writes them, so it is committed with the message;
+    // rows are updated in place (never replaced), so their updates reach it too.
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    QSqlQuery query(db);
+    db.transaction();
+    for (const auto* sql : {
+             "CREATE VIRTUAL TABLE messages_text USING fts5(search_text, content='messages', "
+             "tokenize='trigram case_sensitive 1')",
+             "INSERT INTO messages_text (rowid, search_text) SELECT rowid, search_text FROM "
+             "messages WHERE search_text IS NOT NULL",
+             "CREATE TRIGGER messages_text_insert AFTER INSERT ON messages WHEN new.search_text "
+             "IS NOT NULL BEGIN INSERT INTO messages_text (rowid, search_text) VALUES "
+             "(new.rowid, new.search_text); END",
+             "CREATE TRIGGER messages_text_delete AFTER DELETE ON messages WHEN old.search_text "
+             "IS NOT NULL BEGIN INSERT INTO messages_text (messages_text, rowid, search_text) "
+             "VALUES ('delete', old.rowid, old.search_text); END",
+             "CREATE TRIGGER messages_text_update AFTER UPDATE OF search_text ON messages BEGIN "
+             "INSERT INTO messages_text (messages_text, rowid, search_text) SELECT 'delete', "
+             "old.rowid, old.search_text WHERE old.search_text IS NOT NULL; INSERT INTO "
+             "messages_text (rowid, search_text) SELECT new.rowid, new.search_text WHERE "
+             "new.search_text IS NOT NULL; END",
+         }) {
+        if (!query.exec(QString::fromLatin1(sql))) {
+            const auto error =
+                storeError(QStringLiteral("cannot index the store's texts"), query.lastError());
+            db.rollback();
+            return error;
+        }
+    }
+    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kTextIndexVersion)) ||
+        !db.commit()) {
+        const auto error =
+            storeError(QStringLiteral("cannot index the store's texts"), db.lastError());
+        db.rollback();
+        return error;
     }
     return ImResult<void>::success();
 }
@@ -240,8 +290,12 @@ ImResult<void> LocalMessageStore::putAll(const QList<MessageRecord>& messages)
     QSqlDatabase db = QSqlDatabase::database(m_connection);
     db.transaction();
     QSqlQuery& query = statement(QStringLiteral(
-        "INSERT OR REPLACE INTO messages (key, id, msg_id, conv_id, seq, timestamp, status, json, "
-        "elem_type, sender, search_text) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        "INSERT INTO messages (key, id, msg_id, conv_id, seq, timestamp, status, json, elem_type, "
+        "sender, search_text) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (key) DO "
+        "UPDATE SET id = excluded.id, msg_id = excluded.msg_id, conv_id = excluded.conv_id, seq "
+        "= excluded.seq, timestamp = excluded.timestamp, status = excluded.status, json = "
+        "excluded.json, elem_type = excluded.elem_type, sender = excluded.sender, search_text "
+        "= excluded.search_text"));
     QSqlQuery& dropLocal = statement(QStringLiteral("DELETE FROM messages WHERE key = ?"));
     for (const auto& message : messages) {
         if (message.id.isEmpty() && message.msgID.isEmpty()) {
@@ -474,22 +528,35 @@ ImResult<SearchResult> LocalMessageStore::search(const SearchParams& params,
             values.append(sender);
         }
     }
+    // The text index's matches lead when it answers: without statistics the planner would walk
+    // the conversation's index instead and test every entry against them.
+    QString from = QStringLiteral("messages");
     if (!keywords.isEmpty()) {
-        // instr() compares exactly: no LIKE wildcards, and case is settled by the stored
-        // lower-cased text.
-        QStringList terms;
-        for (const auto& keyword : keywords) {
-            terms.append(QStringLiteral("instr(search_text, ?) > 0"));
-            values.append(keyword);
+        const auto search = TrigramSearch::plan(keywords, rules.allKeywords());
+        if (!search.match.isEmpty()) {
+            from = QStringLiteral("messages NOT INDEXED");
+            where += QStringLiteral(" AND rowid IN (SELECT rowid FROM messages_text WHERE "
+                                    "messages_text MATCH ?)");
+            values.append(search.match);
         }
-        where += QStringLiteral(" AND (%1)")
-                     .arg(terms.join(rules.allKeywords() ? QStringLiteral(" AND ")
-                                                         : QStringLiteral(" OR ")));
+        if (!search.scanned.isEmpty()) {
+            // instr() compares exactly: no LIKE wildcards, and case is settled by the stored
+            // lower-cased text.
+            QStringList terms;
+            for (const auto& keyword : search.scanned) {
+                terms.append(QStringLiteral("instr(search_text, ?) > 0"));
+                values.append(keyword);
+            }
+            where += QStringLiteral(" AND (%1)")
+                         .arg(terms.join(rules.allKeywords() ? QStringLiteral(" AND ")
+                                                             : QStringLiteral(" OR ")));
+        }
     }
 
     QSqlDatabase db = QSqlDatabase::database(m_connection);
     QSqlQuery count(db);
-    count.prepare(QStringLiteral("SELECT count(*) FROM messages WHERE ") + where);
+    count.prepare(QStringLiteral("SELECT count(*) FROM ") + from + QStringLiteral(" WHERE ") +
+                  where);
     for (const auto& value : std::as_const(values)) {
         count.addBindValue(value);
     }
@@ -503,8 +570,8 @@ ImResult<SearchResult> LocalMessageStore::search(const SearchParams& params,
     if (offset < total) {
         QSqlQuery rows(db);
         rows.setForwardOnly(true);
-        rows.prepare(QStringLiteral("SELECT rowid FROM messages WHERE ") + where +
-                     QStringLiteral(" ORDER BY timestamp DESC, seq DESC LIMIT ? OFFSET ?"));
+        rows.prepare(QStringLiteral("SELECT rowid FROM ") + from + QStringLiteral(" WHERE ") +
+                     where + QStringLiteral(" ORDER BY timestamp DESC, seq DESC LIMIT ? OFFSET ?"));
         for (const auto& value : std::as_const(values)) {
             rows.addBindValue(value);
         }

@@ -61,8 +61,9 @@ public:
 
 private:
     ImResult<void> exec(const QString& sql) const;
-    // Brings a store written before the search columns existed up to date.
+    // Brings a store written before the search columns or the text index existed up to date.
     ImResult<void> upgradeSchema();
+    ImResult<void> addTextIndex();
     // Rows are keyed by the server id once there is one, so a peer's client id can never
     // stand in for another message; a local send is keyed by its client id until then.
     static QString keyOf(const MessageRecord& message);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QQuickWindow>
 #include <QSet>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtGlobal>
 
 #include <ctime>
@@ -108,6 +110,25 @@ inline std::optional<QList<qint64>> frameTimes(QQuickWindow& window,
         return std::nullopt;
     }
     return micros;
+}
+
+// Turns the mouse wheel over the middle of `item` by `notches` (positive: towards the user, so
+// the content moves up), as the platform delivers a wheel without a touchpad's pixel delta. The
+// event carries a time that grows with each turn, as the platform's do: a view takes its speed
+// from the time between turns and ignores a turn without time.
+inline void turnWheel(QQuickWindow& window, QQuickItem* item, int notches)
+{
+    static QElapsedTimer clock;
+    static quint64 lastStamp = 0;
+    if (!clock.isValid()) {
+        clock.start();
+    }
+    lastStamp = qMax(lastStamp + 1, quint64(clock.elapsed()) + 1);
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QWheelEvent wheel(centre, window.mapToGlobal(centre), QPoint(), QPoint(0, -120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    wheel.setTimestamp(lastStamp);
+    QCoreApplication::sendEvent(&window, &wheel);
 }
 
 // Counts the delegates a view makes, by a property only they have: those made and those alive.

@@ -1,9 +1,11 @@
 #include "im/im_codes.h"
 #include "im/message_factory.h"
+#include "im/message_search.h"
 #include "im_test_bench.h"
 #include "localserver/im/im_area.h"
 #include "localserver/im/im_service.h"
 #include "localserver/im/im_session.h"
+#include "localserver/testing/test_client.h"
 #include "sdk/im/future_wait.h"
 
 #include <QTest>
@@ -548,6 +550,119 @@ private Q_SLOTS:
         params.keywords = {QStringLiteral("hello")};
         result = await(c->messages().searchOnService(params));
         QCOMPARE(result.data->totalCount, 0);
+    }
+
+    void keywordSearchWorksAfterARestartAndAReset()
+    {
+        const auto countOf = [](SignedInImUser& searcher, const QString& keyword) {
+            SearchParams params;
+            params.keywords = {keyword};
+            const auto found = await(searcher.messages().searchOnService(params));
+            return found.ok() ? found.data->totalCount : -1;
+        };
+        {
+            auto a = bench->user(QStringLiteral("alice"));
+            auto b = bench->user(QStringLiteral("bob"));
+            a->sendText(toUser(QStringLiteral("bob")), QStringLiteral("встреча завтра 明天见"));
+        }
+        QVERIFY(bench->server().restart());
+        {
+            auto b = bench->user(QStringLiteral("bob"));
+            QCOMPARE(countOf(*b, QStringLiteral("встреча")), 1);
+        }
+        localserver::TestClient dev(bench->server().baseUrl(), bench->server().devKey());
+        QVERIFY(dev.dev("POST", QStringLiteral("/__dev/reset")).isOk());
+        auto a = bench->user(QStringLiteral("alice"));
+        auto b = bench->user(QStringLiteral("bob"));
+        a->sendText(toUser(QStringLiteral("bob")), QStringLiteral("встреча перенесена"));
+        QCOMPARE(countOf(*b, QStringLiteral("встреча")), 1);
+        QCOMPARE(countOf(*b, QStringLiteral("明天见")), 0);
+        QCOMPARE(countOf(*b, QStringLiteral("перенесена")), 1);
+    }
+
+    void indexedCloudSearchAnswersWhatTestingEachTextAnswers()
+    {
+        auto a = bench->user(QStringLiteral("alice"));
+        auto b = bench->user(QStringLiteral("bob"));
+        auto c = bench->user(QStringLiteral("carol"));
+        const QStringList texts{
+            QStringLiteral("你好世界，明天见"),
+            QStringLiteral("Привет, мир! Как дела?"),
+            QStringLiteral("Hello there 👋 see you"),
+            QStringLiteral("世界很大 world is big"),
+            QStringLiteral("Мы идём в кино 🎬🍿"),
+            QStringLiteral("好的 ok 👍🏽"),
+            QStringLiteral("\"quoted\" AND NEAR(a b) col:val pre* -not"),
+            QStringLiteral("aaaa ааа 啊啊啊"),
+            QStringLiteral("я"),
+            QStringLiteral("😀😀😀 три смайла"),
+            QStringLiteral("ёлка Ёжик"),
+        };
+        // A second apart, so that newest first is one order.
+        bench->server().clock().freeze();
+        QList<MessageRecord> sent;
+        for (int i = 0; i < 33; ++i) {
+            bench->server().clock().advanceMs(1000);
+            auto& sender = i % 3 == 2 ? c : a;
+            sent.prepend(sender->sendText(toUser(QStringLiteral("bob")), texts.at(i % 11)));
+        }
+        const auto recalled = await(a->messages().recallMessage(sent.at(4)));
+        QVERIFY(recalled.ok());
+        sent.removeAt(4);
+
+        const QList<QStringList> queries{
+            {"好"},          {"я"},          {"o"},         {"😀"},
+            {"世界"},        {"ми"},         {"👍🏽"},  {"🏽"},
+            {"😀😀"},          {"你好世"},     {"ПРИВЕТ"},    {"ЁЖИК"},
+            {"hello"},       {"好的 ok"},    {"😀😀😀"},       {"aaa"},
+            {"\"quoted\""},  {"and near(a"}, {"pre* -not"}, {"нет такого"},
+            {"world", "大"}, {"кино", "я"},  {"я", "ok"},   {"привет", "дела"},
+        };
+        for (const QStringList& keywords : queries) {
+            for (const int keywordMatch : {0, 1}) {
+                for (const QString& conversation : {QString(), QStringLiteral("c2c_carol")}) {
+                    SearchParams params;
+                    params.conversationID = conversation;
+                    params.keywords = keywords;
+                    params.keywordMatch = keywordMatch;
+                    const MessageSearch rules(params, 0);
+                    QList<MessageRecord> expected;
+                    for (const auto& message : std::as_const(sent)) {
+                        if ((conversation.isEmpty() || message.sender == QStringLiteral("carol")) &&
+                            rules.matchesText(message.elem<TextElem>()->text)) {
+                            expected.append(message);
+                        }
+                    }
+                    const QString what = keywords.join(u'|') + u' ' + conversation;
+                    params.pageSize = 4;
+                    for (params.pageIndex = 0; params.pageIndex * 4 <= expected.size();
+                         ++params.pageIndex) {
+                        const auto page = await(b->messages().searchOnService(params));
+                        QVERIFY2(page.ok(), qPrintable(what));
+                        QVERIFY2(page.data->totalCount == expected.size(), qPrintable(what));
+                        // A page groups its messages by conversation, in the order they come.
+                        QStringList wanted;
+                        QList<QString> order;
+                        QHash<QString, QStringList> byPeer;
+                        for (const auto& message : expected.mid(params.pageIndex * 4, 4)) {
+                            if (!order.contains(message.sender)) {
+                                order.append(message.sender);
+                            }
+                            byPeer[message.sender].append(message.msgID);
+                        }
+                        for (const auto& peer : std::as_const(order)) {
+                            wanted.append(byPeer.value(peer));
+                        }
+                        QStringList found;
+                        for (const auto& item : page.data->items) {
+                            found.append(idsOf(item.messageList));
+                        }
+                        QVERIFY2(found == wanted, qPrintable(what + u": " + found.join(u',') +
+                                                             u" against " + wanted.join(u',')));
+                    }
+                }
+            }
+        }
     }
 
     void mergedForwardKeepsTheOriginals()

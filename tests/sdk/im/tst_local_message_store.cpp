@@ -88,6 +88,48 @@ SearchResult searchByTestingEach(const LocalMessageStore& store, const SearchPar
                                offset, pageSize);
 }
 
+// Texts in Chinese, Russian and English with emoji (some outside the basic plane, one with a skin
+// tone), FTS5 syntax as plain text, and repeated letters; every tenth record is edited after it
+// was stored, every ninth removed.
+QList<MessageRecord> mixedScriptCorpus()
+{
+    const QStringList texts{
+        QStringLiteral("你好世界，明天见"),
+        QStringLiteral("Привет, мир! Как дела?"),
+        QStringLiteral("Hello there 👋 see you"),
+        QStringLiteral("世界很大 world is big"),
+        QStringLiteral("Мы идём в кино 🎬🍿"),
+        QStringLiteral("好的 ok 👍🏽"),
+        QStringLiteral("\"quoted\" AND NEAR(a b) col:val pre* -not"),
+        QStringLiteral("aaaa ааа 啊啊啊"),
+        QStringLiteral("я"),
+        QStringLiteral("😀😀😀 три смайла"),
+        QStringLiteral("ёлка Ёжик"),
+        QStringLiteral("mixed 中文 и русский and English"),
+    };
+    QList<MessageRecord> records;
+    for (int i = 0; i < 72; ++i) {
+        MessageRecord record = textFrom(i % 4 == 0, QStringLiteral("x%1").arg(i),
+                                        QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')),
+                                        MessageStatus::Sent, texts.at(i % texts.size()));
+        record.timestamp = 2000 + i * 10;
+        record.seq = QString::number(i + 1);
+        if (i % 5 == 3) {
+            record.userID.clear();
+            record.groupID = QStringLiteral("team");
+        }
+        if (i % 11 == 10) {
+            record.element = CustomElem{QStringLiteral("привет hello 你好"), {}, {}};
+            record.elemType = ElemType::Custom;
+        }
+        if (i == 25) {
+            record.status = MessageStatus::Recalled;
+        }
+        records.append(record);
+    }
+    return records;
+}
+
 QStringList idsOf(const SearchResult& result)
 {
     QStringList ids;
@@ -356,6 +398,119 @@ private Q_SLOTS:
         QCOMPARE(idsOf(*found.data), idsOf(expected));
         QCOMPARE(found.data->searchCursor, expected.searchCursor);
         QCOMPARE(found.data->totalCount, total);
+    }
+
+    void indexedSearchAnswersWhatTheScanAnswers_data()
+    {
+        QTest::addColumn<QStringList>("keywords");
+        QTest::addColumn<int>("keywordMatch");
+        QTest::addColumn<QString>("conversation");
+        const QString chat = c2cConversationId(kPeer);
+        const auto add = [&](const char* name, const QStringList& keywords, int match,
+                             const QString& conversation) {
+            QTest::newRow(name) << keywords << match << conversation;
+        };
+        add("one chinese character", {"好"}, 0, chat);
+        add("one cyrillic letter", {"я"}, 0, QString());
+        add("one latin letter", {"o"}, 0, QString());
+        add("one emoji", {"😀"}, 0, QString());
+        add("two chinese characters", {"世界"}, 0, QString());
+        add("two cyrillic letters", {"ми"}, 0, chat);
+        add("two latin letters", {"he"}, 0, QString());
+        add("an emoji with its skin tone", {"👍🏽"}, 0, QString());
+        add("two emoji", {"😀😀"}, 0, QString());
+        add("three chinese characters", {"你好世"}, 0, QString());
+        add("a cyrillic word in capitals", {"ПРИВЕТ"}, 0, QString());
+        add("yo in capitals", {"ЁЖИК"}, 0, QString());
+        add("a latin word", {"hello"}, 0, chat);
+        add("across scripts and a space", {"好的 ok"}, 0, QString());
+        add("a skin tone alone", {"🏽"}, 0, QString());
+        add("a letter, a space and an emoji", {"k 👍"}, 0, chat);
+        add("three emoji", {"😀😀😀"}, 0, QString());
+        add("a repeated letter", {"aaa"}, 0, QString());
+        add("quotes", {"\"quoted\""}, 0, QString());
+        add("query operators as text", {"and near(a"}, 0, QString());
+        add("a column filter and a prefix as text", {"col:val pre*"}, 0, QString());
+        add("a leading minus as text", {"-not"}, 0, QString());
+        add("nothing matches", {"нет такого"}, 0, QString());
+        add("all of a long and a short", {"world", "大"}, 1, QString());
+        add("all of two long", {"привет", "дела"}, 1, QString());
+        add("any of two long", {"кино", "明天见"}, 0, QString());
+        add("any of a long and a short", {"кино", "я"}, 0, QString());
+        add("any of two short", {"я", "ok"}, 0, chat);
+    }
+
+    void indexedSearchAnswersWhatTheScanAnswers()
+    {
+        QFETCH(QStringList, keywords);
+        QFETCH(int, keywordMatch);
+        QFETCH(QString, conversation);
+        LocalMessageStore store;
+        QVERIFY(store.open(dir.path(), 1, QStringLiteral("alice")).ok());
+        const QList<MessageRecord> corpus = mixedScriptCorpus();
+        QVERIFY(store.putAll(corpus).ok());
+        for (int i = 0; i < corpus.size(); ++i) {
+            MessageRecord record = corpus.at(i);
+            if (i % 9 == 8) {
+                QVERIFY(store.remove(record).ok());
+            } else if (i % 10 == 9 && record.elemType == ElemType::Text) {
+                record.element = TextElem{textOf(corpus.at((i + 5) % corpus.size())) + u'!'};
+                QVERIFY(store.put(record).ok());
+            }
+        }
+        SearchParams params;
+        params.conversationID = conversation;
+        params.keywords = keywords;
+        params.keywordMatch = keywordMatch;
+        const auto expected = searchByTestingEach(store, params, 0, 100);
+        for (const int pageSize : {100, 4}) {
+            for (int offset = 0; offset <= expected.totalCount; offset += pageSize) {
+                const auto found =
+                    store.search(params, MessageSearch(params, 5000), offset, pageSize);
+                QVERIFY(found.ok());
+                const auto page = searchByTestingEach(store, params, offset, pageSize);
+                QCOMPARE(found.data->totalCount, page.totalCount);
+                QCOMPARE(idsOf(*found.data), idsOf(page));
+                QCOMPARE(found.data->searchCursor, page.searchCursor);
+            }
+        }
+    }
+
+    void aStoreWithoutTheTextIndexIsIndexedWhenOpened()
+    {
+        {
+            LocalMessageStore store;
+            QVERIFY(store.open(dir.path(), 1, QStringLiteral("alice")).ok());
+            QVERIFY(store.putAll(mixedScriptCorpus()).ok());
+        }
+        {
+            // The store as the program wrote it before it kept a text index.
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("unindexed"));
+            db.setDatabaseName(storeFileOf(dir.path(), 1, QStringLiteral("alice")));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            for (const auto* sql :
+                 {"DROP TRIGGER messages_text_insert", "DROP TRIGGER messages_text_delete",
+                  "DROP TRIGGER messages_text_update", "DROP TABLE messages_text",
+                  "PRAGMA user_version = 1"}) {
+                QVERIFY2(query.exec(QString::fromLatin1(sql)), sql);
+            }
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("unindexed"));
+        LocalMessageStore store;
+        QVERIFY(store.open(dir.path(), 1, QStringLiteral("alice")).ok());
+        for (const auto& keyword : {QStringLiteral("привет"), QStringLiteral("你好世界"),
+                                    QStringLiteral("😀😀😀"), QStringLiteral("hello")}) {
+            SearchParams params;
+            params.keywords = {keyword};
+            const auto found = store.search(params, MessageSearch(params, 5000), 0, 100);
+            QVERIFY(found.ok());
+            QVERIFY(found.data->totalCount > 0);
+            QCOMPARE(idsOf(*found.data), idsOf(searchByTestingEach(store, params, 0, 100)));
+        }
     }
 
     void searchFollowsUpdatesAndDeletions()

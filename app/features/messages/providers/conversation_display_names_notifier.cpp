@@ -130,7 +130,7 @@ QCoro::Task<void> ConversationDisplayNamesNotifier::sync(QList<ConversationPtr> 
 
     QHash<QString, QString> direct;
     QList<im::ConversationRecord> lookUps;
-    for (const ConversationPtr& record : conversations) {
+    for (const ConversationPtr& record : std::as_const(conversations)) {
         const im::ConversationRecord& conversation = *record;
         if (conversation.type == im::ConversationType::C2c) {
             continue;

@@ -131,7 +131,7 @@ QCoro::Task<void> ConversationGroupAvatarsNotifier::sync(QList<ConversationPtr> 
     }
     const qint64 now = m_clock->nowMs();
     QList<im::ConversationRecord> picked;
-    for (const ConversationPtr& record : conversations) {
+    for (const ConversationPtr& record : std::as_const(conversations)) {
         const im::ConversationRecord& conversation = *record;
         if (conversation.type != im::ConversationType::Group) {
             continue;

@@ -5,6 +5,7 @@
 #include "features/messages/data/conversation_display_cache.h"
 #include "features/messages/data/conversation_display_repository.h"
 #include "features/messages/utils/conversation_display_name_resolver.h"
+#include "features/messages/utils/conversation_list_changes.h"
 #include "features/messages/utils/display_clock.h"
 #include "features/messages/utils/signed_in_user.h"
 
@@ -167,6 +168,8 @@ QCoro::Task<void> ConversationPeerProfilesNotifier::refresh()
 void ConversationPeerProfilesNotifier::invalidateCache()
 {
     m_synced.clear();
+    m_checked.clear();
+    ++m_syncedClears;
     setState({});
 }
 
@@ -176,8 +179,13 @@ QCoro::Task<void> ConversationPeerProfilesNotifier::sync(QList<ConversationPtr> 
     if (conversations.isEmpty() || !m_follower.isConnected()) {
         co_return;
     }
+    // Built apart from the loop: GCC 12 miscompiles a conditional expression in a coroutine.
+    QList<ConversationPtr> unchecked = conversations;
+    if (!force) {
+        unchecked = recordsNotIn(m_checked, conversations);
+    }
     QList<im::ConversationRecord> picked;
-    for (const ConversationPtr& record : conversations) {
+    for (const ConversationPtr& record : std::as_const(unchecked)) {
         const im::ConversationRecord& conversation = *record;
         if (conversation.type == im::ConversationType::C2c &&
             (force || !m_synced.contains(conversation.conversationID))) {
@@ -185,10 +193,12 @@ QCoro::Task<void> ConversationPeerProfilesNotifier::sync(QList<ConversationPtr> 
         }
     }
     if (picked.isEmpty()) {
+        m_checked = conversations;
         co_return;
     }
     const QPointer self(this);
     const quint64 session = m_follower.session();
+    const quint64 clears = m_syncedClears;
     const QHash<QString, ConversationPeerProfile> profiles =
         co_await m_repository->resolvePeerProfiles(picked);
     if (!self || session != m_follower.session()) {
@@ -196,6 +206,9 @@ QCoro::Task<void> ConversationPeerProfilesNotifier::sync(QList<ConversationPtr> 
     }
     for (const im::ConversationRecord& conversation : picked) {
         m_synced.insert(conversation.conversationID);
+    }
+    if (clears == m_syncedClears) {
+        m_checked = conversations;
     }
     if (!profiles.isEmpty()) {
         auto merged = state();

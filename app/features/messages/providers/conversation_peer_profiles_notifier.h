@@ -67,6 +67,12 @@ private:
     const DisplayClock* m_clock = nullptr;
     ConversationListFollower m_follower;
     QSet<QString> m_synced;
+    // The last list all of whose one-to-one conversations are in `m_synced`: a sync looks only
+    // at the records that are not in it (a change of one among 10,000 is one look-up).
+    QList<ConversationPtr> m_checked;
+    // Counts the times `m_synced` was emptied, so that a sync that awaited across one does not
+    // take its list for checked.
+    quint64 m_syncedClears = 0;
     QHash<QString, qint64> m_resolvedAt;
     QSet<QString> m_resolving;
 };

@@ -34,6 +34,13 @@ QList<ConversationPtr> lastPerId(const QList<ConversationPtr>& batch)
     return unique;
 }
 
+// Ids of one kind share their start ("c2c_", "group_"), so their length and last character
+// settle most comparisons before the whole text is compared.
+bool sameId(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.isEmpty() || a.back() == b.back()) && a == b;
+}
+
 } // namespace
 
 bool conversationComesBefore(const im::ConversationRecord& a, const im::ConversationRecord& b)
@@ -53,32 +60,47 @@ QList<ConversationPtr> mergeConversations(const QList<ConversationPtr>& current,
                                           const QList<ConversationPtr>& batch)
 {
     const QList<ConversationPtr> changes = lastPerId(batch);
-    QList<ConversationPtr> merged;
-    merged.reserve(current.size() + changes.size());
-    if (changes.size() <= kLinearBatch) {
-        for (const ConversationPtr& conversation : current) {
-            const bool replaced =
-                std::any_of(changes.cbegin(), changes.cend(), [&](const ConversationPtr& change) {
-                    return change->conversationID == conversation->conversationID;
-                });
-            if (!replaced) {
-                merged.append(conversation);
-            }
-        }
-    } else {
+    if (changes.size() > kLinearBatch) {
         QSet<QString> ids;
         ids.reserve(changes.size());
         for (const ConversationPtr& change : changes) {
             ids.insert(change->conversationID);
         }
+        QList<ConversationPtr> merged;
+        merged.reserve(current.size() + changes.size());
         for (const ConversationPtr& conversation : current) {
             if (!ids.contains(conversation->conversationID)) {
                 merged.append(conversation);
             }
         }
+        merged.append(changes);
+        sortConversations(merged);
+        return merged;
     }
-    if (changes.size() > kLinearBatch ||
-        !std::is_sorted(merged.cbegin(), merged.cend(), pointerComesBefore)) {
+    // One pass finds the replaced records and checks the order of the others, reading each
+    // record once: with thousands of conversations, reading them is most of the cost.
+    QList<qsizetype> replaced;
+    bool sorted = true;
+    const im::ConversationRecord* previous = nullptr;
+    for (qsizetype i = 0; i < current.size(); ++i) {
+        const im::ConversationRecord& conversation = *current.at(i);
+        if (std::any_of(changes.cbegin(), changes.cend(), [&](const ConversationPtr& change) {
+                return sameId(change->conversationID, conversation.conversationID);
+            })) {
+            replaced.append(i);
+            continue;
+        }
+        if (previous != nullptr && conversationComesBefore(conversation, *previous)) {
+            sorted = false;
+        }
+        previous = &conversation;
+    }
+    QList<ConversationPtr> merged = current;
+    merged.reserve(current.size() + changes.size());
+    for (auto at = replaced.crbegin(); at != replaced.crend(); ++at) {
+        merged.removeAt(*at);
+    }
+    if (!sorted) {
         merged.append(changes);
         sortConversations(merged);
         return merged;

@@ -14,6 +14,7 @@
 #include "features/messages/presentation/models/conversation_rows_model.h"
 #include "features/messages/providers/conversation_actions.h"
 #include "features/messages/providers/messages_tab_unread_count_notifier.h"
+#include "features/messages/utils/conversation_list_changes.h"
 #include "features/messages/utils/conversation_order.h"
 #include "im/fake_im_sdk.h"
 #include "localserver/testing/test_server.h"
@@ -145,6 +146,62 @@ private Q_SLOTS:
         QFETCH(QList<im::ConversationRecord>, batch);
         QFETCH(QStringList, expected);
         QCOMPARE(idsOf(mergeConversations(shared(current), shared(batch))), expected);
+    }
+
+    // The holders that follow the list look only at what this returns: a record it leaves out
+    // would never get its peer's profile.
+    void recordsNotInTheLastListAreAllFound_data()
+    {
+        QTest::addColumn<QList<im::ConversationRecord>>("batch");
+        QTest::addColumn<int>("reported");
+
+        const auto changed = [](const QList<int>& rows, qint64 from) {
+            QList<im::ConversationRecord> batch;
+            for (const int row : rows) {
+                batch.append(c2cRow(QString::number(row), from++));
+            }
+            return batch;
+        };
+        QList<int> burst;
+        for (int row = 5; row < 100; row += 10) {
+            burst.append(row);
+        }
+        QList<int> run;
+        for (int row = 30; row < 60; ++row) {
+            run.append(row);
+        }
+        QList<int> all;
+        for (int row = 99; row >= 0; --row) {
+            all.append(row);
+        }
+        QTest::newRow("one change moves to the top") << changed({60}, 5000) << 1;
+        QTest::newRow("the newest changes in place") << changed({99}, 5000) << 1;
+        QTest::newRow("the oldest changes in place") << changed({0}, 1) << 1;
+        QTest::newRow("a new conversation") << QList{c2cRow("new", 1050)} << 1;
+        QTest::newRow("a burst across the list") << changed(burst, 5000) << 10;
+        QTest::newRow("a run longer than a glance ahead") << changed(run, 5000) << -1;
+        QTest::newRow("every row in reverse") << changed(all, 5000) << -1;
+    }
+
+    void recordsNotInTheLastListAreAllFound()
+    {
+        QFETCH(QList<im::ConversationRecord>, batch);
+        QFETCH(int, reported);
+        QList<im::ConversationRecord> rows;
+        for (int row = 0; row < 100; ++row) {
+            rows.append(c2cRow(QString::number(row), 1000 + row));
+        }
+        QList<ConversationPtr> before = shared(rows);
+        sortConversations(before);
+        const QList<ConversationPtr> after = mergeConversations(before, shared(batch));
+        const QList<ConversationPtr> found = recordsNotIn(before, after);
+        for (const ConversationPtr& record : after) {
+            QVERIFY2(before.contains(record) || found.contains(record),
+                     qPrintable(record->conversationID));
+        }
+        if (reported >= 0) {
+            QCOMPARE(found.size(), reported);
+        }
     }
 
     void connectLoadsThePageAndFollowsChanges()
