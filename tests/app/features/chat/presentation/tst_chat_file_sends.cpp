@@ -32,11 +32,15 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QListView>
 #include <QPointer>
+#include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -152,6 +156,12 @@ private:
     {
         QVERIFY(item);
         QTRY_VERIFY(item->isVisible() && item->isEnabled());
+        // A click on a window makes it the active one, as the window manager does once a file
+        // dialog has gone; the offscreen platform has none.
+        if (!win()->isActive()) {
+            win()->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(win()));
+        }
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(win(), Qt::LeftButton, {}, centre.toPoint());
     }
@@ -172,18 +182,43 @@ private:
         return page;
     }
 
-    // Chooses `names` in the dialog's folder `folder` and presses Open.
+    // Chooses `names` in `folder` as the user does: enters the folder in the file name field and
+    // presses Open to go there, clicks the first name in the file list and Ctrl+clicks the others,
+    // then presses Open.
     static void choose(QFileDialog* dialog, const QString& folder, const QStringList& names)
     {
         QVERIFY(dialog);
-        dialog->setDirectory(folder);
-        QStringList quoted;
-        for (const QString& name : names) {
-            quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QVERIFY(field && list && buttons);
+        QPushButton* open = buttons->button(QDialogButtonBox::Open);
+        QVERIFY(open);
+        // Set at once: typed key by key, the field's completion list would take the next click.
+        field->setText(folder);
+        QTest::mouseClick(open, Qt::LeftButton);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QModelIndex entry;
+            QTRY_VERIFY_WITH_TIMEOUT((entry = listed(list, names.at(i))).isValid(), kWait);
+            list->scrollTo(entry);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton,
+                              i == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                              list->visualRect(entry).center());
         }
-        dialog->selectFile(names.size() == 1 ? names.first() : quoted.join(QLatin1Char(' ')));
-        // Open, as its button does (the dialog's own accept checks the files first).
-        static_cast<QDialog*>(dialog)->accept();
+        QTest::mouseClick(open, Qt::LeftButton);
+    }
+
+    // The entry `name` in the folder the dialog's file list shows.
+    static QModelIndex listed(const QListView* list, const QString& name)
+    {
+        const QAbstractItemModel* model = list->model();
+        for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+            const QModelIndex entry = model->index(row, 0, list->rootIndex());
+            if (entry.data().toString() == name) {
+                return entry;
+            }
+        }
+        return {};
     }
 
     // The files Anna received from Wang, by name, with their checksums.
@@ -279,10 +314,14 @@ private Q_SLOTS:
         QQuickItem* picker = settledTop(QStringLiteral("chatFilePickerPage"));
         QVERIFY(picker);
         click(findItem(picker, QStringLiteral("tab_3")));
-        const QPointer<QFileDialog> cancelled = shownFileDialog();
+        QFileDialog* cancelled = shownFileDialog();
         QVERIFY(cancelled);
-        cancelled->reject();
-        QTRY_VERIFY(!cancelled || !cancelled->isVisible());
+        auto* buttons = cancelled->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QVERIFY(buttons);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            findItem(picker, QStringLiteral("tabBar"))->property("currentIndex"), QVariant(0),
+            kWait);
         click(findItem(picker, QStringLiteral("tab_3")));
         choose(shownFileDialog(), m_dir.path(),
                {QStringLiteral("report.pdf"), QStringLiteral("notes.txt")});
@@ -332,7 +371,7 @@ private Q_SLOTS:
         QTest::keyClick(win(), Qt::Key_V, Qt::ControlModifier);
         QQuickItem* sendPasted = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (sendPasted = findItem(composer, QStringLiteral("sendPastedImage"))) &&
+            (sendPasted = findItem(win()->contentItem(), QStringLiteral("sendPastedImage"))) &&
                 sendPasted->isVisible(),
             kWait);
         auto* state = composer->property("composerState").value<ChatComposerState*>();
