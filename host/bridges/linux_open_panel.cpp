@@ -1,12 +1,11 @@
 #include "bridges/linux_open_panel.h"
 
+#include "bridges/file_dialog_answer.h"
 #include "core/platform/plugin_registry.h"
 
-#include <QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
 #include <QStandardPaths>
 
 QCoro::Task<QList<OpenPanelFile>> LinuxOpenPanel::chooseFiles(QString title, bool imagesOnly,
@@ -16,22 +15,16 @@ QCoro::Task<QList<OpenPanelFile>> LinuxOpenPanel::chooseFiles(QString title, boo
     if (!imagesOnly || folder.isEmpty() || !QDir(folder).exists()) {
         folder = QDir::homePath();
     }
-    // Opened without a nested event loop, so the program goes on while the panel is up.
-    QPointer dialog = new QFileDialog(nullptr, title, folder);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* dialog = new QFileDialog(nullptr, title, folder);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (imagesOnly) {
         dialog->setNameFilter(
             QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"));
     }
-    dialog->open();
-    const std::optional<int> result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const QStringList chosen = co_await acceptedFilesOf(dialog);
     QList<OpenPanelFile> files;
-    if (!dialog || !result || *result != QDialog::Accepted) {
-        co_return files;
-    }
-    for (const QString& path : dialog->selectedFiles()) {
+    for (const QString& path : chosen) {
         const QFileInfo info(path);
         files.append({path, info.fileName(), info.size()});
     }

@@ -1,5 +1,6 @@
 #include "core/logger/app_logger.h"
 #include "core/state/provider_container.h"
+#include "core/storage/session_files_directory.h"
 #include "features/chat/data/chat_message_repository.h"
 #include "features/chat/data/file_upload_repository.h"
 #include "features/chat/models/chat_message_exception.h"
@@ -12,7 +13,6 @@
 #include "features/chat/utils/chat_send_failure.h"
 
 #include <QCoroSignal>
-#include <QDir>
 #include <QPointer>
 #include <QQuickItem>
 
@@ -286,7 +286,7 @@ QCoro::Task<bool> ChatNotifier::downloadFile(ChatFileMessagePayload payload, QQu
         if (!self || m_disposed) {
             co_return false;
         }
-        const QString directory = QDir::tempPath();
+        const QString directory = container.read(sessionFilesDirectoryProvider).path();
         const QString path = co_await fileUploads().downloadToCache(directory, ticket);
         if (!self || m_disposed) {
             co_return false;

@@ -11,7 +11,9 @@
 #include "features/chat/utils/chat_send_failure.h"
 #include "features/chat/utils/file_checksum.h"
 
+#include <QCoroSignal>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUuid>
@@ -50,6 +52,24 @@ withUpload(QList<PendingFileUpload> uploads, const QString& id,
     return uploads;
 }
 
+// Carries one wake-up to a waiting coroutine.
+class SettleWaiter final : public QObject {
+    Q_OBJECT
+
+Q_SIGNALS:
+    void woken();
+};
+
+// Waits until some upload of `holder` settles, or the holder goes.
+QCoro::Task<void> nextSettled(ChatUploadsNotifier* holder)
+{
+    const auto waiter = std::make_unique<SettleWaiter>();
+    QObject::connect(holder, &ChatUploadsNotifier::uploadSettled, waiter.get(),
+                     &SettleWaiter::woken);
+    QObject::connect(holder, &QObject::destroyed, waiter.get(), &SettleWaiter::woken);
+    co_await qCoro(waiter.get(), &SettleWaiter::woken);
+}
+
 } // namespace
 
 ChatUploadsNotifier::ChatUploadsNotifier(ChatTarget target)
@@ -79,46 +99,77 @@ std::optional<PendingFileUpload> ChatUploadsNotifier::admit(const QString& local
                              localPath);
 }
 
+std::optional<QString> ChatUploadsNotifier::queueFile(const QString& localPath,
+                                                      const QString& fileName, bool removeWhenSent)
+{
+    const std::optional<PendingFileUpload> upload = admit(localPath, fileName);
+    if (!upload) {
+        if (removeWhenSent) {
+            QFile::remove(localPath);
+        }
+        return std::nullopt;
+    }
+    if (removeWhenSent) {
+        m_ownFiles.insert(upload->id());
+    }
+    enqueue(*upload, std::nullopt);
+    return upload->id();
+}
+
+QCoro::Task<void> ChatUploadsNotifier::settled(QString id)
+{
+    QPointer self(this);
+    while (self && isLive() && isPending(id)) {
+        co_await nextSettled(this);
+    }
+}
+
 QCoro::Task<void> ChatUploadsNotifier::sendFile(QString localPath, QString fileName)
 {
-    if (state().isSending) {
+    if (isBusy()) {
         co_return;
     }
-    if (std::optional<PendingFileUpload> upload = admit(localPath, fileName)) {
-        co_await start(std::move(*upload), std::nullopt);
+    if (const std::optional<QString> id = queueFile(localPath, fileName)) {
+        co_await settled(*id);
     }
 }
 
 QCoro::Task<void> ChatUploadsNotifier::retry(QString id)
 {
     const qsizetype index = indexOfUpload(state().uploads, id);
-    if (state().isSending || index < 0) {
+    if (isBusy() || index < 0) {
         co_return;
     }
     const PendingFileUpload failedUpload = state().uploads.at(index);
     if (failedUpload.status() != PendingFileUploadStatus::failed || !failedUpload.localPath()) {
         co_return;
     }
-    const QString path = *failedUpload.localPath();
-    const QString name = failedUpload.fileName();
-    if (std::optional<PendingFileUpload> upload = admit(path, name)) {
-        co_await start(std::move(*upload), id);
+    const std::optional<PendingFileUpload> upload =
+        admit(*failedUpload.localPath(), failedUpload.fileName());
+    if (!upload) {
+        co_return;
     }
+    if (m_ownFiles.remove(id)) {
+        m_ownFiles.insert(upload->id());
+    }
+    enqueue(*upload, id);
+    co_await settled(upload->id());
 }
 
 void ChatUploadsNotifier::remove(const QString& id)
 {
-    QList<PendingFileUpload> uploads = state().uploads;
-    const qsizetype removed = uploads.removeIf([&id](const PendingFileUpload& upload) {
-        return upload.id() == id && upload.status() == PendingFileUploadStatus::failed;
-    });
-    if (removed > 0) {
-        setState({std::move(uploads), state().isSending});
+    const qsizetype index = indexOfUpload(state().uploads, id);
+    if (index < 0 || state().uploads.at(index).status() != PendingFileUploadStatus::failed) {
+        return;
     }
+    QList<PendingFileUpload> uploads = state().uploads;
+    const PendingFileUpload removed = uploads.takeAt(index);
+    releaseFile(id, removed.localPathOrEmpty());
+    setState({std::move(uploads), isBusy()});
 }
 
-QCoro::Task<void> ChatUploadsNotifier::start(PendingFileUpload upload,
-                                             std::optional<QString> replacing)
+void ChatUploadsNotifier::enqueue(const PendingFileUpload& upload,
+                                  const std::optional<QString>& replacing)
 {
     QList<PendingFileUpload> uploads = state().uploads;
     const qsizetype place = replacing ? indexOfUpload(uploads, *replacing) : -1;
@@ -127,8 +178,35 @@ QCoro::Task<void> ChatUploadsNotifier::start(PendingFileUpload upload,
     } else {
         uploads.append(upload);
     }
+    m_waiting.append(upload.id());
     setState({std::move(uploads), true});
-    co_await run(std::move(upload));
+    if (!m_running) {
+        drain();
+    }
+}
+
+QCoro::Task<void> ChatUploadsNotifier::drain()
+{
+    QPointer self(this);
+    while (!m_waiting.isEmpty()) {
+        const QString id = m_waiting.takeFirst();
+        const qsizetype index = indexOfUpload(state().uploads, id);
+        if (index < 0) {
+            continue;
+        }
+        m_running = id;
+        co_await run(state().uploads.at(index));
+        if (!self || !isLive()) {
+            co_return;
+        }
+        m_running.reset();
+        Q_EMIT uploadSettled(id);
+    }
+}
+
+bool ChatUploadsNotifier::isPending(const QString& id) const
+{
+    return m_running == id || m_waiting.contains(id);
 }
 
 QCoro::Task<void> ChatUploadsNotifier::run(PendingFileUpload upload)
@@ -202,7 +280,8 @@ QCoro::Task<void> ChatUploadsNotifier::run(PendingFileUpload upload)
         Q_EMIT fileMessageSent(sent);
         QList<PendingFileUpload> remaining = state().uploads;
         remaining.removeIf([&id](const PendingFileUpload& u) { return u.id() == id; });
-        setState({std::move(remaining), false});
+        releaseFile(id, path);
+        setState({std::move(remaining), !m_waiting.isEmpty()});
         co_return;
     } catch (const FileUploadException& error) {
         AppLogger::w(QStringLiteral("Send chat file failed"), error);
@@ -238,6 +317,15 @@ void ChatUploadsNotifier::markFailed(const QString& id, const QString& key, bool
                              return upload.copyWith(std::nullopt, PendingFileUploadStatus::failed,
                                                     key);
                          }),
-              false});
+              !m_waiting.isEmpty()});
     Q_EMIT failed(key, sendFailure);
 }
+
+void ChatUploadsNotifier::releaseFile(const QString& id, const QString& path)
+{
+    if (m_ownFiles.remove(id) && !path.isEmpty()) {
+        QFile::remove(path);
+    }
+}
+
+#include "chat_uploads_notifier.moc"

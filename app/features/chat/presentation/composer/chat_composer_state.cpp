@@ -8,6 +8,7 @@
 #include "core/logger/app_logger.h"
 #include "core/network/json_decode_error.h"
 #include "core/platform/platform_bridge_providers.h"
+#include "core/storage/session_files_directory.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/chat/providers/chat_uploads_notifier.h"
@@ -31,7 +32,6 @@
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -83,25 +83,6 @@ void startDetached(QCoro::Task<void> task)
     }(std::move(task));
 }
 
-// Waits for the holder's next change (or its end). The holder may change several times in a
-// row; only the first change ends the wait.
-QCoro::Task<void> nextChange(NotifierBase* holder)
-{
-    const auto changed = std::make_unique<PendingResult>();
-    const QPointer<PendingResult> waiter(changed.get());
-    QObject::connect(holder, &NotifierBase::changed, changed.get(), [waiter] {
-        if (waiter) {
-            waiter->complete({});
-        }
-    });
-    QObject::connect(holder, &QObject::destroyed, changed.get(), [waiter] {
-        if (waiter) {
-            waiter->complete({});
-        }
-    });
-    co_await qCoro(changed.get(), &PendingResult::completed);
-}
-
 // Waits for the end of the current frame: the tool's press has finished and its popup, if any,
 // has gone.
 QCoro::Task<void> endOfFrame()
@@ -126,15 +107,15 @@ std::optional<QString> refusalKey(const QString& name, qint64 sizeBytes)
     return QStringLiteral("composerFileTooLarge");
 }
 
-// A new file in the temporary directory for a pasted image: "clipboard_<ms>.png".
-QString pastedImagePath()
+// A new file in the session's folder for a pasted image: "clipboard_<ms>.png".
+QString pastedImagePath(SessionFilesDirectory& folder)
 {
     const QString stem =
         QStringLiteral("clipboard_") + QString::number(QDateTime::currentMSecsSinceEpoch());
-    QString path = QDir::temp().filePath(stem + QStringLiteral(".png"));
+    QString path = folder.filePath(stem + QStringLiteral(".png"));
     for (int n = 1; QFileInfo::exists(path); ++n) {
-        path = QDir::temp().filePath(stem + QLatin1Char('_') + QString::number(n) +
-                                     QStringLiteral(".png"));
+        path =
+            folder.filePath(stem + QLatin1Char('_') + QString::number(n) + QStringLiteral(".png"));
     }
     return path;
 }
@@ -499,7 +480,7 @@ void ChatComposerState::checkClipboardImage()
         if (image.isNull()) {
             throw std::runtime_error("the clipboard's image does not decode");
         }
-        const QString path = pastedImagePath();
+        const QString path = pastedImagePath(m_container->read(sessionFilesDirectoryProvider));
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
             throw std::runtime_error("the pasted image could not be written: " +
@@ -561,28 +542,20 @@ QCoro::Task<void> ChatComposerState::sendPastedImageTask(PastedImage image)
         }
         co_return;
     }
-    const QPointer<ChatUploadsNotifier> queue = uploads();
     try {
         const QFileInfo info(image.file);
         if (!info.exists()) {
             throw std::runtime_error("the pasted image's file is gone");
         }
-        QCoro::Task<bool> task = sendLocalFile(image.file, info.fileName(), info.size());
+        // The chat's uploads take the file over: they remove it once it is sent, and keep it
+        // while a failed upload of it waits to be sent again.
+        QCoro::Task<bool> task = sendLocalFile(image.file, info.fileName(), info.size(), true);
         co_await std::move(task);
     } catch (const std::exception& error) {
         AppLogger::w(QStringLiteral("Send pasted image failed"), error);
         if (self) {
             showErrorToast(texts().text(QStringLiteral("composerPastedImageFailed")));
         }
-    }
-    // The file stays only while a failed upload of it waits to be sent again.
-    const bool waitsForRetry =
-        queue && std::any_of(queue->state().uploads.cbegin(), queue->state().uploads.cend(),
-                             [&image](const PendingFileUpload& upload) {
-                                 return upload.localPath() == image.file;
-                             });
-    if (!waitsForRetry) {
-        QFile::remove(image.file);
     }
 }
 
@@ -730,6 +703,9 @@ QCoro::Task<void> ChatComposerState::pickPhotosTask()
         if (files.size() > kMaxPhotos) {
             showInfoToast(texts().text(QStringLiteral("composerPhotoLimit")).arg(kMaxPhotos));
         }
+        // All go to the chat's uploads at once, which send them in this order, so that leaving
+        // the chat drops none of them.
+        QStringList queued;
         for (qsizetype i = 0; i < std::min<qsizetype>(files.size(), kMaxPhotos); ++i) {
             const OpenPanelFile file = files.at(i);
             const QFileInfo info(file.path);
@@ -738,12 +714,12 @@ QCoro::Task<void> ChatComposerState::pickPhotosTask()
             }
             const QString name = normalizePickedFileName(file.name.trimmed(), true);
             const qint64 size = file.sizeBytes >= 1 ? file.sizeBytes : info.size();
-            QCoro::Task<bool> task = sendLocalFile(file.path, name, size);
-            co_await std::move(task);
-            if (!self) {
-                co_return;
+            if (const std::optional<QString> id = queueLocalFile(file.path, name, size)) {
+                queued.append(*id);
             }
         }
+        QCoro::Task<void> sending = afterEachSettled(queued);
+        co_await std::move(sending);
     } catch (const std::exception& error) {
         AppLogger::w(QStringLiteral("Pick chat photo failed"), error);
         if (self) {
@@ -752,31 +728,49 @@ QCoro::Task<void> ChatComposerState::pickPhotosTask()
     }
 }
 
-QCoro::Task<bool> ChatComposerState::sendLocalFile(QString path, QString name, qint64 sizeBytes)
+std::optional<QString> ChatComposerState::queueLocalFile(const QString& path, const QString& name,
+                                                         qint64 sizeBytes, bool removeWhenSent)
+{
+    ChatUploadsNotifier* queue = uploads();
+    if (const std::optional<QString> key = refusalKey(name, sizeBytes); key || !queue) {
+        if (key) {
+            showErrorToast(texts().text(*key));
+        }
+        if (removeWhenSent) {
+            QFile::remove(path);
+        }
+        return std::nullopt;
+    }
+    return queue->queueFile(path, name, removeWhenSent);
+}
+
+QCoro::Task<bool> ChatComposerState::sendLocalFile(QString path, QString name, qint64 sizeBytes,
+                                                   bool removeWhenSent)
+{
+    const std::optional<QString> id = queueLocalFile(path, name, sizeBytes, removeWhenSent);
+    if (!id) {
+        co_return false;
+    }
+    QCoro::Task<void> sending = afterEachSettled({*id});
+    co_await std::move(sending);
+    co_return true;
+}
+
+QCoro::Task<void> ChatComposerState::afterEachSettled(QStringList uploadIds)
 {
     QPointer self(this);
-    if (const std::optional<QString> key = refusalKey(name, sizeBytes)) {
-        showErrorToast(texts().text(*key));
-        co_return false;
-    }
-    // One file at a time: this one waits for the upload on its way instead of being dropped.
     const QPointer<ChatUploadsNotifier> queue = uploads();
-    while (queue && queue->state().isSending) {
-        co_await nextChange(queue.data());
-        if (!self) {
-            co_return false;
+    for (const QString& id : uploadIds) {
+        if (!queue) {
+            co_return;
         }
-    }
-    const QPointer<ChatNotifier> holder = chat();
-    if (!holder) {
-        co_return false;
-    }
-    QCoro::Task<void> task = holder->sendFile(path, name);
-    co_await std::move(task);
-    if (self) {
+        QCoro::Task<void> settled = queue->settled(id);
+        co_await std::move(settled);
+        if (!self) {
+            co_return;
+        }
         afterSend();
     }
-    co_return true;
 }
 
 void ChatComposerState::pickFile()
@@ -804,6 +798,9 @@ QCoro::Task<void> ChatComposerState::pickFileTask()
         co_return;
     }
     try {
+        // Stored files go again at once; local files then go to the chat's uploads together,
+        // which send them in this order, so that leaving the chat drops none of them.
+        QStringList queued;
         for (const ChatFilePickSelection& selection : selections) {
             if (!self) {
                 co_return;
@@ -817,13 +814,17 @@ QCoro::Task<void> ChatComposerState::pickFileTask()
                 co_await std::move(task);
             } else {
                 const ChatFilePickLocal local = std::get<ChatFilePickLocal>(selection);
-                QCoro::Task<bool> task = sendLocalFile(local.file, local.name, local.sizeBytes);
-                co_await std::move(task);
+                if (const std::optional<QString> id =
+                        queueLocalFile(local.file, local.name, local.sizeBytes)) {
+                    queued.append(*id);
+                }
             }
         }
         if (self) {
             afterSend();
         }
+        QCoro::Task<void> sending = afterEachSettled(queued);
+        co_await std::move(sending);
     } catch (const std::exception& error) {
         AppLogger::w(QStringLiteral("Send picked files failed"), error);
         if (self) {

@@ -32,8 +32,8 @@ class FavoriteItem;
 // a work group that opens the member picker, the emoji panel's edits, the pasted image and
 // copied file banners, the composer's stored height and the four attachment pickers.
 //
-// Files go out one at a time (the chat's uploads take one file at a time): a file pasted or
-// picked while another upload runs waits for it instead of being dropped.
+// Files go to the chat's uploads, which belong to the session and send one file at a time: a file
+// pasted or picked while another upload runs waits there, and goes also when the page is gone.
 class ChatComposerState : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -160,8 +160,16 @@ private:
     QCoro::Task<void> pickFileTask();
     QCoro::Task<void> pickFavoriteTask();
     QCoro::Task<void> pickContactCardTask();
-    // The size and type rule, then the upload; false when the file was refused (with its toast).
-    QCoro::Task<bool> sendLocalFile(QString path, QString name, qint64 sizeBytes);
+    // The size and type rule, then the chat's uploads take the file (to send it after those
+    // before it): its upload's id, or none when it was refused (with its toast). With
+    // `removeWhenSent` the file is the program's own copy, which the uploads remove once sent.
+    std::optional<QString> queueLocalFile(const QString& path, const QString& name,
+                                          qint64 sizeBytes, bool removeWhenSent = false);
+    // The same, then waits for the upload's end; false when the file was refused.
+    QCoro::Task<bool> sendLocalFile(QString path, QString name, qint64 sizeBytes,
+                                    bool removeWhenSent = false);
+    // After each of these uploads has ended, while the page is there, shows the newest end.
+    QCoro::Task<void> afterEachSettled(QStringList uploadIds);
     // Pushes `page` onto the detail pane and waits for what it hands back (none when it leaves
     // without answering).
     QCoro::Task<QVariant> pushForResult(RoutePage page);

@@ -4,6 +4,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/logger/app_logger.h"
+#include "core/storage/session_files_directory.h"
 #include "features/chat/data/chat_message_repository.h"
 #include "features/chat/data/file_upload_repository.h"
 #include "features/chat/models/copied_chat_file.h"
@@ -30,7 +31,6 @@
 #include "shared/widgets/dialog_presenter.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QGuiApplication>
 #include <QQuickWindow>
 
@@ -471,8 +471,9 @@ QCoro::Task<void> ChatMergedHistoryViewState::downloadAndOpen(ChatFileMessagePay
         if (!self) {
             co_return;
         }
-        QCoro::Task<QString> download = m_container->read(fileUploadRepositoryProvider)
-                                            .downloadToCache(QDir::tempPath(), ticket);
+        const QString directory = m_container->read(sessionFilesDirectoryProvider).path();
+        QCoro::Task<QString> download =
+            m_container->read(fileUploadRepositoryProvider).downloadToCache(directory, ticket);
         const QString path = co_await std::move(download);
         if (!self) {
             co_return;

@@ -6,6 +6,7 @@
 #include "core/l10n/locale_notifier.h"
 #include "core/logger/app_logger.h"
 #include "core/router/app_router.h"
+#include "core/storage/session_files_directory.h"
 #include "features/chat/data/file_upload_repository.h"
 #include "features/chat/models/file_upload_exception.h"
 #include "features/chat/presentation/open_received_file.h"
@@ -16,8 +17,6 @@
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 #include "shared/widgets/app_toast.h"
 #include "shared/widgets/dialog_presenter.h"
-
-#include <QDir>
 
 namespace {
 
@@ -369,7 +368,7 @@ QCoro::Task<void> FavoritesPageState::openFile(FavoriteFilePayload file, QQuickI
         if (!self) {
             co_return;
         }
-        const QString directory = QDir::tempPath();
+        const QString directory = container.read(sessionFilesDirectoryProvider).path();
         const QString path = co_await files.downloadToCache(directory, ticket);
         if (!self) {
             co_return;
