@@ -72,7 +72,7 @@ private:
         const QJsonObject login{{"appId", 1},
                                 {"userId", "alice"},
                                 {"userSig", bench->signatureFor(QStringLiteral("alice"))},
-                                {"platform", "raw"}};
+                                {"platform", "phone"}};
         if (!raw->open(bench->imUrl()) ||
             raw->request(QStringLiteral("login"), login, kWaitMs).value("code").toInt(-1) != 0) {
             return nullptr;
