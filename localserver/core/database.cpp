@@ -37,10 +37,8 @@ void Database::open()
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
     // The same few pages (counters, index roots) change in every commit: a checkpoint every
-    // 16 MiB of log copies each of them once instead of once a megabyte, and a 16 MiB page cache
-    // keeps them from being read back from the file between commits.
+    // 16 MiB of log copies each of them once instead of once a megabyte.
     exec(QStringLiteral("PRAGMA wal_autocheckpoint=16384"));
-    exec(QStringLiteral("PRAGMA cache_size=-16384"));
     exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     exec(QStringLiteral("PRAGMA busy_timeout=5000"));
 }
