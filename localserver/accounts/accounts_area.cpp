@@ -99,6 +99,7 @@ void AccountsArea::resetState()
     m_services.codes.clearOutbox();
     m_services.captcha.reset();
     m_services.signInThrottle.reset();
+    m_services.passwordChanges.reset();
 }
 
 } // namespace localserver

@@ -2,6 +2,7 @@
 
 #include "localserver/accounts/account_rules.h"
 #include "localserver/accounts/account_services.h"
+#include "localserver/core/server_clock.h"
 #include "localserver/core/server_context.h"
 #include "localserver/core/server_log.h"
 #include "localserver/http/api_error.h"
@@ -216,6 +217,13 @@ QCoro::Task<ApiResponse> SignInEndpoints::changePassword(const ApiRequest& reque
     std::optional<UserRecord> user = m_services.users.findById(userId);
     if (!user)
         throw ApiError::unauthorized();
+    const std::optional<ConcurrencyCap::Slot> underWay =
+        m_services.passwordChangesUnderWay.tryTake(userId);
+    const qint64 nowMs = m_services.context.clock().nowMs();
+    if (!underWay || !m_services.passwordChanges.tryCount(userId, nowMs))
+        throw ApiError(429, QStringLiteral("PASSWORD_CHANGE_TOO_FREQUENT"),
+                       QStringLiteral("too many password changes, try again later"))
+            .withRetryAfter(m_services.passwordChanges.retryAfterSeconds(userId, nowMs));
     QCoro::Task<bool> sameCheck = m_services.hasher.verifyAsync(password, user->passwordHash);
     const bool same = co_await std::move(sameCheck);
     requireAlive(alive);

@@ -76,4 +76,9 @@ void ContactsArea::seed()
     }
 }
 
+void ContactsArea::resetState()
+{
+    m_profiles.resetState();
+}
+
 } // namespace localserver

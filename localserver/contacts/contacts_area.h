@@ -22,6 +22,7 @@ public:
     void start() override;
     void registerRoutes(ApiRouter& router) override;
     void seed() override;
+    void resetState() override;
 
 private:
     ServerContext& m_context;

@@ -4,6 +4,7 @@
 #include "localserver/accounts/user_store.h"
 #include "localserver/contacts/contact_json.h"
 #include "localserver/contacts/contacts_store.h"
+#include "localserver/core/server_clock.h"
 #include "localserver/core/server_context.h"
 #include "localserver/http/api_error.h"
 #include "localserver/http/api_router.h"
@@ -26,6 +27,15 @@ void UserProfilesEndpoints::registerRoutes(ApiRouter& router)
                [this](const ApiRequest& request) { return profiles(request); });
     router.api(HttpMethod::Get, QStringLiteral("/users/search"),
                [this](const ApiRequest& request) { return search(request); });
+}
+
+void UserProfilesEndpoints::count(RateLimiter& limiter, const QString& caller)
+{
+    const qint64 nowMs = m_context.clock().nowMs();
+    if (!limiter.tryCount(caller, nowMs))
+        throw ApiError(429, QStringLiteral("TOO_MANY_REQUESTS"),
+                       QStringLiteral("too many look-ups, try again later"))
+            .withRetryAfter(limiter.retryAfterSeconds(caller, nowMs));
 }
 
 namespace {
@@ -69,6 +79,7 @@ QStringList phoneCandidates(const QString& query)
 ApiResponse UserProfilesEndpoints::search(const ApiRequest& request)
 {
     const QString caller = m_context.authenticate(request);
+    count(m_searches, caller);
     const QString query = request.queryValue(QStringLiteral("q")).trimmed();
     if (query.isEmpty() || query.size() > kMaxQueryLength) {
         throw ApiError::invalidRequest(
@@ -102,6 +113,7 @@ ApiResponse UserProfilesEndpoints::search(const ApiRequest& request)
 ApiResponse UserProfilesEndpoints::profiles(const ApiRequest& request)
 {
     const QString caller = m_context.authenticate(request);
+    count(m_profileRequests, caller);
     QStringList ids;
     QSet<QString> seen;
     const QString asked = request.queryValue(QStringLiteral("ids"));

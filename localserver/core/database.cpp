@@ -36,6 +36,9 @@ void Database::open()
     exec(QStringLiteral("PRAGMA page_size=1024"));
     exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // The same few pages (counters, index roots) change in every commit: a checkpoint every
+    // 16 MiB of log copies each of them once instead of once a megabyte.
+    exec(QStringLiteral("PRAGMA wal_autocheckpoint=16384"));
     exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     exec(QStringLiteral("PRAGMA busy_timeout=5000"));
 }

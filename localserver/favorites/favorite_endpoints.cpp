@@ -167,12 +167,33 @@ ApiResponse FavoriteEndpoints::list(const ApiRequest& request)
     const QString caller = m_context.authenticate(request);
     const PageRequest page = PageRequest::fromQuery(request, kDefaultLimit);
     const FavoriteStore::Filter filter = filterOf(request, m_store.lastPosition(caller));
+    // A page that names the place where the last one ended continues from there, whatever
+    // another device deleted meanwhile; the offset is then not used.
+    FavoriteStore::Filter pageFilter = filter;
+    int offset = page.offset;
+    const QString cursor = request.queryValue(QStringLiteral("cursor")).trimmed();
+    if (!cursor.isEmpty()) {
+        bool ok = false;
+        const qint64 position = cursor.toLongLong(&ok);
+        if (!ok || position < 1) {
+            throw ApiError::invalidRequest(QStringLiteral("cursor is not one this list gave"));
+        }
+        pageFilter.upTo = std::min(position - 1, filter.upTo);
+        offset = 0;
+    }
     QJsonArray items;
-    for (const FavoriteRecord& favorite : m_store.page(caller, filter, page.limit, page.offset)) {
-        items.append(favorite.toJson());
+    qint64 lastPosition = 0;
+    if (cursor.isEmpty() || pageFilter.upTo > 0) {
+        for (const FavoriteRecord& favorite :
+             m_store.page(caller, pageFilter, page.limit, offset)) {
+            items.append(favorite.toJson());
+            lastPosition = favorite.position;
+        }
     }
     QJsonObject data = PageRequest::page(items, m_store.count(caller, filter));
     data.insert(QStringLiteral("snapshot"), QString::number(filter.upTo));
+    data.insert(QStringLiteral("cursor"),
+                lastPosition > 0 ? QString::number(lastPosition) : QString());
     return ApiResponse::ok(data);
 }
 

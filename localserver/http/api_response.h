@@ -7,6 +7,10 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
+
+class QIODevice;
+
 namespace localserver {
 
 // A complete answer. API answers are envelopes {"code", "message", "data"} in UTF-8 JSON; other
@@ -16,6 +20,10 @@ struct ApiResponse {
     QByteArray contentType;
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
+    // A large body (a stored object) is read from here piece by piece while the connection
+    // drains, instead of being held whole in `body` and in the socket's buffer.
+    std::shared_ptr<QIODevice> bodyStream;
+    qint64 bodyStreamBytes = 0;
 
     static constexpr const char* kJsonContentType = "application/json; charset=utf-8";
 

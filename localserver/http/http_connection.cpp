@@ -3,6 +3,7 @@
 #include "localserver/http/api_response.h"
 #include "localserver/http/http_listener.h"
 #include "localserver/http/request_dispatcher.h"
+#include "localserver/http/streamed_body.h"
 
 namespace localserver {
 
@@ -59,7 +60,7 @@ void HttpConnection::readMore()
     if (m_reading)
         return;
     m_reading = true;
-    while (m_socket && !m_closing && m_phase != Phase::Answering) {
+    while (m_socket && !m_closing && m_phase != Phase::Answering && m_phase != Phase::Draining) {
         const HttpRequestParser::State state = m_parser.state();
         if (state == HttpRequestParser::State::HeadComplete) {
             if (!headComplete())
@@ -89,11 +90,15 @@ void HttpConnection::readMore()
             if (m_pending.isEmpty())
                 break;
         }
-        m_pendingOffset += m_parser.feed(QByteArrayView(m_pending).sliced(m_pendingOffset));
+        const qsizetype taken = m_parser.feed(QByteArrayView(m_pending).sliced(m_pendingOffset));
+        m_pendingOffset += taken;
         if (m_parser.hasStarted() && m_phase == Phase::Idle) {
             m_phase = Phase::Receiving;
             m_headTimer.start();
+            m_requestTimer.start();
+            m_requestBytes = 0;
         }
+        m_requestBytes += taken;
     }
     m_reading = false;
 }
@@ -145,6 +150,25 @@ void HttpConnection::answerFinished()
 {
     if (m_closing || !m_socket || m_phase != Phase::Answering)
         return;
+    m_phase = Phase::Draining;
+    continueWhenDrained();
+}
+
+bool HttpConnection::answerHandedOver() const
+{
+    return m_socket->bytesToWrite() <= kMaxUnsentBytes && !StreamedBody::isStreaming(*m_socket);
+}
+
+void HttpConnection::continueWhenDrained()
+{
+    if (m_closing || !m_socket || m_phase != Phase::Draining)
+        return;
+    if (!answerHandedOver()) {
+        connect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::continueWhenDrained,
+                Qt::UniqueConnection);
+        return;
+    }
+    disconnect(m_socket, &QTcpSocket::bytesWritten, this, &HttpConnection::continueWhenDrained);
     if (m_closeAfterAnswer) {
         closeAfterWrites();
         return;

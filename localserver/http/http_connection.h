@@ -25,8 +25,8 @@ class HttpConnection : public QObject {
 
 public:
     // Idle: between requests; Receiving: part of a request has arrived; Answering: a request is
-    // being handled and answered.
-    enum class Phase { Idle, Receiving, Answering };
+    // being handled and answered; Draining: its answer waits for the client to take it.
+    enum class Phase { Idle, Receiving, Answering, Draining };
 
     // Takes the socket (it becomes a child of the connection).
     HttpConnection(QTcpSocket* socket, RequestDispatcher& dispatcher, HttpListener& listener);
@@ -36,6 +36,9 @@ public:
     Phase phase() const { return m_phase; }
     // How long the head of the request being received has taken so far (0 once it is complete).
     qint64 headWaitMs() const { return m_headTimer.isValid() ? m_headTimer.elapsed() : 0; }
+    // How long the request being received has taken so far, and how many of its bytes came.
+    qint64 requestAgeMs() const { return m_requestTimer.isValid() ? m_requestTimer.elapsed() : 0; }
+    qint64 requestBytes() const { return m_requestBytes; }
     // Called by the dispatcher once the answer to the request it was given is complete.
     void answerFinished();
     // Ends the connection at once (idle, stalled, or making room for another).
@@ -44,6 +47,9 @@ public:
     // Bytes read from the socket at a time; also the socket's own read buffer, so that a client
     // that keeps sending while its request is answered fills the kernel's buffers, not ours.
     static constexpr qint64 kReadChunkBytes = 64 * 1024;
+    // Unsent answer bytes above which the next request is not read: a client that asks and never
+    // reads makes the server hold about one answer, not one per request.
+    static constexpr qint64 kMaxUnsentBytes = 256 * 1024;
 
 private:
     void readMore();
@@ -54,6 +60,9 @@ private:
     void refuse(const ApiRequest& request, int status, const QString& code, const QString& message);
     void handOverWebSocket();
     void closeAfterWrites();
+    bool answerHandedOver() const;
+    // Goes on with the connection (the next request, or its end) once its answer is taken.
+    void continueWhenDrained();
 
     QPointer<QTcpSocket> m_socket;
     RequestDispatcher& m_dispatcher;
@@ -65,6 +74,8 @@ private:
     ApiRequest m_request;
     Phase m_phase = Phase::Idle;
     QElapsedTimer m_headTimer;
+    QElapsedTimer m_requestTimer;
+    qint64 m_requestBytes = 0;
     bool m_inTransaction = false;
     bool m_reading = false;
     bool m_skipBody = false;

@@ -59,6 +59,9 @@ HttpListener::Limits HttpListener::limitsFrom(const ServerSettings& settings)
         std::max<qint64>(1, settings.integer(QStringLiteral("request_stall_timeout_seconds"),
                                              limits.stallTimeoutMs / 1000)) *
         1000;
+    limits.minRequestBytesPerSecond =
+        std::max<qint64>(1, settings.integer(QStringLiteral("request_min_bytes_per_second"),
+                                             limits.minRequestBytesPerSecond));
     return limits;
 }
 
@@ -174,7 +177,8 @@ bool HttpListener::mayEvict(const Entry& entry)
         return false;
     if (entry.webSocket)
         return true;
-    return entry.http && entry.http->phase() != HttpConnection::Phase::Answering;
+    return entry.http && (entry.http->phase() == HttpConnection::Phase::Idle ||
+                          entry.http->phase() == HttpConnection::Phase::Receiving);
 }
 
 bool HttpListener::evictQuietest(const QHostAddress* address)
@@ -219,9 +223,18 @@ void HttpListener::sweep()
                 expired.append(entry);
             break;
         case HttpConnection::Phase::Receiving:
-            // Silent too long, or a head trickled in too slowly.
+            // Silent too long, a head trickled in too slowly, or a request coming slower than
+            // the least rate once its grace is over.
             if (quietMs > m_limits.stallTimeoutMs ||
-                entry.http->headWaitMs() > m_limits.stallTimeoutMs)
+                entry.http->headWaitMs() > m_limits.stallTimeoutMs ||
+                (entry.http->requestAgeMs() > m_limits.stallTimeoutMs &&
+                 entry.http->requestBytes() * 1000 <
+                     m_limits.minRequestBytesPerSecond * entry.http->requestAgeMs()))
+                expired.append(entry);
+            break;
+        case HttpConnection::Phase::Draining:
+            // A client that stopped taking its answer.
+            if (quietMs > m_limits.stallTimeoutMs)
                 expired.append(entry);
             break;
         case HttpConnection::Phase::Answering:

@@ -33,6 +33,9 @@ public:
         // A kept-alive connection with no request, and a request that makes no progress.
         qint64 idleTimeoutMs = 60'000;
         qint64 stallTimeoutMs = 15'000;
+        // Past the stall time, a request must have come at least this fast on average since its
+        // first byte: a body trickled a byte at a time cannot hold its buffer for long.
+        qint64 minRequestBytesPerSecond = 64 * 1024;
     };
     // Descriptors kept free of connections: the database and its journal, object files being
     // written, the event loop's own.

@@ -1,6 +1,7 @@
 #include "localserver/http/http_writer.h"
 
 #include "localserver/http/api_response.h"
+#include "localserver/http/streamed_body.h"
 
 #include <QHash>
 #include <QTcpSocket>
@@ -52,7 +53,8 @@ void HttpWriter::writeResponse(QTcpSocket& socket, const ApiResponse& response,
 {
     Headers headers{
         {"Content-Type", response.contentType},
-        {"Content-Length", QByteArray::number(response.body.size())},
+        {"Content-Length",
+         QByteArray::number(response.bodyStream ? response.bodyStreamBytes : response.body.size())},
         {"X-Request-ID", requestId},
     };
     if (response.isJson())
@@ -61,6 +63,10 @@ void HttpWriter::writeResponse(QTcpSocket& socket, const ApiResponse& response,
     if (closeAfter)
         headers.append(qMakePair(QByteArray("Connection"), QByteArray("close")));
     writeHead(socket, response.status, headers);
+    if (response.bodyStream) {
+        StreamedBody::start(socket, response.bodyStream, response.bodyStreamBytes, closeAfter);
+        return;
+    }
     socket.write(response.body);
     socket.flush();
     if (closeAfter)

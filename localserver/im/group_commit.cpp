@@ -5,6 +5,8 @@
 #include "localserver/core/server_log.h"
 #include "localserver/im/im_session.h"
 
+#include <QTimer>
+
 namespace localserver::im {
 
 namespace {
@@ -27,24 +29,69 @@ GroupCommit::GroupCommit(Database& database, Run run, Answered answered, QObject
 void GroupCommit::request(ImSession& session, const QJsonValue& id, const QString& op,
                           const QJsonObject& params)
 {
-    m_items.append({&session, id, op, params, std::nullopt});
-    schedule();
+    enqueue({&session, id, op, params, std::nullopt});
 }
 
 void GroupCommit::answer(ImSession& session, const QJsonValue& id, int code, const QString& desc)
 {
-    m_items.append({&session, id, {}, {}, OpRouter::fail(code, desc)});
+    enqueue({&session, id, {}, {}, OpRouter::fail(code, desc)});
+}
+
+void GroupCommit::enqueue(Item item)
+{
+    ImSession* session = item.session;
+    if (session->isClosing()) {
+        return;
+    }
+    if (++m_waiting[session] > kMaxWaitingPerSession) {
+        qCWarning(lcServer) << "IM session of" << session->userId() << "closed: more than"
+                            << kMaxWaitingPerSession << "requests waiting";
+        session->abandon();
+        return;
+    }
+    m_items.append(std::move(item));
     schedule();
 }
 
-void GroupCommit::schedule()
+void GroupCommit::schedule(int delayMs)
 {
     if (m_scheduled) {
         return;
     }
     m_scheduled = true;
+    if (delayMs > 0) {
+        QTimer::singleShot(delayMs, this, &GroupCommit::runAll);
+        return;
+    }
     // Queued behind the frames already read in this turn, so they all join one transaction.
     QMetaObject::invokeMethod(this, &GroupCommit::runAll, Qt::QueuedConnection);
+}
+
+QList<GroupCommit::Item> GroupCommit::takeTurn()
+{
+    QList<Item> turn;
+    QList<Item> later;
+    QHash<ImSession*, int> taken;
+    m_waiting.clear();
+    for (Item& item : m_items) {
+        ImSession* session = item.session;
+        if (!session || session->isClosing()) {
+            continue;
+        }
+        int& count = taken[session];
+        // Once one of a session's requests waits, all its later ones do, to keep their order.
+        if (count < 0 || count >= kPerSessionPerTurn ||
+            session->unsentBytes() > ImSession::kMaxUnsentBytes) {
+            count = -1;
+            ++m_waiting[session];
+            later.append(std::move(item));
+            continue;
+        }
+        ++count;
+        turn.append(std::move(item));
+    }
+    m_items = std::move(later);
+    return turn;
 }
 
 OpResult GroupCommit::runOne(Item& item)
@@ -65,7 +112,13 @@ OpResult GroupCommit::runOne(Item& item)
 void GroupCommit::runAll()
 {
     m_scheduled = false;
-    auto items = std::make_shared<QList<Item>>(std::exchange(m_items, {}));
+    auto items = std::make_shared<QList<Item>>(takeTurn());
+    if (!m_items.isEmpty()) {
+        schedule(items->isEmpty() ? kBlockedRetryMs : 0);
+    }
+    if (items->isEmpty()) {
+        return;
+    }
     bool registered = false;
     try {
         Transaction batch(m_database);

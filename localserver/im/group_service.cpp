@@ -8,6 +8,7 @@
 #include "localserver/im/conversation_rows.h"
 #include "localserver/im/im_core.h"
 #include "localserver/im/im_session.h"
+#include "localserver/im/member_cursor.h"
 #include "localserver/im/message_delivery.h"
 
 #include <QJsonArray>
@@ -288,9 +289,8 @@ OpResult GroupService::fetchGroupMembers(ImSession& session, ::im::JsonReader& p
         return OpRouter::invalid(params);
     }
     const auto filter = ::im::memberFilterFromName(filterName);
-    bool ok = false;
-    const int offset = nextSeq.toInt(&ok);
-    if (!filter || !ok || offset < 0) {
+    const std::optional<MemberCursor> after = MemberCursor::parse(nextSeq);
+    if (!filter || !after) {
         return OpRouter::fail(code::kInvalidParameter, QStringLiteral("invalid member query"));
     }
     if (!m_core.groups().exists(groupId)) {
@@ -306,12 +306,15 @@ OpResult GroupService::fetchGroupMembers(ImSession& session, ::im::JsonReader& p
         return (*filter == ::im::MemberFilter::Owner && !owner) ||
                (*filter == ::im::MemberFilter::Ordinary && owner);
     });
+    // The next page continues after the last member seen, wherever that member is now: one
+    // removed between two pages does not make another drop out of them.
+    members.removeIf([&](const MemberRow& member) { return !after->precedes(member); });
     const int pageSize = m_core.settings().memberPageSize;
     const auto remarks = m_core.users().remarks(session.userId());
     // A page ends at the page size or where the frame is full; the next one starts there.
     AnswerBudget budget;
     QJsonArray page;
-    for (const auto& member : members.mid(offset, pageSize)) {
+    for (const auto& member : members.mid(0, pageSize)) {
         ::im::GroupMember record;
         record.userID = member.userId;
         record.nameCard = member.nameCard;
@@ -326,13 +329,15 @@ OpResult GroupService::fetchGroupMembers(ImSession& session, ::im::JsonReader& p
             break;
         }
     }
-    if (page.isEmpty() && offset < members.size()) {
+    if (page.isEmpty() && !members.isEmpty()) {
         return OpRouter::fail(code::kTooLarge, QStringLiteral("a member above the frame limit"));
     }
-    const qsizetype end = offset + page.size();
-    return OpRouter::ok({{QStringLiteral("members"), page},
-                         {QStringLiteral("nextSeq"),
-                          end >= members.size() ? QStringLiteral("0") : QString::number(end)}});
+    const qsizetype sent = page.size();
+    return OpRouter::ok(
+        {{QStringLiteral("members"), page},
+         {QStringLiteral("nextSeq"), sent >= members.size()
+                                         ? QStringLiteral("0")
+                                         : MemberCursor::after(members.at(sent - 1)).text()}});
 }
 
 ImResult<QList<::im::MemberOperationResult>>

@@ -16,6 +16,9 @@ constexpr int kSilentHeartbeats = 3;
 constexpr qint64 kPruneEveryTicks = 600;
 // A connection that has not logged in by then is closed: it holds a socket and names nobody.
 constexpr qint64 kLoginWindowMs = 30'000;
+// A session whose client takes none of its waiting answers for this long is closed: its answers
+// would only pile up.
+constexpr qint64 kUnreadWindowMs = 10'000;
 const QString kSecretKey = QStringLiteral("signature_secret");
 
 } // namespace
@@ -152,6 +155,9 @@ void ImService::tick()
         if (session->silentMs() > kSilentHeartbeats * heartbeatMs) {
             m_core.hub().detach(session);
             session->close(QStringLiteral("silent for too long"));
+        } else if (session->backedUpMs() > kUnreadWindowMs) {
+            m_core.hub().detach(session);
+            session->abandon();
         } else if (!session->isAuthenticated() && session->ageMs() > kLoginWindowMs) {
             session->close(QStringLiteral("no login"));
         } else if (pingNow) {

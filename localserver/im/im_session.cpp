@@ -27,6 +27,8 @@ ImSession::ImSession(ImService& service, std::unique_ptr<QWebSocket> socket, qin
 {
     m_lastHeard.start();
     m_opened.start();
+    m_lastTaken.start();
+    connect(m_socket.get(), &QWebSocket::bytesWritten, this, [this] { m_lastTaken.restart(); });
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &ImSession::onText);
     connect(m_socket.get(), &QWebSocket::binaryMessageReceived, this, [this](const QByteArray&) {
         m_lastHeard.restart();
@@ -117,6 +119,22 @@ void ImSession::close(const QString& reason)
     announceFinished();
     m_socket->close(QWebSocketProtocol::CloseCodeNormal, reason);
     QTimer::singleShot(kCloseGraceMs, this, &QObject::deleteLater);
+}
+
+void ImSession::abandon()
+{
+    if (m_closing) {
+        return;
+    }
+    m_closing = true;
+    announceFinished();
+    m_socket->abort();
+    deleteLater();
+}
+
+qint64 ImSession::backedUpMs() const
+{
+    return unsentBytes() > kMaxUnsentBytes ? m_lastTaken.elapsed() : 0;
 }
 
 void ImSession::announceFinished()

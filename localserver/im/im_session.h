@@ -40,6 +40,15 @@ public:
     void end(const QString& event, const QString& reason);
     void close(const QString& reason);
     bool isClosing() const { return m_closing; }
+    // Ends a session that misbehaves at once, without a close handshake it would not read.
+    void abandon();
+    // Answer and event bytes the client has not taken yet.
+    qint64 unsentBytes() const { return m_socket ? m_socket->bytesToWrite() : 0; }
+    // How long its unsent bytes have stayed above kMaxUnsentBytes (0 while they do not).
+    qint64 backedUpMs() const;
+
+    // Unsent bytes above which the session's next requests wait (GroupCommit).
+    static constexpr qint64 kMaxUnsentBytes = 1024 * 1024;
 
     qint64 silentMs() const { return m_lastHeard.elapsed(); }
     qint64 ageMs() const { return m_opened.elapsed(); }
@@ -67,6 +76,8 @@ private:
     bool m_finishedAnnounced = false;
     QElapsedTimer m_lastHeard;
     QElapsedTimer m_opened;
+    // Since the client last took bytes while more than kMaxUnsentBytes waited.
+    QElapsedTimer m_lastTaken;
 };
 
 } // namespace localserver::im

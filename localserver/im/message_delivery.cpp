@@ -5,6 +5,7 @@
 #include "localserver/im/im_core.h"
 #include "localserver/im/record_renderer.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
@@ -49,12 +50,14 @@ MessageDelivery::MessageDelivery(ImCore& core, RecordRenderer& renderer, Convers
 
 QString MessageDelivery::newMessageId()
 {
-    quint32 words[3];
-    QRandomGenerator::system()->fillRange(words);
-    return QLatin1Char('m') +
-           QString::fromLatin1(
-               QByteArray::fromRawData(reinterpret_cast<const char*>(words), sizeof(words))
-                   .toHex());
+    // The time first: every message joins the end of the id index instead of a page of its own
+    // somewhere in it, so a commit of many messages rewrites a few pages of it, not one each.
+    // The random rest keeps the ids made in one millisecond apart, and unguessable.
+    const quint64 ms = quint64(QDateTime::currentMSecsSinceEpoch()) & 0xFFFFFFFFFFFFull;
+    const quint64 random = QRandomGenerator::system()->generate64() & 0xFFFFFFFFFFFFull;
+    return QLatin1Char('m') + QStringLiteral("%1%2")
+                                  .arg(ms, 12, 16, QLatin1Char('0'))
+                                  .arg(random, 12, 16, QLatin1Char('0'));
 }
 
 ::im::MessageRecord MessageDelivery::canonical(const Request& request, const QString& msgID,

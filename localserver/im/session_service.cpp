@@ -12,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringList>
 #include <QTimer>
 
 namespace localserver::im {
@@ -21,8 +22,9 @@ namespace code = ::im::code;
 namespace {
 
 constexpr int kReplayBatch = 500;
-constexpr int kMaxPlatformLength = 32;
 constexpr int kMaxUserIdLength = 128;
+// The desktop program, and the phone that confirms its QR sign-ins.
+const QStringList kPlatforms{QStringLiteral("desktop"), QStringLiteral("phone")};
 
 } // namespace
 
@@ -56,9 +58,13 @@ OpResult SessionService::login(ImSession& session, ::im::JsonReader& params)
     if (session.isAuthenticated()) {
         return OpRouter::fail(code::kInvalidParameter, QStringLiteral("already logged in"));
     }
-    if (userId.isEmpty() || userId.size() > kMaxUserIdLength || platform.isEmpty() ||
-        platform.size() > kMaxPlatformLength) {
-        return OpRouter::fail(code::kInvalidParameter, QStringLiteral("invalid user or platform"));
+    if (userId.isEmpty() || userId.size() > kMaxUserIdLength) {
+        return OpRouter::fail(code::kInvalidParameter, QStringLiteral("invalid user"));
+    }
+    // One session per platform and user, and only the platforms the program has: a user cannot
+    // hold sessions by the hundred under names made up for it.
+    if (!kPlatforms.contains(platform)) {
+        return OpRouter::fail(code::kInvalidParameter, QStringLiteral("unknown platform"));
     }
     if (appId != m_core.settings().appId) {
         return OpRouter::fail(code::kAppIdMismatch,

@@ -4,16 +4,20 @@
 #include "localserver/core/database.h"
 #include "localserver/core/iso_time.h"
 #include "localserver/core/secret_tokens.h"
+#include "localserver/core/server_clock.h"
 #include "localserver/core/server_context.h"
 #include "localserver/http/api_error.h"
 #include "localserver/http/api_router.h"
 #include "localserver/http/json_fields.h"
 
+#include <QSqlQuery>
 #include <QTextBoundaryFinder>
 
 namespace localserver {
 
 namespace {
+
+constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
 
 const QStringList kReasons{QStringLiteral("spam"),    QStringLiteral("harassment"),
                            QStringLiteral("fraud"),   QStringLiteral("explicit"),
@@ -75,6 +79,22 @@ ApiResponse ReportEndpoints::submit(const ApiRequest& request)
                    {reporter, target, reporter, target})
              .next()) {
         throw ApiError::forbidden(QStringLiteral("no one-to-one chat with this user"));
+    }
+    const QString dayAgo = toIsoTime(m_context.clock().nowMs() - kDayMs);
+    QSqlQuery earlier = m_context.database().exec(
+        QStringLiteral("SELECT id FROM user_reports WHERE reporter_id = ? AND target_id = ? AND "
+                       "created_at > ? ORDER BY created_at LIMIT 1"),
+        {reporter, target, dayAgo});
+    if (earlier.next()) {
+        return ApiResponse::ok({{QStringLiteral("id"), earlier.value(0).toString()}});
+    }
+    QSqlQuery today = m_context.database().exec(
+        QStringLiteral(
+            "SELECT COUNT(*) FROM user_reports WHERE reporter_id = ? AND created_at > ?"),
+        {reporter, dayAgo});
+    if (today.next() && today.value(0).toInt() >= kMaxReportsPerDay) {
+        throw ApiError(429, QStringLiteral("REPORT_TOO_FREQUENT"),
+                       QStringLiteral("too many reports today, try again later"));
     }
     const QString id = QStringLiteral("rp_") + SecretTokens::urlSafe(12);
     Transaction transaction(m_context.database());

@@ -16,6 +16,9 @@ public:
     static constexpr int kMaxDescriptionCharacters = 500;
     // However the characters are built, a description never takes more than this.
     static constexpr int kMaxDescriptionBytes = 16 * 1024;
+    // A reporter's reports within a day: one per reported user (a repeat answers the first), and
+    // this many in all.
+    static constexpr int kMaxReportsPerDay = 20;
 
     explicit ReportEndpoints(ServerContext& context);
 

@@ -22,6 +22,12 @@ QList<Migration> ReportsArea::migrations() const
              QStringLiteral("CREATE INDEX user_reports_by_target ON "
                             "user_reports(target_id, created_at)"),
          }},
+        {area(),
+         2,
+         {
+             QStringLiteral("CREATE INDEX user_reports_by_reporter ON "
+                            "user_reports(reporter_id, created_at)"),
+         }},
     };
 }
 

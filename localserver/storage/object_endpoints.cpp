@@ -11,6 +11,7 @@
 #include "localserver/storage/url_signer.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 
 #include <algorithm>
 
@@ -105,7 +106,9 @@ ApiResponse ObjectEndpoints::get(const ApiRequest& request)
     std::optional<ObjectStore::Object> object = m_objects.get(key);
     if (!object)
         throw ApiError::notFound(QStringLiteral("NoSuchKey"), QStringLiteral("no such object"));
-    ApiResponse response = ApiResponse::raw(200, object->contentType.toUtf8(), object->bytes);
+    ApiResponse response = ApiResponse::raw(200, object->contentType.toUtf8(), {});
+    response.bodyStream = object->file;
+    response.bodyStreamBytes = object->file->size();
     // What users upload is served as data, never as a page of this origin.
     response.headers.append(qMakePair(QByteArray("X-Content-Type-Options"), QByteArray("nosniff")));
     response.headers.append(

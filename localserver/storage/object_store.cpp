@@ -94,15 +94,15 @@ std::optional<ObjectStore::Object> ObjectStore::get(const QString& objectKey)
                         {objectKey});
     if (!row.next())
         return std::nullopt;
-    QFile file(m_directory + u'/' + row.value(0).toString());
-    if (!file.open(QIODevice::ReadOnly))
+    auto file = std::make_shared<QFile>(m_directory + u'/' + row.value(0).toString());
+    if (!file->open(QIODevice::ReadOnly))
         throw std::runtime_error("a stored object's file is missing: " +
-                                 file.errorString().toStdString());
+                                 file->errorString().toStdString());
     Object object;
     object.contentType = row.value(1).toString();
     object.sizeBytes = row.value(2).toLongLong();
     object.checksum = row.value(3).toString();
-    object.bytes = file.readAll();
+    object.file = std::move(file);
     return object;
 }
 

@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QFile;
 
 namespace localserver {
 
@@ -20,7 +23,8 @@ public:
         QString contentType;
         qint64 sizeBytes = 0;
         QString checksum;
-        QByteArray bytes;
+        // Opened for reading; served piece by piece, never read whole.
+        std::shared_ptr<QFile> file;
     };
 
     ObjectStore(Database& database, ServerClock& clock, QString directory);

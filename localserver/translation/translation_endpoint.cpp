@@ -87,6 +87,11 @@ QCoro::Task<> TranslationEndpoint::handle(const ApiRequest& request, StreamRespo
                               : answerPlain(session, body, keep));
         co_return;
     }
+    const std::optional<ConcurrencyCap::Slot> slot = m_openStreams.tryTake(userId);
+    if (!slot) {
+        throw ApiError(429, QStringLiteral("TOO_MANY_STREAMS"),
+                       QStringLiteral("too many translations are streaming for this user"));
+    }
     co_await answerStream(sessionId, session, body, keep, stream);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "localserver/core/concurrency_cap.h"
 #include "localserver/translation/translation_result_store.h"
 #include "localserver/translation/translation_session_rules.h"
 #include "localserver/translation/translation_stream_script.h"
@@ -22,6 +23,8 @@ struct TranslationRequest;
 class TranslationEndpoint {
 public:
     static constexpr qint64 kDefaultPauseMs = 50;
+    // Streams one user may have open at once: each holds a connection for its whole length.
+    static constexpr int kMaxOpenStreamsPerUser = 8;
 
     // `pauseMs`: the wait between two streamed events.
     TranslationEndpoint(ServerContext& context, const StandInTranslator& translator,
@@ -43,6 +46,7 @@ private:
     const TranslationSessionRules& m_sessions;
     TranslationStreamScripts& m_scripts;
     qint64 m_pauseMs;
+    ConcurrencyCap m_openStreams{kMaxOpenStreamsPerUser};
     // Streams that outlive the server return at their next step instead of touching it.
     QObject m_lifetime;
 };

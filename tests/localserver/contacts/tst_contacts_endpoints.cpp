@@ -456,6 +456,42 @@ private Q_SLOTS:
                     .isOk());
     }
 
+    void lookUpsPastTheirRateAreRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QUrlQuery>("query");
+        QTest::addColumn<int>("allowed");
+        QTest::newRow("profiles") << QStringLiteral("/users/profiles")
+                                  << QUrlQuery{{"ids", kAnnaId}} << 120;
+        QTest::newRow("search") << QStringLiteral("/users/search")
+                                << QUrlQuery{{"q", QStringLiteral("+79161234567")}} << 30;
+    }
+
+    void lookUpsPastTheirRateAreRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QUrlQuery, query);
+        QFETCH(int, allowed);
+        int served = 0;
+        TestResponse last;
+        for (int i = 0; i <= allowed; ++i) {
+            last = m_bench->get(kWangId, path, query);
+            if (!last.isOk()) {
+                break;
+            }
+            ++served;
+        }
+        QCOMPARE(served, allowed);
+        QCOMPARE(last.status, 429);
+        QCOMPARE(last.code(), QStringLiteral("TOO_MANY_REQUESTS"));
+        QVERIFY(last.data().value("retry_after_seconds").toInt() > 0);
+        // Another user's look-ups are their own.
+        QVERIFY(m_bench->get(kAnnaId, path, query).isOk());
+        // A minute later the user may look up again (the next test's reset puts the clock back).
+        QVERIFY(m_bench->client().dev("POST", "/__dev/clock", {{"advance_seconds", 61}}).isOk());
+        QVERIFY(m_bench->get(kWangId, path, query).isOk());
+    }
+
     void searchFindsByIdInAnyCaseAndByPhone_data()
     {
         QTest::addColumn<QString>("caller");

@@ -353,6 +353,30 @@ private Q_SLOTS:
         QCOMPARE(idsOf(list(kWangId, page(19, topSnapshot))).first(), following);
     }
 
+    void pagesGoOnAfterTheLastFavoriteSeenWhenAnotherDeviceDeletes()
+    {
+        QStringList original;
+        for (int i = 0; i < 45; ++i) {
+            original.prepend(addNote(kWangId, QStringLiteral("note %1").arg(i)));
+        }
+        const TestResponse first = list(kWangId, page(0));
+        const QString snapshot = first.data().value("snapshot").toString();
+        QString cursor = first.data().value("cursor").toString();
+        QVERIFY(!cursor.isEmpty());
+        QStringList seen = idsOf(first);
+        for (int offset = 20; offset < 60; offset += 20) {
+            // Another device deletes a favourite this one already shows; its offsets do not move.
+            QVERIFY(m_bench->del(kWangId, kPath + u'/' + seen.at(offset - 20)).isOk());
+            QUrlQuery query = page(offset, snapshot);
+            query.addQueryItem(QStringLiteral("cursor"), cursor);
+            const TestResponse next = list(kWangId, query);
+            QVERIFY2(next.isOk(), next.body.constData());
+            cursor = next.data().value("cursor").toString();
+            seen += idsOf(next);
+        }
+        QCOMPARE(seen, original);
+    }
+
     void favoritesSurviveARestart()
     {
         const QString id = addNote(kWangId, QStringLiteral("Keep me"));

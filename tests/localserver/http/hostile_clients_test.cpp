@@ -273,6 +273,10 @@ void HostileClientsTest::quietConnectionsAreClosed_data()
         << QByteArray("POST /api/app/v1/auth/login HTTP/1.1\r\nContent-Length: 100\r\n\r\n{\"a\"")
         << false;
     QTest::newRow("head trickled in") << QByteArray("GET /health HTTP/1.1\r\nX-Slow: ") << true;
+    QTest::newRow("body trickled in")
+        << QByteArray("POST /api/app/v1/auth/login HTTP/1.1\r\nContent-Type: application/json\r\n"
+                      "Content-Length: 1000000\r\n\r\n{\"a\":\"")
+        << true;
 }
 
 void HostileClientsTest::quietConnectionsAreClosed()
@@ -288,8 +292,8 @@ void HostileClientsTest::quietConnectionsAreClosed()
     socket.write(sent);
     QElapsedTimer timer;
     timer.start();
-    // A byte every 300 ms never lets the connection go quiet; only the head's own deadline ends
-    // it.
+    // A byte every 300 ms never lets the connection go quiet; only the head's own deadline, or
+    // the least rate a request must keep, ends it.
     while (socket.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 15000) {
         if (trickle)
             socket.write("a");

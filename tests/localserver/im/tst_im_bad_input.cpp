@@ -45,7 +45,7 @@ private:
 
     QJsonObject loginParams(const QString& userId, const QString& userSig)
     {
-        return {{"appId", 1}, {"userId", userId}, {"userSig", userSig}, {"platform", "raw"}};
+        return {{"appId", 1}, {"userId", userId}, {"userSig", userSig}, {"platform", "phone"}};
     }
 
     // A raw session logged in as `userId`.
@@ -376,7 +376,7 @@ private Q_SLOTS:
         QCOMPARE(sent.data->riskTypeIdentified, 0);
         QTRY_VERIFY(!bob->received.isEmpty() && bob->received.last().msgID == sent.data->msgID);
         QCOMPARE(bob->received.last().riskTypeIdentified, 0);
-        auto reader = bench->user(QStringLiteral("bob"), {}, QStringLiteral("reader"));
+        auto reader = bench->user(QStringLiteral("bob"), {}, QStringLiteral("phone"));
         const auto found = await(reader->messages().findMessagesByIds({sent.data->msgID}));
         QCOMPARE(found.data->size(), 1);
         QCOMPARE(found.data->first().riskTypeIdentified, 0);

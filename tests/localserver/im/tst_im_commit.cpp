@@ -51,7 +51,7 @@ private:
         const QJsonObject login{{"appId", 1},
                                 {"userId", userId},
                                 {"userSig", bench->signatureFor(userId)},
-                                {"platform", "raw"}};
+                                {"platform", "phone"}};
         if (!raw->open(bench->imUrl()) ||
             raw->request(QStringLiteral("login"), login).value("code").toInt(-1) != 0) {
             return nullptr;

@@ -67,7 +67,7 @@ private Q_SLOTS:
             im::WsImSdk sdk;
             im::InitOptions options;
             options.serviceUrl = restarted.imUrl();
-            options.platform = QStringLiteral("verifier");
+            options.platform = QStringLiteral("phone");
             QVERIFY(im::testing::await(sdk.initialize(1, nullptr, options)).ok());
             const auto login = im::testing::await(sdk.login(it.key(), signatureFor(it.key())));
             QVERIFY2(login.ok(), qPrintable(QStringLiteral("login of %1 failed: %2 %3")

@@ -59,11 +59,12 @@ private:
     QString crowdedGroup;
     QStringList crowd;
 
-    // A client of Alice's with nothing of its own yet: every answer comes from the service.
+    // A client of Alice's other device with nothing of its own yet: every answer comes from the
+    // service. It ends the other device's client before it.
     std::unique_ptr<SignedInImUser> freshAlice()
     {
         return bench->user(QStringLiteral("alice"), QStringLiteral("Alice"),
-                           QStringLiteral("fresh%1").arg(++m_fresh));
+                           QStringLiteral("phone"));
     }
 
     std::unique_ptr<RawImClient> rawAlice()
@@ -72,7 +73,7 @@ private:
         const QJsonObject login{{"appId", 1},
                                 {"userId", "alice"},
                                 {"userSig", bench->signatureFor(QStringLiteral("alice"))},
-                                {"platform", "raw"}};
+                                {"platform", "phone"}};
         if (!raw->open(bench->imUrl()) ||
             raw->request(QStringLiteral("login"), login, kWaitMs).value("code").toInt(-1) != 0) {
             return nullptr;
@@ -101,8 +102,6 @@ private:
             ids->append(sent.data->msgID);
         }
     }
-
-    int m_fresh = 0;
 
 private Q_SLOTS:
     void initTestCase()
@@ -280,26 +279,6 @@ private Q_SLOTS:
             historyOrder.append(message.msgID);
         }
         QCOMPARE(historyOrder, historyIds);
-        auto older = freshAlice();
-        const auto tail =
-            await(older->messages().loadHistory(
-                      {ConversationType::C2c, QStringLiteral("bob"), 25, history.data->at(30)}),
-                  kWaitMs);
-        QCOMPARE(tail.data->size(), 25);
-        QCOMPARE(tail.data->first().msgID, historyIds.at(5));
-        QCOMPARE(tail.data->last().msgID, historyIds.at(29));
-
-        auto finder = freshAlice();
-        QStringList wanted = historyIds;
-        std::reverse(wanted.begin(), wanted.end());
-        const auto found = await(finder->messages().findMessagesByIds(wanted), kWaitMs);
-        QVERIFY2(found.ok(), qPrintable(found.desc));
-        QStringList foundOrder;
-        for (const auto& message : *found.data) {
-            foundOrder.append(message.msgID);
-        }
-        QCOMPARE(foundOrder, wanted);
-
         // Search pages end early and their cursor goes on from there.
         SearchParams search;
         search.conversationID = QStringLiteral("c2c_bob");
@@ -336,6 +315,27 @@ private Q_SLOTS:
             next = page.data->nextSeq;
         } while (next != QStringLiteral("0") && ++pages < 50);
         QCOMPARE(members, QStringList{QStringLiteral("alice")} + crowd);
+
+        // Each fresh client takes the other device's place, so the one before is done by now.
+        auto older = freshAlice();
+        const auto tail =
+            await(older->messages().loadHistory(
+                      {ConversationType::C2c, QStringLiteral("bob"), 25, history.data->at(30)}),
+                  kWaitMs);
+        QCOMPARE(tail.data->size(), 25);
+        QCOMPARE(tail.data->first().msgID, historyIds.at(5));
+        QCOMPARE(tail.data->last().msgID, historyIds.at(29));
+
+        auto finder = freshAlice();
+        QStringList wanted = historyIds;
+        std::reverse(wanted.begin(), wanted.end());
+        const auto found = await(finder->messages().findMessagesByIds(wanted), kWaitMs);
+        QVERIFY2(found.ok(), qPrintable(found.desc));
+        QStringList foundOrder;
+        for (const auto& message : *found.data) {
+            foundOrder.append(message.msgID);
+        }
+        QCOMPARE(foundOrder, wanted);
     }
 
     void aResumedClientSyncsALongListOfChangedRows()

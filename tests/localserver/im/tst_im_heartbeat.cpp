@@ -56,15 +56,15 @@ private Q_SLOTS:
         bench.admin().setProfile(QStringLiteral("alice"), QStringLiteral("Alice"), {});
         FrozenRelay relay;
         QVERIFY(relay.listen(bench.imUrl()));
-        auto relayed = rawLogin(bench, relay.url(), QStringLiteral("relayed"));
-        auto direct = rawLogin(bench, bench.imUrl(), QStringLiteral("direct"));
+        auto relayed = rawLogin(bench, relay.url(), QStringLiteral("phone"));
+        auto direct = rawLogin(bench, bench.imUrl(), QStringLiteral("desktop"));
         QVERIFY(relayed && direct);
         QCOMPARE(platformsOf(bench, QStringLiteral("alice")),
-                 (QStringList{QStringLiteral("direct"), QStringLiteral("relayed")}));
+                 (QStringList{QStringLiteral("desktop"), QStringLiteral("phone")}));
 
         relay.freeze();
         QTRY_COMPARE_WITH_TIMEOUT(platformsOf(bench, QStringLiteral("alice")),
-                                  QStringList{QStringLiteral("direct")}, kNoticeMs);
+                                  QStringList{QStringLiteral("desktop")}, kNoticeMs);
         // The other session sent nothing either in that time, but it answered every ping.
         QVERIFY(direct->isConnected());
     }

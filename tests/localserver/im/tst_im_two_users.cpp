@@ -362,6 +362,29 @@ private Q_SLOTS:
         } while (next != QStringLiteral("0") && memberPages < 10);
         QCOMPARE(memberPages, 3);
         QCOMPARE(members, (QStringList{"alice", "m1", "m2", "m3", "m4"}));
+
+        // A member of a page already read leaves before the next page is asked for: the pages
+        // go on after the last member seen, so nobody else drops out of them.
+        const auto first = await(a->groups().fetchGroupMembers(group, MemberFilter::All, "0"));
+        QVERIFY(first.ok());
+        members.clear();
+        for (const auto& member : first.data->members) {
+            members.append(member.userID);
+        }
+        QCOMPARE(members, (QStringList{"alice", "m1"}));
+        QVERIFY(await(a->groups().removeFromGroup(group, {QStringLiteral("m1")})).ok());
+        next = first.data->nextSeq;
+        memberPages = 0;
+        while (next != QStringLiteral("0") && memberPages < 10) {
+            const auto page = await(a->groups().fetchGroupMembers(group, MemberFilter::All, next));
+            QVERIFY(page.ok());
+            for (const auto& member : page.data->members) {
+                members.append(member.userID);
+            }
+            next = page.data->nextSeq;
+            ++memberPages;
+        }
+        QCOMPARE(members, (QStringList{"alice", "m1", "m2", "m3", "m4"}));
     }
 
     void conversationPagesContinueAfterTheirLastRow_data()

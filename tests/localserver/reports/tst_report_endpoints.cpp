@@ -107,6 +107,19 @@ private Q_SLOTS:
         QCOMPARE(storedCount(), 0);
     }
 
+    void aRepeatedReportAnswersTheFirst()
+    {
+        const QJsonObject body{{"target_user_id", kAnnaId}, {"reason", "spam"}};
+        const TestResponse first = m_bench->post(kWangId, kPath, body);
+        QVERIFY2(first.isOk(), first.body.constData());
+        for (int i = 0; i < 50; ++i) {
+            const TestResponse again = m_bench->post(kWangId, kPath, body);
+            QVERIFY2(again.isOk(), again.body.constData());
+            QCOMPARE(again.data().value("id"), first.data().value("id"));
+        }
+        QCOMPARE(storedCount(), 1);
+    }
+
     void aReportIsKeptWithItsReporter_data()
     {
         QTest::addColumn<QJsonValue>("description");

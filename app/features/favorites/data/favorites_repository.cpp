@@ -21,6 +21,8 @@ const QString kUnauthorized = QStringLiteral("errorUnauthorized");
 const QString kInvalidRequest = QStringLiteral("errorInvalidRequest");
 const QString kRequestFailed = QStringLiteral("errorRequestFailed");
 const QString kFavoritesPath = QStringLiteral("/favorites");
+// Lists paged at once (the favourites page, the file picker, each search): a few at most.
+constexpr qsizetype kRememberedLists = 16;
 
 QString favoritePath(const QString& favoriteId)
 {
@@ -96,9 +98,31 @@ QCoro::Task<FavoriteListResult> FavoritesRepository::fetchList(int offset, QStri
     if (!snapshot.isEmpty()) {
         options.query.append({QStringLiteral("snapshot"), snapshot});
     }
-    co_return co_await mapped(
+    const QString key = listKey(snapshot, trimmed, type);
+    const QString cursor = offset > 0 ? m_cursors.value(key) : QString();
+    if (!cursor.isEmpty()) {
+        options.query.append({QStringLiteral("cursor"), cursor});
+    }
+    FavoriteListResult page = co_await mapped(
         m_api.get(kFavoritesPath, &FavoriteListResult::fromApiJson, std::move(options)),
         QStringLiteral("Fetch favorites failed"));
+    if (m_cursors.size() >= kRememberedLists) {
+        m_cursors.clear();
+    }
+    // A first page's own snapshot names the list its later pages ask for.
+    const QString next = listKey(snapshot.isEmpty() ? page.snapshot : snapshot, trimmed, type);
+    if (page.cursor.isEmpty()) {
+        m_cursors.remove(next);
+    } else {
+        m_cursors.insert(next, page.cursor);
+    }
+    co_return page;
+}
+
+QString FavoritesRepository::listKey(const QString& snapshot, const QString& query,
+                                     const std::optional<QString>& type)
+{
+    return snapshot + u'\n' + query + u'\n' + type.value_or(QString());
 }
 
 QCoro::Task<FavoriteItem> FavoritesRepository::addFavorite(FavoriteDraft draft)

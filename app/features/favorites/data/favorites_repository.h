@@ -6,6 +6,7 @@
 #include "features/favorites/models/favorite_list_result.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -30,7 +31,9 @@ public:
     QCoro::Task<FavoriteListResult> fetchList(int offset, QString query,
                                               std::optional<QString> type);
     // The same on the list as the backend saw it when it answered `snapshot` (a first page's
-    // FavoriteListResult::snapshot); an empty snapshot asks for the list as it is now.
+    // FavoriteListResult::snapshot); an empty snapshot asks for the list as it is now. A later
+    // page of a list this repository paged already continues after the last favourite it gave
+    // (the backend's cursor), not from `offset`, so deletions made elsewhere skip nothing.
     QCoro::Task<FavoriteListResult> fetchList(int offset, QString query,
                                               std::optional<QString> type, QString snapshot);
     QCoro::Task<FavoriteItem> addFavorite(FavoriteDraft draft);
@@ -40,9 +43,13 @@ public:
 
 private:
     QCoro::Task<QString> requireToken();
+    static QString listKey(const QString& snapshot, const QString& query,
+                           const std::optional<QString>& type);
 
     AppApiClient& m_api;
     TokenStorage& m_tokens;
+    // Where the last page of each list (snapshot, query, type) ended.
+    QHash<QString, QString> m_cursors;
 };
 
 extern const Provider<FavoritesRepository> favoritesRepositoryProvider;

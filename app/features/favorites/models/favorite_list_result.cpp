@@ -20,5 +20,6 @@ FavoriteListResult FavoriteListResult::fromApiJson(const QJsonObject& data)
     }
     result.total = optionalJsonInteger(data, u"total").value_or(result.items.size());
     result.snapshot = json_fields::optionalString(data, u"snapshot").value_or(QString());
+    result.cursor = json_fields::optionalString(data, u"cursor").value_or(QString());
     return result;
 }

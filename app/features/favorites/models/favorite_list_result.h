@@ -16,6 +16,9 @@ struct FavoriteListResult {
     // favourites added meanwhile neither repeat rows nor push others past the end. Empty when the
     // backend gave none.
     QString snapshot;
+    // Where this page ended in the backend's list; the next page continues after it, so
+    // favourites deleted meanwhile elsewhere make none drop out. Empty when the backend gave none.
+    QString cursor;
 
     // "items": its object entries, in order (other entries are skipped; not a list: no items);
     // "total": any number, truncated, or the number of items when missing. Throws

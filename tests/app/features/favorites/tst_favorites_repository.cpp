@@ -84,6 +84,29 @@ private Q_SLOTS:
                  QStringLiteral("errorRequestFailed"));
     }
 
+    void aLaterPageGoesOnAfterTheLastFavoriteWhenAnotherDeviceDeletes()
+    {
+        QStringList original;
+        for (int i = 0; i < 30; ++i) {
+            original.prepend(waitForTask(m_repository->addFavorite(
+                                             FavoriteDraft::note(QStringLiteral("note %1").arg(i))))
+                                 .id);
+        }
+        const FavoriteListResult first = waitForTask(m_repository->fetchList(0, {}, std::nullopt));
+        QCOMPARE(first.items.size(), FavoritesRepository::kPageSize);
+        // The user's other device deletes a favourite this one already shows.
+        FavoritesRepository otherDevice(m_backend->api, m_backend->tokens);
+        waitForTask(otherDevice.removeFavorite(first.items.at(3).id));
+
+        const FavoriteListResult next = waitForTask(m_repository->fetchList(
+            FavoritesRepository::kPageSize, {}, std::nullopt, first.snapshot));
+        QStringList seen;
+        for (const FavoriteItem& item : first.items + next.items) {
+            seen.append(item.id);
+        }
+        QCOMPARE(seen, original);
+    }
+
     void failuresBecomeMessageKeys()
     {
         // A favourite of another user is as unknown as one that never was.

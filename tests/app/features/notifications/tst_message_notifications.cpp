@@ -231,7 +231,7 @@ void TestMessageNotifications::silentMessages()
         muteAlice(false);
     } else if (kind == QLatin1String("own")) {
         SignedInImUser otherDevice(kWangId, m_bench->imUrl());
-        QCOMPARE(otherDevice.login(m_bench->signatureFor(kWangId), QStringLiteral("web")), 0);
+        QCOMPARE(otherDevice.login(m_bench->signatureFor(kWangId), QStringLiteral("phone")), 0);
         const int before = static_cast<int>(m_wangSdk->received.size());
         QVERIFY(!otherDevice.sendTextTo(QStringLiteral("alice"), QStringLiteral("mine"))
                      .msgID.isEmpty());

@@ -179,8 +179,14 @@ private Q_SLOTS:
         const QList<GroupMemberInfo> all = waitForTask(repository.fetchAllMembers(groupId));
         QCOMPARE(idsOf(all), QStringList{kOwner} + others);
 
+        const GroupMembersPageResult second =
+            waitForTask(repository.fetchMembersPage(groupId, first.nextSeq));
+        QCOMPARE(idsOf(second.members), others.mid(3, 4));
+        // A member already listed leaves between two pages: the next page still starts right
+        // after the last member seen, so nobody drops out of the walk.
+        waitForTask(repository.removeMember(groupId, others.at(0)));
         const GroupMembersPageResult last =
-            waitForTask(repository.fetchMembersPage(groupId, QStringLiteral("8")));
+            waitForTask(repository.fetchMembersPage(groupId, second.nextSeq));
         QCOMPARE(idsOf(last.members), others.mid(7));
         QCOMPARE(last.nextSeq, QStringLiteral("0"));
         QVERIFY(!last.hasMore());
