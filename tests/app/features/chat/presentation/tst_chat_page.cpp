@@ -1482,8 +1482,10 @@ private Q_SLOTS:
             bar->parentItem(), QPointF(avatar->width() / 2, avatar->height() / 2));
         bar->setPosition(avatarCentre - QPointF(fab->width() / 2, fab->height() / 2));
         QSignalSpy avatarTaps(avatar, SIGNAL(tapped()));
+        QSignalSpy fabTaps(fab, SIGNAL(tapped()));
         QSignalSpy sheets(translationSettings(), SIGNAL(sheetRequested()));
         clickItem(fab);
+        QCOMPARE(fabTaps.size(), 1);
         QTRY_COMPARE(sheets.size(), 1);
         QCOMPARE(avatarTaps.size(), 0);
     }
