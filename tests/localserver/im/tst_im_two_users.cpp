@@ -7,6 +7,7 @@
 #include "localserver/im/im_session.h"
 #include "localserver/testing/test_client.h"
 #include "sdk/im/future_wait.h"
+#include "support/mixed_script_texts.h"
 
 #include <QTest>
 
@@ -348,19 +349,26 @@ private Q_SLOTS:
         }
         bench->admin().setPolicy({std::nullopt, std::nullopt, 2});
         const QString group = a->createGroup(others);
-        QString next = QStringLiteral("0");
         QStringList members;
-        int memberPages = 0;
-        do {
-            const auto page = await(a->groups().fetchGroupMembers(group, MemberFilter::All, next));
-            QVERIFY(page.ok());
-            for (const auto& member : page.data->members) {
-                members.append(member.userID);
-            }
-            next = page.data->nextSeq;
-            ++memberPages;
-        } while (next != QStringLiteral("0") && memberPages < 10);
-        QCOMPARE(memberPages, 3);
+        // Reads the pages from `next` on, as the client does, adding their members; the count of
+        // pages read, or -1 when one failed.
+        const auto readFrom = [&](QString next) {
+            int pages = 0;
+            do {
+                const auto page =
+                    await(a->groups().fetchGroupMembers(group, MemberFilter::All, next));
+                if (!page.ok()) {
+                    return -1;
+                }
+                for (const auto& member : page.data->members) {
+                    members.append(member.userID);
+                }
+                next = page.data->nextSeq;
+                ++pages;
+            } while (next != QStringLiteral("0") && pages < 10);
+            return pages;
+        };
+        QCOMPARE(readFrom(QStringLiteral("0")), 3);
         QCOMPARE(members, (QStringList{"alice", "m1", "m2", "m3", "m4"}));
 
         // A member of a page already read leaves before the next page is asked for: the pages
@@ -373,17 +381,7 @@ private Q_SLOTS:
         }
         QCOMPARE(members, (QStringList{"alice", "m1"}));
         QVERIFY(await(a->groups().removeFromGroup(group, {QStringLiteral("m1")})).ok());
-        next = first.data->nextSeq;
-        memberPages = 0;
-        while (next != QStringLiteral("0") && memberPages < 10) {
-            const auto page = await(a->groups().fetchGroupMembers(group, MemberFilter::All, next));
-            QVERIFY(page.ok());
-            for (const auto& member : page.data->members) {
-                members.append(member.userID);
-            }
-            next = page.data->nextSeq;
-            ++memberPages;
-        }
+        QCOMPARE(readFrom(first.data->nextSeq), 2);
         QCOMPARE(members, (QStringList{"alice", "m1", "m2", "m3", "m4"}));
     }
 
@@ -608,26 +606,15 @@ private Q_SLOTS:
         auto a = bench->user(QStringLiteral("alice"));
         auto b = bench->user(QStringLiteral("bob"));
         auto c = bench->user(QStringLiteral("carol"));
-        const QStringList texts{
-            QStringLiteral("你好世界，明天见"),
-            QStringLiteral("Привет, мир! Как дела?"),
-            QStringLiteral("Hello there 👋 see you"),
-            QStringLiteral("世界很大 world is big"),
-            QStringLiteral("Мы идём в кино 🎬🍿"),
-            QStringLiteral("好的 ok 👍🏽"),
-            QStringLiteral("\"quoted\" AND NEAR(a b) col:val pre* -not"),
-            QStringLiteral("aaaa ааа 啊啊啊"),
-            QStringLiteral("я"),
-            QStringLiteral("😀😀😀 три смайла"),
-            QStringLiteral("ёлка Ёжик"),
-        };
+        const QStringList texts = mixedScriptTexts();
         // A second apart, so that newest first is one order.
         bench->server().clock().freeze();
         QList<MessageRecord> sent;
         for (int i = 0; i < 33; ++i) {
             bench->server().clock().advanceMs(1000);
             auto& sender = i % 3 == 2 ? c : a;
-            sent.prepend(sender->sendText(toUser(QStringLiteral("bob")), texts.at(i % 11)));
+            sent.prepend(
+                sender->sendText(toUser(QStringLiteral("bob")), texts.at(i % texts.size())));
         }
         const auto recalled = await(a->messages().recallMessage(sent.at(4)));
         QVERIFY(recalled.ok());

@@ -1,5 +1,6 @@
 #include "im/local_message_store.h"
 #include "im/message_json.h"
+#include "support/mixed_script_texts.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -88,25 +89,10 @@ SearchResult searchByTestingEach(const LocalMessageStore& store, const SearchPar
                                offset, pageSize);
 }
 
-// Texts in Chinese, Russian and English with emoji (some outside the basic plane, one with a skin
-// tone), FTS5 syntax as plain text, and repeated letters; every tenth record is edited after it
-// was stored, every ninth removed.
+// The mixed-script texts, every tenth record edited after it was stored, every ninth removed.
 QList<MessageRecord> mixedScriptCorpus()
 {
-    const QStringList texts{
-        QStringLiteral("你好世界，明天见"),
-        QStringLiteral("Привет, мир! Как дела?"),
-        QStringLiteral("Hello there 👋 see you"),
-        QStringLiteral("世界很大 world is big"),
-        QStringLiteral("Мы идём в кино 🎬🍿"),
-        QStringLiteral("好的 ok 👍🏽"),
-        QStringLiteral("\"quoted\" AND NEAR(a b) col:val pre* -not"),
-        QStringLiteral("aaaa ааа 啊啊啊"),
-        QStringLiteral("я"),
-        QStringLiteral("😀😀😀 три смайла"),
-        QStringLiteral("ёлка Ёжик"),
-        QStringLiteral("mixed 中文 и русский and English"),
-    };
+    const QStringList texts = mixedScriptTexts();
     QList<MessageRecord> records;
     for (int i = 0; i < 72; ++i) {
         MessageRecord record = textFrom(i % 4 == 0, QStringLiteral("x%1").arg(i),
