@@ -8,9 +8,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-QCoro::Task<QList<OpenPanelFile>> LinuxOpenPanel::chooseFiles(QString title, bool imagesOnly,
+QCoro::Task<QList<OpenPanelFile>> LinuxOpenPanel::chooseFiles(QString title, QString imageTypesName,
                                                               bool multiple)
 {
+    const bool imagesOnly = !imageTypesName.isEmpty();
     QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (!imagesOnly || folder.isEmpty() || !QDir(folder).exists()) {
         folder = QDir::homePath();
@@ -19,8 +20,8 @@ QCoro::Task<QList<OpenPanelFile>> LinuxOpenPanel::chooseFiles(QString title, boo
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (imagesOnly) {
-        dialog->setNameFilter(
-            QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"));
+        dialog->setNameFilter(imageTypesName +
+                              QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"));
     }
     const QStringList chosen = co_await acceptedFilesOf(dialog);
     QList<OpenPanelFile> files;

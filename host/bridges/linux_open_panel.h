@@ -7,7 +7,7 @@ class PluginRegistrar;
 // The open panel of the desktop (Qt's file dialog, like the save panel).
 class LinuxOpenPanel final : public OpenPanel {
 public:
-    QCoro::Task<QList<OpenPanelFile>> chooseFiles(QString title, bool imagesOnly,
+    QCoro::Task<QList<OpenPanelFile>> chooseFiles(QString title, QString imageTypesName,
                                                   bool multiple) override;
 };
 

@@ -6,17 +6,18 @@
 // often it was opened and with which filter.
 class FakeOpenPanel final : public OpenPanel {
 public:
-    QCoro::Task<QList<OpenPanelFile>> chooseFiles(QString title, bool imagesOnly,
+    QCoro::Task<QList<OpenPanelFile>> chooseFiles(QString title, QString imageTypesName,
                                                   bool multiple) override;
 
     void answer(QList<OpenPanelFile> files) { m_answer = std::move(files); }
     int opened() const { return m_opened; }
-    bool lastImagesOnly() const { return m_imagesOnly; }
+    bool lastImagesOnly() const { return !m_imageTypesName.isEmpty(); }
+    QString lastImageTypesName() const { return m_imageTypesName; }
     bool lastMultiple() const { return m_multiple; }
 
 private:
     QList<OpenPanelFile> m_answer;
     int m_opened = 0;
-    bool m_imagesOnly = false;
+    QString m_imageTypesName;
     bool m_multiple = false;
 };

@@ -20,8 +20,9 @@ class OpenPanel {
 public:
     virtual ~OpenPanel() = default;
 
-    // The files the user chose, in the panel's order; empty when the user cancelled. With
-    // `imagesOnly` the panel offers image files only.
-    virtual QCoro::Task<QList<OpenPanelFile>> chooseFiles(QString title, bool imagesOnly,
+    // The files the user chose, in the panel's order; empty when the user cancelled. With an
+    // `imageTypesName` (in the interface language) the panel offers image files only, under
+    // that name.
+    virtual QCoro::Task<QList<OpenPanelFile>> chooseFiles(QString title, QString imageTypesName,
                                                           bool multiple) = 0;
 };

@@ -1,8 +1,9 @@
 // The toolkit's own texts follow the interface language: the file dialog that the real open panel
 // bridge opens, and the context menu of its file name field, in Chinese, then Russian, then
-// English, in one run.
+// English, in one run. The type of pictures it offers is named in the same language.
 
 #include "bridges/linux_open_panel.h"
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/l10n/toolkit_translations.h"
 #include "core/state/provider_container.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +43,9 @@ QStringList shownTexts(QFileDialog* dialog)
     for (const QLabel* label : dialog->findChildren<QLabel*>()) {
         texts << label->text();
     }
+    if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+        texts << types->currentText();
+    }
     if (auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
         const std::unique_ptr<QMenu> menu(nameField->createStandardContextMenu());
         for (const QAction* action : menu->actions()) {
@@ -68,13 +73,13 @@ void TestToolkitTranslations::fileDialogFollowsTheInterfaceLanguage()
     const QList<Case> cases{
         {QLocale(QLocale::Chinese, QLocale::China),
          {QStringLiteral("打开"), QStringLiteral("取消"), QStringLiteral("文件类型"),
-          QStringLiteral("撤消")}},
+          QStringLiteral("撤消"), QStringLiteral("图片 (*.png")}},
         {QLocale(QLocale::Russian, QLocale::Russia),
          {QStringLiteral("Открыть"), QStringLiteral("Отмена"), QStringLiteral("Типы файлов"),
-          QStringLiteral("Отменить действие")}},
+          QStringLiteral("Отменить действие"), QStringLiteral("Изображения (*.png")}},
         {QLocale(QLocale::English, QLocale::UnitedStates),
          {QStringLiteral("Open"), QStringLiteral("Cancel"), QStringLiteral("Files of type"),
-          QStringLiteral("Undo")}},
+          QStringLiteral("Undo"), QStringLiteral("Images (*.png")}},
     };
 
     QmlHost host;
@@ -86,7 +91,11 @@ void TestToolkitTranslations::fileDialogFollowsTheInterfaceLanguage()
         QTRY_COMPARE(host.container().read(toolkitTranslationsProvider).installed(),
                      languageCase.locale.language() != QLocale::English);
 
-        auto choice = panel.chooseFiles(QStringLiteral("Pick"), true, false);
+        // As the composer's photo tool asks for pictures.
+        const AppLocalizations& appTexts = lookupAppLocalizations(languageCase.locale);
+        auto choice =
+            panel.chooseFiles(appTexts.text(QStringLiteral("composerChoosePhotos")),
+                              appTexts.text(QStringLiteral("openPanelImageFiles")), false);
         QFileDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = openFileDialog()) != nullptr);
         const QString texts = shownTexts(dialog).join(QStringLiteral(" | "));

@@ -59,11 +59,11 @@ class ScriptedOpenPanel final : public OpenPanel {
 public:
     QList<OpenPanelFile> answer;
     bool fail = false;
-    QList<bool> imageOnlyCalls;
+    QList<QString> imageTypesNames;
 
-    QCoro::Task<QList<OpenPanelFile>> chooseFiles(QString, bool imagesOnly, bool) override
+    QCoro::Task<QList<OpenPanelFile>> chooseFiles(QString, QString imageTypesName, bool) override
     {
-        imageOnlyCalls.append(imagesOnly);
+        imageTypesNames.append(imageTypesName);
         if (fail) {
             throw std::runtime_error("panel refused");
         }
@@ -243,7 +243,7 @@ private Q_SLOTS:
         }
         state->tabTapped(ChatFilePickerPageState::FilesTab, page);
         QTRY_VERIFY_WITH_TIMEOUT(m_answered, kWait);
-        QCOMPARE(m_panel.imageOnlyCalls, QList<bool>{false});
+        QCOMPARE(m_panel.imageTypesNames, QList<QString>{QString()});
         QCOMPARE(toastText(), QStringLiteral("You can select up to 9 files"));
         const auto items = m_popped.value<QList<ChatFilePickSelection>>();
         QCOMPARE(items.size(), 11);
@@ -280,7 +280,8 @@ private Q_SLOTS:
         QCOMPARE(toastText(), QStringLiteral("This file type is not supported"));
         QCOMPARE(state->currentTab(), int(ChatFilePickerPageState::ChatTab));
         QVERIFY(!m_answered);
-        QCOMPARE(m_panel.imageOnlyCalls, QList<bool>{gallery});
+        QCOMPARE(m_panel.imageTypesNames,
+                 QList<QString>{gallery ? QStringLiteral("Images") : QString()});
     }
 
     void aMissingPictureIsSkippedQuietly()

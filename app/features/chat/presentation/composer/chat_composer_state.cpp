@@ -696,7 +696,9 @@ QCoro::Task<void> ChatComposerState::pickPhotosTask()
         }
         OpenPanel& panel = m_container->read(openPanelProvider);
         const QString title = texts().text(QStringLiteral("composerChoosePhotos"));
-        const QList<OpenPanelFile> files = co_await panel.chooseFiles(title, true, true);
+        // Named before the wait: GCC 12 destroys a temporary in a co_await's arguments twice.
+        const QString imageTypesName = texts().text(QStringLiteral("openPanelImageFiles"));
+        const QList<OpenPanelFile> files = co_await panel.chooseFiles(title, imageTypesName, true);
         if (!self || files.isEmpty()) {
             co_return;
         }

@@ -537,12 +537,15 @@ QCoro::Task<void> ChatFilePickerPageState::pickFromComputer(bool images, QPointe
     Q_EMIT changed();
     ProviderContainer& container = *m_container;
     const QString title = texts().text(QStringLiteral("pickerTitle"));
+    // Named before the wait: GCC 12 destroys a temporary in a co_await's arguments twice.
+    const QString imageTypesName =
+        images ? texts().text(QStringLiteral("openPanelImageFiles")) : QString();
     QList<ChatFilePickLocal> accepted;
     bool limitReached = false;
     bool failed = false;
     try {
         OpenPanel& panel = container.read(openPanelProvider);
-        const QList<OpenPanelFile> picked = co_await panel.chooseFiles(title, images, true);
+        const QList<OpenPanelFile> picked = co_await panel.chooseFiles(title, imageTypesName, true);
         if (!self) {
             co_return;
         }

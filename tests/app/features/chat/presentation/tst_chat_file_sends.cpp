@@ -345,7 +345,9 @@ private Q_SLOTS:
         QCOMPARE(received.value(QStringLiteral("notes.txt")), sha256Of(text));
         QCOMPARE(received.value(QStringLiteral("sky.png")), sha256Of(picture));
         QCOMPARE(received.value(QStringLiteral("grass.png")), sha256Of(photo));
-        QVERIFY(container().read(chatUploadsProvider(kAnnaChat)).state().uploads.isEmpty());
+        // The partner can have the last file before the sender has the service's answer.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            container().read(chatUploadsProvider(kAnnaChat)).state().uploads.isEmpty(), kWait);
     }
 
     // Photos and a pasted image that wait behind an upload still go when the user opens another
