@@ -3,7 +3,7 @@ import QtQuick.Controls.Material
 import Varmesh.App
 import Varmesh.Notifications
 import Varmesh.AppUpdate
-import Varmesh.Captcha
+import Varmesh.CaptchaView
 import Varmesh.Privacy
 import Varmesh.Router
 import Varmesh.Theme

@@ -1,12 +1,13 @@
 #include "l10n/text_tables.h"
 
+#include "core/l10n/text_table_installation.h"
 #include "l10n/app_update_texts.h"
 #include "l10n/auth_texts.h"
 #include "l10n/chat_actions_texts.h"
 #include "l10n/chat_composer_texts.h"
 #include "l10n/chat_display_texts.h"
-#include "l10n/chat_info_texts.h"
 #include "l10n/chat_history_texts.h"
+#include "l10n/chat_info_texts.h"
 #include "l10n/chat_page_texts.h"
 #include "l10n/chat_texts.h"
 #include "l10n/contacts_texts.h"
@@ -31,16 +32,19 @@
 std::span<const TextTable> allTextTables()
 {
     static const std::array tables = {
-        errorMessageTexts(), authTexts(),      windowTexts(),       privacyTexts(),
-        legalTexts(),        appUpdateTexts(), notificationTexts(), contactsTexts(),
-        chatTexts(),         shellTexts(),     conversationTexts(), languageSettingsTexts(),
-        translateTexts(),    learnTexts(),     profileTexts(),      messagesPageTexts(),
-        groupTodoTexts(),    favoritesTexts(), userSearchTexts(),   chatPageTexts(),
-        chatComposerTexts(),
-        chatDisplayTexts(),
-        chatInfoTexts(),
-        chatHistoryTexts(),
+        errorMessageTexts(), authTexts(),        windowTexts(),       privacyTexts(),
+        legalTexts(),        appUpdateTexts(),   notificationTexts(), contactsTexts(),
+        chatTexts(),         shellTexts(),       conversationTexts(), languageSettingsTexts(),
+        translateTexts(),    learnTexts(),       profileTexts(),      messagesPageTexts(),
+        groupTodoTexts(),    favoritesTexts(),   userSearchTexts(),   chatPageTexts(),
+        chatComposerTexts(), chatDisplayTexts(), chatInfoTexts(),     chatHistoryTexts(),
         chatActionsTexts(),
     };
     return tables;
 }
+
+namespace {
+
+const bool kTextTablesInstalled = installTextTables(allTextTables(), errorMessageTexts());
+
+} // namespace

@@ -1,9 +1,9 @@
 #include "core/captcha/captcha_verification_presenter.h"
 
-#include "app_engine.h"
 #include "core/logger/app_logger.h"
 #include "core/platform/platform_bridge_providers.h"
 #include "core/state/provider_container.h"
+#include "core/state/qml_engine_container.h"
 #include "sdk/captcha/captcha_session.h"
 
 #include <QQmlEngine>
@@ -21,12 +21,12 @@ CaptchaVerificationPresenter* CaptchaVerificationPresenter::create(QQmlEngine* q
                                                                    QJSEngine* jsEngine)
 {
     Q_UNUSED(jsEngine);
-    AppEngine* appEngine = AppEngine::of(qmlEngine);
-    if (!appEngine) {
+    ProviderContainer* bound = containerOfQmlEngine(qmlEngine);
+    if (!bound) {
         AppLogger::e(QStringLiteral("CaptchaVerificationPresenter needs an AppEngine"));
         return nullptr;
     }
-    ProviderContainer& container = appEngine->container();
+    ProviderContainer& container = *bound;
     auto& presenter = container.read(captchaVerificationPresenterProvider);
     presenter.setWebViewComponentSource(
         [&container] { return container.read(webViewProvider).viewComponent(); });

@@ -1,8 +1,7 @@
 #include "core/l10n/app_localizations.h"
 
 #include "core/l10n/app_locales.h"
-#include "l10n/error_message_texts.h"
-#include "l10n/text_tables.h"
+#include "core/l10n/text_table_installation.h"
 
 #include <QHash>
 #include <QQmlEngine>
@@ -22,16 +21,9 @@ void addTable(QHash<QString, const LocalizedText*>& index, TextTable table)
     }
 }
 
-const TextIndex& textIndex()
+TextIndex& textIndex()
 {
-    static const TextIndex index = [] {
-        TextIndex built;
-        for (auto it = allTextTables().rbegin(); it != allTextTables().rend(); ++it) {
-            addTable(built.all, *it);
-        }
-        addTable(built.errorMessages, errorMessageTexts());
-        return built;
-    }();
+    static TextIndex index;
     return index;
 }
 
@@ -113,6 +105,17 @@ QString AppLocalizations::errorMessage(const QString& key) const
 QStringList AppLocalizations::keys()
 {
     return textIndex().all.keys();
+}
+
+bool installTextTables(std::span<const TextTable> all, TextTable errorMessages)
+{
+    TextIndex built;
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        addTable(built.all, *it);
+    }
+    addTable(built.errorMessages, errorMessages);
+    textIndex() = std::move(built);
+    return true;
 }
 
 const AppLocalizations& lookupAppLocalizations(const QLocale& locale)

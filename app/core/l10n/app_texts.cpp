@@ -1,20 +1,20 @@
 #include "core/l10n/app_texts.h"
 
-#include "app_engine.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/logger/app_logger.h"
+#include "core/state/qml_engine_container.h"
 
 #include <QQmlEngine>
 
 AppTexts* AppTexts::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine)
 {
     Q_UNUSED(jsEngine);
-    AppEngine* appEngine = AppEngine::of(qmlEngine);
-    if (!appEngine) {
+    ProviderContainer* container = containerOfQmlEngine(qmlEngine);
+    if (!container) {
         AppLogger::e(QStringLiteral("AppTexts needs an engine that an AppEngine runs"));
         return nullptr;
     }
-    auto* texts = new AppTexts(appEngine->container(), qmlEngine);
+    auto* texts = new AppTexts(*container, qmlEngine);
     QQmlEngine::setObjectOwnership(texts, QQmlEngine::CppOwnership);
     return texts;
 }

@@ -1,16 +1,14 @@
 #include "core/router/app_router.h"
 
-#include "app_engine.h"
 #include "core/logger/app_logger.h"
-#include "core/router/app_router_extra_codec.h"
-#include "core/router/app_router_redirect.h"
-#include "core/router/app_routes.h"
 #include "core/state/provider_container.h"
-#include "features/auth/providers/auth_notifier.h"
+#include "core/state/qml_engine_container.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
 #include <QUrl>
+
+#include <stdexcept>
 
 namespace {
 
@@ -40,23 +38,38 @@ QUrlQuery queryOf(const QString& location)
     return query < 0 ? QUrlQuery() : QUrlQuery(location.mid(query + 1));
 }
 
+AppRouterFactory& installedFactory()
+{
+    static AppRouterFactory factory;
+    return factory;
+}
+
+QVariant passed(const std::function<QVariant(const QVariant&)>& convert, const QVariant& value)
+{
+    return convert ? convert(value) : value;
+}
+
 } // namespace
 
+bool installAppRouterFactory(AppRouterFactory factory)
+{
+    installedFactory() = std::move(factory);
+    return true;
+}
+
 const Provider<AppRouter> appRouterProvider(QStringLiteral("appRouter"), [](Ref& ref) {
-    auto router = std::make_unique<AppRouter>(appRoutes(), ref.read(authProvider).state().status());
-    ref.listen(authProvider, [router = QPointer<AppRouter>(router.get())](const AuthState& previous,
-                                                                          const AuthState& next) {
-        if (router && previous.status() != next.status()) {
-            router->refresh(next.status());
-        }
-    });
-    return router;
+    if (!installedFactory()) {
+        throw std::logic_error("No router factory was installed");
+    }
+    return installedFactory()(ref);
 });
 
-AppRouter::AppRouter(QList<RouteDefinition> routes, AuthStatus status, QObject* parent)
+AppRouter::AppRouter(QList<RouteDefinition> routes, Redirect redirect, RouteExtraCodec codec,
+                     QObject* parent)
     : QObject(parent)
     , m_routes(std::move(routes))
-    , m_status(status)
+    , m_redirect(std::move(redirect))
+    , m_codec(std::move(codec))
 {
     // The navigators are members: QML must never collect the ones it receives from a call.
     QJSEngine::setObjectOwnership(&m_rootNavigator, QJSEngine::CppOwnership);
@@ -70,12 +83,12 @@ AppRouter::~AppRouter() = default;
 
 AppRouter* AppRouter::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine)
 {
-    AppEngine* appEngine = AppEngine::of(qmlEngine);
-    if (!appEngine) {
+    ProviderContainer* container = containerOfQmlEngine(qmlEngine);
+    if (!container) {
         AppLogger::e(QStringLiteral("AppRouter needs an engine that an AppEngine runs"));
         return nullptr;
     }
-    AppRouter& router = appEngine->container().read(appRouterProvider);
+    AppRouter& router = container->read(appRouterProvider);
     router.m_jsEngine = jsEngine;
     QQmlEngine::setObjectOwnership(&router, QQmlEngine::CppOwnership);
     return &router;
@@ -127,7 +140,7 @@ const RouteDefinition* AppRouter::findRoute(const QString& path,
     return best;
 }
 
-const RouteDefinition* AppRouter::findRouteByPath(const QString& pattern) const
+const RouteDefinition* AppRouter::routeAt(const QString& pattern) const
 {
     for (const RouteDefinition& route : m_routes) {
         if (route.path == pattern) {
@@ -135,6 +148,20 @@ const RouteDefinition* AppRouter::findRouteByPath(const QString& pattern) const
         }
     }
     return nullptr;
+}
+
+RoutePage AppRouter::panePage(const QString& location, const QVariant& extra) const
+{
+    RouteMatch match;
+    match.location = pathOf(location);
+    const RouteDefinition* route = findRoute(match.location, &match.pathParameters);
+    if (!route || !route->panePage) {
+        AppLogger::w(QStringLiteral("No pane page for location ") + location);
+        return RouteDefinition::emptyPage(match.location);
+    }
+    match.query = queryOf(location);
+    match.extra = extra;
+    return route->panePage(match);
 }
 
 std::optional<AppRouter::Chain> AppRouter::resolve(const QString& location,
@@ -147,7 +174,7 @@ std::optional<AppRouter::Chain> AppRouter::resolve(const QString& location,
     }
     std::vector<const RouteDefinition*> routes{leaf};
     while (!routes.back()->parent.isEmpty()) {
-        const RouteDefinition* parent = findRouteByPath(routes.back()->parent);
+        const RouteDefinition* parent = routeAt(routes.back()->parent);
         if (!parent) {
             break;
         }
@@ -165,7 +192,7 @@ std::optional<AppRouter::Chain> AppRouter::resolve(const QString& location,
         match.pathParameters = parameters;
         if (isLeaf) {
             match.query = queryOf(location);
-            match.extra = app_router_extra_codec::decode(storedExtra);
+            match.extra = passed(m_codec.decode, storedExtra);
         }
         Entry entry{isLeaf ? location : route.path,
                     isLeaf ? storedExtra : QVariant(),
@@ -184,7 +211,7 @@ std::optional<AppRouter::Chain> AppRouter::resolve(const QString& location,
 std::optional<QString> AppRouter::redirectTarget(const QString& location) const
 {
     const QString path = pathOf(location);
-    const std::optional<QString> target = app_router_redirect::redirectFor(path, m_status);
+    const std::optional<QString> target = m_redirect ? m_redirect(path) : std::nullopt;
     if (!target || *target == path) {
         return std::nullopt;
     }
@@ -204,7 +231,7 @@ void AppRouter::navigate(const QString& location, const QVariant& extra, int dep
         }
         return;
     }
-    std::optional<Chain> chain = resolve(location, app_router_extra_codec::encode(extra));
+    std::optional<Chain> chain = resolve(location, passed(m_codec.encode, extra));
     if (!chain) {
         AppLogger::w(QStringLiteral("No route for location ") + location);
         return;
@@ -224,7 +251,7 @@ std::optional<AppRouter::Entry> AppRouter::entryFor(const QString& location, con
         navigate(*target, {}, 1);
         return std::nullopt;
     }
-    std::optional<Chain> chain = resolve(location, app_router_extra_codec::encode(extra));
+    std::optional<Chain> chain = resolve(location, passed(m_codec.encode, extra));
     if (!chain) {
         AppLogger::w(QStringLiteral("No route for location ") + location);
         return std::nullopt;
@@ -356,9 +383,9 @@ void AppRouter::branchPoppedTo(int index, int depth)
     publish();
 }
 
-void AppRouter::refresh(AuthStatus status)
+void AppRouter::refresh(Redirect redirect)
 {
-    m_status = status;
+    m_redirect = std::move(redirect);
     if (const std::optional<QString> target = redirectTarget(m_location)) {
         navigate(*target, {}, 1);
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/router/route_definition.h"
+#include "core/router/route_extra_codec.h"
 #include "core/router/router_navigator.h"
 #include "core/state/provider.h"
-#include "features/auth/models/auth_status.h"
 
 #include <QJSValue>
 #include <QList>
@@ -15,18 +15,19 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QJSEngine;
 class QQmlEngine;
 
-// Maps locations to pages on the root navigator and the four shell branches, keeps a signed-out
-// user on the public pages and a signed-in user away from them, and re-evaluates that whenever
-// the session's status changes. A location inside the shell shows the shell on the root
-// navigator and the branch's own stack in it; every other route, and every child route of a
-// branch, is a page on the root navigator over the shell. Extras are kept in the plain form of
-// the extra codec and decoded for the page.
+// Maps locations to pages on the root navigator and the four shell branches, and sends a location
+// where its redirect says instead (the redirect is handed in again whenever what it depends on
+// changes, and then runs for the current location). A location inside the shell shows the shell
+// on the root navigator and the branch's own stack in it; every other route, and every child
+// route of a branch, is a page on the root navigator over the shell. Extras are kept in the plain
+// form of the extra codec and decoded for the page.
 class AppRouter : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -41,8 +42,11 @@ public:
     static inline const QString kShellPageKey = QStringLiteral("shell");
 
     using ResultCallback = std::function<void(const QVariant& result)>;
+    // Where a path (without its query) leads instead, or nothing to stay.
+    using Redirect = std::function<std::optional<QString>(const QString& path)>;
 
-    AppRouter(QList<RouteDefinition> routes, AuthStatus status, QObject* parent = nullptr);
+    AppRouter(QList<RouteDefinition> routes, Redirect redirect, RouteExtraCodec codec = {},
+              QObject* parent = nullptr);
     ~AppRouter() override;
 
     static AppRouter* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
@@ -78,8 +82,15 @@ public:
     Q_INVOKABLE void rootPoppedTo(int depth);
     Q_INVOKABLE void branchPoppedTo(int index, int depth);
 
-    // The session's status changed: the redirect runs again for the current location.
-    void refresh(AuthStatus status);
+    // What the redirect depends on changed: `redirect` replaces it and runs again for the
+    // current location.
+    void refresh(Redirect redirect);
+
+    // The route whose pattern is exactly `pattern`; null for none.
+    const RouteDefinition* routeAt(const QString& pattern) const;
+    // The detail pane's page of the route that `location` (a path with its query) matches, for
+    // `extra`; the empty page, and a warning, when that route has no pane page.
+    RoutePage panePage(const QString& location, const QVariant& extra = {}) const;
 
 Q_SIGNALS:
     void locationChanged();
@@ -104,14 +115,14 @@ private:
     std::optional<Entry> entryFor(const QString& location, const QVariant& extra);
     const RouteDefinition* findRoute(const QString& path,
                                      QHash<QString, QString>* parameters) const;
-    const RouteDefinition* findRouteByPath(const QString& pattern) const;
     std::optional<QString> redirectTarget(const QString& location) const;
     void navigate(const QString& location, const QVariant& extra, int depth);
     void publish();
     static void dropTo(std::vector<Entry>& stack, size_t size);
 
     QList<RouteDefinition> m_routes;
-    AuthStatus m_status;
+    Redirect m_redirect;
+    RouteExtraCodec m_codec;
     RouterNavigator m_rootNavigator;
     std::array<RouterNavigator, kBranchCount> m_branchNavigators;
     std::array<std::vector<Entry>, kBranchCount> m_branchEntries;
@@ -125,4 +136,10 @@ private:
     QPointer<QJSEngine> m_jsEngine;
 };
 
+// Makes the program's router (its route table, extras codec and a redirect that follows the
+// session). The composition installs one at start; appRouterProvider makes the router with it.
+using AppRouterFactory = std::function<std::unique_ptr<AppRouter>(Ref& ref)>;
+bool installAppRouterFactory(AppRouterFactory factory);
+
+// Throws std::logic_error when no factory was installed.
 extern const Provider<AppRouter> appRouterProvider;

@@ -18,9 +18,24 @@ struct RouteDefinition {
     // The page for a match; a route whose page needs an extra it did not get builds the empty
     // page (RouteDefinition::emptyPage).
     std::function<RoutePage(const RouteMatch&)> page;
+    // The page as the desktop shell's detail pane shows it (embedded, keyed for the pane), for a
+    // page that other areas open beside the list; none for a route the pane never shows. It gets
+    // the extra as it was handed over, not through the codec.
+    std::function<RoutePage(const RouteMatch&)> panePage = {};
 
     // A page that shows nothing, for a route given the wrong argument.
     static RoutePage emptyPage(const QString& key);
     // A page without arguments, keyed by its path.
     static std::function<RoutePage(const RouteMatch&)> plainPage(const QUrl& source);
+    // A page built from an extra of type T; the empty page for any other extra.
+    template <class T>
+    static std::function<RoutePage(const RouteMatch&)> pageOf(RoutePage (*build)(const T&))
+    {
+        return [build](const RouteMatch& match) {
+            if (match.extra.metaType() != QMetaType::fromType<T>()) {
+                return emptyPage(match.location);
+            }
+            return build(match.extra.value<T>());
+        };
+    }
 };

@@ -11,7 +11,7 @@ struct RouteMatch {
     QString location;
     QHash<QString, QString> pathParameters;
     QUrlQuery query;
-    // The extra, decoded (see app_router_extra_codec).
+    // The extra, decoded (see RouteExtraCodec).
     QVariant extra;
 
     QString queryValue(const QString& key) const

@@ -1,8 +1,8 @@
 #include "features/notifications/notification_banner_presenter.h"
 
-#include "app_engine.h"
 #include "core/logger/app_logger.h"
 #include "core/state/provider_container.h"
+#include "core/state/qml_engine_container.h"
 #include "core/state/session_lifetime.h"
 
 #include <QQmlEngine>
@@ -25,12 +25,12 @@ NotificationBannerPresenter* NotificationBannerPresenter::create(QQmlEngine* qml
                                                                  QJSEngine* jsEngine)
 {
     Q_UNUSED(jsEngine);
-    AppEngine* appEngine = AppEngine::of(qmlEngine);
-    if (!appEngine) {
+    ProviderContainer* container = containerOfQmlEngine(qmlEngine);
+    if (!container) {
         AppLogger::e(QStringLiteral("NotificationBannerPresenter needs an AppEngine"));
         return nullptr;
     }
-    auto& presenter = appEngine->container().read(notificationBannerPresenterProvider);
+    auto& presenter = container->read(notificationBannerPresenterProvider);
     QQmlEngine::setObjectOwnership(&presenter, QQmlEngine::CppOwnership);
     return &presenter;
 }

@@ -4,7 +4,6 @@
 #include "core/router/root_navigator.h"
 #include "core/state/provider_container.h"
 #include "features/chat/models/chat_target.h"
-#include "features/chat/presentation/chat_pane_page.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 #include "features/shell/providers/desktop_middle_pane_override_notifier.h"
 
@@ -14,5 +13,7 @@ void openNotifiedChat(ProviderContainer& container, const ChatTarget& target)
         container.read(appRouterProvider).go(QStringLiteral("/"));
     }
     container.read(desktopMiddlePaneOverrideProvider).clear();
-    container.read(desktopDetailPaneProvider).show(chatPanePage(target));
+    container.read(desktopDetailPaneProvider)
+        .show(container.read(appRouterProvider)
+                  .panePage(QStringLiteral("/chat"), QVariant::fromValue(target)));
 }

@@ -1,9 +1,9 @@
 #include "features/chat/presentation/chat_side_pages.h"
 
+#include "core/router/app_router.h"
+#include "core/state/provider_container.h"
 #include "features/chat/models/chat_target.h"
-#include "features/chat_info/presentation/chat_info_pages.h"
 #include "features/contacts/models/user_profile_args.h"
-#include "features/contacts/presentation/contacts_pages.h"
 
 #include <QFile>
 
@@ -14,29 +14,26 @@ bool isBuilt(const QUrl& url)
     return url.scheme() == QLatin1String("qrc") && QFile::exists(QLatin1Char(':') + url.path());
 }
 
-RoutePage chatInfo(const ChatTarget& target)
+RoutePage chatInfo(ProviderContainer& container, const ChatTarget& target)
 {
-    return chat_info_pages::chatInfoPanePage(target);
+    return container.read(appRouterProvider)
+        .panePage(QStringLiteral("/chat-info"), QVariant::fromValue(target));
 }
 
-RoutePage groupTodo(const ChatTarget& target)
+RoutePage groupTodo(ProviderContainer& container, const ChatTarget& target)
 {
-    return chat_info_pages::groupTodosPanePage(target);
+    return container.read(appRouterProvider)
+        .panePage(QStringLiteral("/group-todos"), QVariant::fromValue(target));
 }
 
-RoutePage userProfile(const QString& userId, const QString& displayName, const QString& avatarUrl,
+RoutePage userProfile(ProviderContainer& container, const QString& userId,
+                      const QString& displayName, const QString& avatarUrl,
                       const QString& groupNickname)
 {
-    UserProfileArgs args;
-    args.userId = userId;
-    args.displayName = displayName;
-    if (!avatarUrl.isEmpty()) {
-        args.avatarUrl = avatarUrl;
-    }
-    if (!groupNickname.isEmpty()) {
-        args.groupNickname = groupNickname;
-    }
-    return contacts_pages::userProfilePanePage(args);
+    return container.read(appRouterProvider)
+        .panePage(QStringLiteral("/user-profile"),
+                  QVariant::fromValue(
+                      UserProfileArgs::of(userId, displayName, avatarUrl, groupNickname)));
 }
 
 } // namespace chat_side_pages

@@ -6,10 +6,11 @@
 #include <QUrl>
 
 class ChatTarget;
+class ProviderContainer;
 
 // The pages the chat page pushes onto the detail pane: chat info, a work group's to-dos and a
-// user's profile. They belong to other areas and arrive with them; until a page is built into
-// the program, the control that would open it is not shown.
+// user's profile. They belong to other areas, which hand them in through their routes; until a
+// page is built into the program, the control that would open it is not shown.
 namespace chat_side_pages {
 
 inline const QUrl kChatInfoPage(QStringLiteral("qrc:/Varmesh/ChatInfo/ChatInfoPage.qml"));
@@ -19,10 +20,11 @@ inline const QUrl kUserProfilePage(QStringLiteral("qrc:/Varmesh/Contacts/UserPro
 // Whether the program holds the page at `url`.
 bool isBuilt(const QUrl& url);
 
-RoutePage chatInfo(const ChatTarget& target);
-RoutePage groupTodo(const ChatTarget& target);
+RoutePage chatInfo(ProviderContainer& container, const ChatTarget& target);
+RoutePage groupTodo(ProviderContainer& container, const ChatTarget& target);
 // An empty group nickname is none.
-RoutePage userProfile(const QString& userId, const QString& displayName, const QString& avatarUrl,
+RoutePage userProfile(ProviderContainer& container, const QString& userId,
+                      const QString& displayName, const QString& avatarUrl,
                       const QString& groupNickname);
 
 } // namespace chat_side_pages

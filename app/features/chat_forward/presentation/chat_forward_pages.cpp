@@ -34,4 +34,12 @@ RoutePage mergedHistoryRoutePage(const RouteMatch& match)
                      match.location + u'/' + message.msgID};
 }
 
+QList<RouteDefinition> routes()
+{
+    return {
+        {QStringLiteral("/chat-forward"), -1, {}, forwardRoutePage},
+        {QStringLiteral("/chat-merged-history"), -1, {}, mergedHistoryRoutePage},
+    };
+}
+
 } // namespace chat_forward_pages

@@ -2,6 +2,8 @@
 
 #include "core/router/route_definition.h"
 
+#include <QList>
+
 // The routes of the forward target page and the merged history page.
 namespace chat_forward_pages {
 
@@ -10,5 +12,8 @@ RoutePage forwardRoutePage(const RouteMatch& match);
 // "/chat-merged-history": the merged-forward message (an im::MessageRecord); anything else
 // shows an empty view.
 RoutePage mergedHistoryRoutePage(const RouteMatch& match);
+
+// Both routes above.
+QList<RouteDefinition> routes();
 
 } // namespace chat_forward_pages

@@ -98,4 +98,24 @@ RoutePage filePickerPanePage(const ChatTarget& target)
                      QStringLiteral("chat_file_picker_") + target.conversationId()};
 }
 
+QList<RouteDefinition> routes()
+{
+    return {
+        {QStringLiteral("/chat-search"),
+         -1,
+         {},
+         searchRoutePage,
+         RouteDefinition::pageOf<ChatTarget>(searchPanePage)},
+        {QStringLiteral("/chat-search/calendar"), -1, {}, calendarRoutePage},
+        {QStringLiteral("/chat-search/media"), -1, {}, mediaRoutePage},
+        {QStringLiteral("/chat-search/files"), -1, {}, filesRoutePage},
+        {QStringLiteral("/chat-search/cards"), -1, {}, cardsRoutePage},
+        {QStringLiteral("/chat-file-picker"),
+         -1,
+         {},
+         filePickerRoutePage,
+         RouteDefinition::pageOf<ChatTarget>(filePickerPanePage)},
+    };
+}
+
 } // namespace chat_history_pages

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/router/route_definition.h"
 #include "core/router/route_match.h"
 #include "core/router/route_page.h"
 #include "features/chat/models/chat_history_search_category.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -34,5 +36,9 @@ RoutePage searchPanePage(const ChatTarget& target);
 // The file picker in the detail pane: its opener pushes it for a result, a
 // QList<ChatFilePickSelection>, or none when the user cancels.
 RoutePage filePickerPanePage(const ChatTarget& target);
+
+// Every route above; "/chat-search" and "/chat-file-picker" have their pane pages, with a
+// ChatTarget.
+QList<RouteDefinition> routes();
 
 } // namespace chat_history_pages

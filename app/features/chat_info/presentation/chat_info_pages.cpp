@@ -122,4 +122,47 @@ RoutePage createWorkGroupRoutePage(const RouteMatch& match)
     return createPage(contacts, false, match.location);
 }
 
+QList<RouteDefinition> routes()
+{
+    return {
+        {QStringLiteral("/chat-info"),
+         -1,
+         {},
+         chatInfoRoutePage,
+         RouteDefinition::pageOf<ChatTarget>(chatInfoPanePage)},
+        {QStringLiteral("/group-members"),
+         -1,
+         {},
+         groupMembersRoutePage,
+         RouteDefinition::pageOf<ChatTarget>(groupMembersPanePage)},
+        {QStringLiteral("/group-members/add"),
+         -1,
+         {},
+         addGroupMembersRoutePage,
+         RouteDefinition::pageOf<ChatTarget>(addGroupMembersPanePage)},
+        {QStringLiteral("/group-members/remove"),
+         -1,
+         {},
+         removeGroupMembersRoutePage,
+         RouteDefinition::pageOf<ChatTarget>(removeGroupMembersPanePage)},
+        {QStringLiteral("/group-todos"),
+         -1,
+         {},
+         groupTodosRoutePage,
+         RouteDefinition::pageOf<ChatTarget>(groupTodosPanePage)},
+        {QStringLiteral("/work-group/create"),
+         -1,
+         {},
+         createWorkGroupRoutePage,
+         [](const RouteMatch& match) {
+             return createWorkGroupPanePage(match.extra.value<QList<Contact>>());
+         }},
+        {QStringLiteral("/chat-report"),
+         -1,
+         {},
+         chatReportRoutePage,
+         RouteDefinition::pageOf<ChatTarget>(chatReportPanePage)},
+    };
+}
+
 } // namespace chat_info_pages

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/router/route_definition.h"
 #include "core/router/route_match.h"
 #include "core/router/route_page.h"
 
@@ -30,5 +31,9 @@ RoutePage groupTodosRoutePage(const RouteMatch& match);
 RoutePage chatReportRoutePage(const RouteMatch& match);
 // "/work-group/create" with a list of Contact; anything else gives no initial contact.
 RoutePage createWorkGroupRoutePage(const RouteMatch& match);
+
+// Every route above, each with its pane page (the pane's create page takes a list of Contact,
+// or nothing).
+QList<RouteDefinition> routes();
 
 } // namespace chat_info_pages

@@ -2,6 +2,21 @@
 
 #include "core/network/json_fields.h"
 
+UserProfileArgs UserProfileArgs::of(const QString& userId, const QString& displayName,
+                                    const QString& avatarUrl, const QString& groupNickname)
+{
+    UserProfileArgs args;
+    args.userId = userId;
+    args.displayName = displayName;
+    if (!avatarUrl.isEmpty()) {
+        args.avatarUrl = avatarUrl;
+    }
+    if (!groupNickname.isEmpty()) {
+        args.groupNickname = groupNickname;
+    }
+    return args;
+}
+
 QJsonObject UserProfileArgs::toJson() const
 {
     QJsonObject json{{QStringLiteral("type"), QStringLiteral("userProfileArgs")},

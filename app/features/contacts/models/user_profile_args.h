@@ -29,6 +29,11 @@ public:
     QString avatarUrlOrEmpty() const { return avatarUrl.value_or(QString()); }
     QString groupNicknameOrEmpty() const { return groupNickname.value_or(QString()); }
 
+    // What an opener that knows a user's name and avatar hands over; an empty avatar or group
+    // nickname is none.
+    static UserProfileArgs of(const QString& userId, const QString& displayName,
+                              const QString& avatarUrl, const QString& groupNickname = {});
+
     // "type" "userProfileArgs", "userId", "displayName", and the optional texts when set.
     QJsonObject toJson() const;
     // Throws JsonDecodeError when "userId" is missing or a member is not a text.

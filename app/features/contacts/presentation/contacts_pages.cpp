@@ -74,4 +74,37 @@ RoutePage userProfileRoutePage(const RouteMatch& match)
     return userProfilePage(args, false, match.location + u'/' + args.userId);
 }
 
+QList<RouteDefinition> routes()
+{
+    const auto pane = [](RoutePage (*build)()) {
+        return [build](const RouteMatch&) { return build(); };
+    };
+    return {
+        {QStringLiteral("/friend-requests"),
+         -1,
+         {},
+         RouteDefinition::plainPage(qml("Contacts/FriendRequestsPage.qml")),
+         pane(friendRequestsPanePage)},
+        {QStringLiteral("/contacts"),
+         -1,
+         {},
+         contactsRoutePage,
+         [](const RouteMatch& match) {
+             return match.queryValue(QStringLiteral("select")) == QLatin1String("true")
+                        ? contactPickerPanePage()
+                        : RouteDefinition::emptyPage(match.location);
+         }},
+        {QStringLiteral("/user-profile"),
+         -1,
+         {},
+         userProfileRoutePage,
+         RouteDefinition::pageOf<UserProfileArgs>(userProfilePanePage)},
+        {QStringLiteral("/search"), -1, QStringLiteral("/"),
+         RouteDefinition::plainPage(qml("UserSearch/UserSearchPage.qml")),
+         pane(userSearchPanePage)},
+        {QStringLiteral("/profile/blacklist"), -1, QStringLiteral("/profile"),
+         RouteDefinition::plainPage(qml("Contacts/BlacklistPage.qml")), pane(blacklistPanePage)},
+    };
+}
+
 } // namespace contacts_pages

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/router/route_definition.h"
 #include "core/router/route_match.h"
 #include "core/router/route_page.h"
+
+#include <QList>
 
 class UserProfileArgs;
 
@@ -22,5 +25,10 @@ RoutePage userProfilePanePage(const UserProfileArgs& args);
 RoutePage contactsRoutePage(const RouteMatch& match);
 // "/user-profile" with a UserProfileArgs extra; anything else gives the empty page.
 RoutePage userProfileRoutePage(const RouteMatch& match);
+
+// "/friend-requests", "/contacts", "/user-profile", "/search" (people search, over the messages
+// branch) and "/profile/blacklist", each with its pane page; the pane shows "/contacts" only as
+// the picker ("?select=true").
+QList<RouteDefinition> routes();
 
 } // namespace contacts_pages

@@ -1,7 +1,6 @@
 #include "features/favorites/presentation/favorites_pane.h"
 
 #include "core/router/app_router.h"
-#include "core/router/app_routes.h"
 #include "core/state/provider_container.h"
 #include "features/chat/models/chat_forward_args.h"
 #include "features/favorites/providers/favorites_notifier.h"
@@ -14,6 +13,11 @@ namespace {
 QUrl qml(const char* file)
 {
     return QUrl(QStringLiteral("qrc:/Varmesh/Favorites/") + QLatin1String(file));
+}
+
+bool selectModeOf(const RouteMatch& match)
+{
+    return match.queryValue(QStringLiteral("select")) == QLatin1String("true");
 }
 
 } // namespace
@@ -37,6 +41,27 @@ RoutePage notePage(const std::optional<FavoriteItem>& existing, bool embedded)
                      QString::fromLatin1(kNotePath) + (existing ? u'/' + existing->id : QString())};
 }
 
+QList<RouteDefinition> routes()
+{
+    return {
+        {QString::fromLatin1(kFavoritesPath),
+         -1,
+         {},
+         [](const RouteMatch& match) { return favoritesPage(selectModeOf(match), false); },
+         [](const RouteMatch& match) { return favoritesPage(selectModeOf(match), true); }},
+        {QString::fromLatin1(kNotePath),
+         -1,
+         {},
+         [](const RouteMatch& match) {
+             const bool isFavorite = match.extra.metaType() == QMetaType::fromType<FavoriteItem>();
+             return notePage(isFavorite
+                                 ? std::optional<FavoriteItem>(match.extra.value<FavoriteItem>())
+                                 : std::nullopt,
+                             false);
+         }},
+    };
+}
+
 void showNote(ProviderContainer& container, const std::optional<FavoriteItem>& existing)
 {
     container.read(desktopDetailPaneProvider).show(notePage(existing, true));
@@ -50,23 +75,15 @@ void noteClosed(ProviderContainer& container, bool stored)
     container.read(desktopDetailPaneProvider).show(favoritesPage(false, true));
 }
 
-bool canForward()
+bool canForward(ProviderContainer& container)
 {
-    static const bool available = [] {
-        for (const RouteDefinition& route : appRoutes()) {
-            if (route.path == QLatin1String(kForwardPath)) {
-                return true;
-            }
-        }
-        return false;
-    }();
-    return available;
+    return container.read(appRouterProvider).routeAt(QString::fromLatin1(kForwardPath)) != nullptr;
 }
 
 void forward(ProviderContainer& container, const QList<FavoriteItem>& items,
              std::function<void(bool sent)> onSent)
 {
-    if (items.isEmpty() || !canForward()) {
+    if (items.isEmpty() || !canForward(container)) {
         return;
     }
     // Favourites one by one, several targets allowed, no messages, abstracts, source title or

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/router/route_definition.h"
 #include "core/router/route_page.h"
 #include "features/favorites/models/favorite_item.h"
 
@@ -22,6 +23,10 @@ RoutePage favoritesPage(bool selectMode, bool embedded);
 // The note page of `existing`, or of a new note.
 RoutePage notePage(const std::optional<FavoriteItem>& existing, bool embedded);
 
+// "/favorites" (select mode exactly when the query's "select" is "true"), also in the detail pane,
+// and "/favorites/note" with a FavoriteItem (any other argument, or none, opens a new note).
+QList<RouteDefinition> routes();
+
 // Shows the note page as the detail pane's only page; the favourites page it replaced is gone.
 void showNote(ProviderContainer& container, const std::optional<FavoriteItem>& existing);
 // The note page in the pane was left by its back arrow: the list is reloaded when a stored note
@@ -30,7 +35,7 @@ void showNote(ProviderContainer& container, const std::optional<FavoriteItem>& e
 void noteClosed(ProviderContainer& container, bool stored);
 
 // Whether the program has the forward target page that favourites are forwarded with.
-bool canForward();
+bool canForward(ProviderContainer& container);
 // Opens the forward target page for `items`; `onSent` hears true when everything was sent, false
 // for any other ending.
 void forward(ProviderContainer& container, const QList<FavoriteItem>& items,

@@ -1,7 +1,6 @@
 #include "features/profile/presentation/profile_detail_pane.h"
 
 #include "core/router/app_router.h"
-#include "core/router/app_routes.h"
 #include "core/state/provider_container.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 
@@ -11,20 +10,16 @@ namespace {
 
 const QString kProfileRoot = QStringLiteral("/profile");
 
-std::optional<RouteDefinition> routeAt(const QString& location)
+const RouteDefinition* routeAt(ProviderContainer& container, const QString& location)
 {
-    for (const RouteDefinition& route : appRoutes()) {
-        if (route.path == location && route.page) {
-            return route;
-        }
-    }
-    return std::nullopt;
+    const RouteDefinition* route = container.read(appRouterProvider).routeAt(location);
+    return route && route->page ? route : nullptr;
 }
 
 // The route's page with `embedded` set; the page's key stays the route's path.
-std::optional<RoutePage> embeddedPage(const QString& location)
+std::optional<RoutePage> embeddedPage(ProviderContainer& container, const QString& location)
 {
-    const std::optional<RouteDefinition> route = routeAt(location);
+    const RouteDefinition* route = routeAt(container, location);
     if (!route || route->shellBranch >= 0) {
         return std::nullopt;
     }
@@ -44,7 +39,7 @@ void open(ProviderContainer& container, const QString& child, bool embedded)
     const QString location =
         child.startsWith(QLatin1Char('/')) ? child : kProfileRoot + u'/' + child;
     if (embedded) {
-        if (const std::optional<RoutePage> page = embeddedPage(location)) {
+        if (const std::optional<RoutePage> page = embeddedPage(container, location)) {
             container.read(desktopDetailPaneProvider).show(*page);
             return;
         }
@@ -63,9 +58,10 @@ void close(ProviderContainer& container, bool embedded)
         pane.pop();
         return;
     }
-    const std::optional<RouteDefinition> route =
-        pane.depth() == 1 ? routeAt(pane.pages().last().key) : std::nullopt;
-    const std::optional<RoutePage> opener = route ? embeddedPage(route->parent) : std::nullopt;
+    const RouteDefinition* route =
+        pane.depth() == 1 ? routeAt(container, pane.pages().last().key) : nullptr;
+    const std::optional<RoutePage> opener =
+        route ? embeddedPage(container, route->parent) : std::nullopt;
     if (opener) {
         pane.show(*opener);
     } else {

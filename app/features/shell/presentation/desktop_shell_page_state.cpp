@@ -3,7 +3,7 @@
 #include "app_engine.h"
 #include "core/logger/app_logger.h"
 #include "core/router/app_router.h"
-#include "features/app_update/presentation/widgets/app_update_prompt.h"
+#include "features/app_update/providers/app_update_dialogs.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/messages/providers/messages_tab_unread_count_notifier.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
@@ -37,7 +37,7 @@ QCoro::Task<void> startUpdatePrompt(QPointer<ProviderContainer> container)
         co_return;
     }
     try {
-        co_await AppUpdatePrompt::maybeShow(*container);
+        co_await promptAppUpdate(*container);
     } catch (const std::exception& error) {
         AppLogger::w(QStringLiteral("App update prompt failed"), error);
     }

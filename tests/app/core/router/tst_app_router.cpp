@@ -1,9 +1,16 @@
+#include "composition/app_router_extra_codec.h"
+#include "composition/app_router_redirect.h"
+#include "composition/app_routes.h"
 #include "core/router/app_router.h"
-#include "core/router/app_router_extra_codec.h"
-#include "core/router/app_router_redirect.h"
-#include "core/router/app_routes.h"
 #include "features/chat/models/chat_history_search_args.h"
 #include "features/chat/models/chat_page_args.h"
+#include "features/chat/presentation/chat_pane_page.h"
+#include "features/chat_history/presentation/chat_history_pages.h"
+#include "features/chat_info/presentation/chat_info_pages.h"
+#include "features/contacts/models/contact.h"
+#include "features/contacts/models/user_profile_args.h"
+#include "features/contacts/presentation/contacts_pages.h"
+#include "features/favorites/presentation/favorites_pane.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,6 +60,7 @@ QList<RouteDefinition> testRoutes()
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(RoutePage)
 
 // The redirect, the extra codec and navigation between the root navigator and the shell.
 class AppRouterTest : public QObject {
@@ -155,15 +163,16 @@ private Q_SLOTS:
 
     void startsAtHomeAndFollowsTheSession()
     {
-        AppRouter router(testRoutes(), AuthStatus::loading);
+        AppRouter router(testRoutes(), app_router_redirect::forStatus(AuthStatus::loading),
+                         app_router_extra_codec::codec());
         QCOMPARE(router.location(), QStringLiteral("/"));
         QCOMPARE(keysOf(*router.rootNavigator()), QStringList{AppRouter::kShellPageKey});
 
-        router.refresh(AuthStatus::unauthenticated);
+        router.refresh(app_router_redirect::forStatus(AuthStatus::unauthenticated));
         QCOMPARE(router.location(), QStringLiteral("/login"));
         QCOMPARE(keysOf(*router.rootNavigator()), QStringList{"/login"});
 
-        router.refresh(AuthStatus::authenticated);
+        router.refresh(app_router_redirect::forStatus(AuthStatus::authenticated));
         QCOMPARE(router.location(), QStringLiteral("/"));
         QCOMPARE(router.branchIndex(), 0);
 
@@ -173,17 +182,18 @@ private Q_SLOTS:
                  (QStringList{AppRouter::kShellPageKey, "/profile/account-password",
                               "/profile/account-password/change"}));
 
-        router.refresh(AuthStatus::unauthenticated);
+        router.refresh(app_router_redirect::forStatus(AuthStatus::unauthenticated));
         QCOMPARE(router.location(), QStringLiteral("/login"));
     }
 
     void signedInUsersStayOffPublicPages()
     {
-        AppRouter router(testRoutes(), AuthStatus::authenticated);
+        AppRouter router(testRoutes(), app_router_redirect::forStatus(AuthStatus::authenticated),
+                         app_router_extra_codec::codec());
         router.go(QStringLiteral("/webview?url=https%3A%2F%2Fexample.com"));
         QCOMPARE(router.location(), QStringLiteral("/"));
 
-        router.refresh(AuthStatus::unauthenticated);
+        router.refresh(app_router_redirect::forStatus(AuthStatus::unauthenticated));
         router.go(QStringLiteral("/webview?url=https%3A%2F%2Fexample.com%2Fa&titleKey=terms"));
         const RoutePage page = router.rootNavigator()->pages().last();
         QCOMPARE(page.key, QStringLiteral("webview_https://example.com/a"));
@@ -216,7 +226,8 @@ private Q_SLOTS:
         QFETCH(QVariant, extra);
         QFETCH(QString, key);
         QFETCH(QString, locate);
-        AppRouter router(testRoutes(), AuthStatus::authenticated);
+        AppRouter router(testRoutes(), app_router_redirect::forStatus(AuthStatus::authenticated),
+                         app_router_extra_codec::codec());
         router.push(QStringLiteral("/chat"), extra, AppRouter::ResultCallback());
         const RoutePage page = router.rootNavigator()->pages().last();
         QCOMPARE(page.key, key);
@@ -232,7 +243,8 @@ private Q_SLOTS:
 
     void friendRequestsRouteShowsItsPage()
     {
-        AppRouter router(testRoutes(), AuthStatus::authenticated);
+        AppRouter router(testRoutes(), app_router_redirect::forStatus(AuthStatus::authenticated),
+                         app_router_extra_codec::codec());
         router.push(QStringLiteral("/friend-requests"), {}, AppRouter::ResultCallback());
         QCOMPARE(router.location(), QStringLiteral("/friend-requests"));
         QCOMPARE(router.rootNavigator()->pages().last().source,
@@ -241,7 +253,8 @@ private Q_SLOTS:
 
     void routesBuildTheirPagesFromTheirArguments()
     {
-        AppRouter router(testRoutes(), AuthStatus::authenticated);
+        AppRouter router(testRoutes(), app_router_redirect::forStatus(AuthStatus::authenticated),
+                         app_router_extra_codec::codec());
         router.go(QStringLiteral("/learn/greetings%20one"));
         QCOMPARE(router.branchIndex(), 1);
         QCOMPARE(router.rootNavigator()->pages().last().properties.value("scenarioId"),
@@ -270,7 +283,8 @@ private Q_SLOTS:
 
     void pushAndPopHandBackTheResult()
     {
-        AppRouter router(testRoutes(), AuthStatus::authenticated);
+        AppRouter router(testRoutes(), app_router_redirect::forStatus(AuthStatus::authenticated),
+                         app_router_extra_codec::codec());
         router.go(QStringLiteral("/profile"));
         QVariant handedBack = QStringLiteral("nothing yet");
         router.push(QStringLiteral("/profile/edit"), {},
@@ -288,7 +302,8 @@ private Q_SLOTS:
 
     void replaceHandsTheOpenerTheNewPagesResult()
     {
-        AppRouter router(testRoutes(), AuthStatus::authenticated);
+        AppRouter router(testRoutes(), app_router_redirect::forStatus(AuthStatus::authenticated),
+                         app_router_extra_codec::codec());
         router.go(QStringLiteral("/"));
         QVariant handedBack = QStringLiteral("nothing yet");
         router.push(QStringLiteral("/work-group/create"), {},
@@ -312,7 +327,8 @@ private Q_SLOTS:
 
     void branchesKeepTheirHistory()
     {
-        AppRouter router(testRoutes(), AuthStatus::authenticated);
+        AppRouter router(testRoutes(), app_router_redirect::forStatus(AuthStatus::authenticated),
+                         app_router_extra_codec::codec());
         router.go(QStringLiteral("/translate"));
         router.goBranch(0);
         QCOMPARE(router.location(), QStringLiteral("/"));
@@ -326,7 +342,8 @@ private Q_SLOTS:
 
     void pagesFromOutsideAndPagesThatLeaveByThemselves()
     {
-        AppRouter router(testRoutes(), AuthStatus::unauthenticated);
+        AppRouter router(testRoutes(), app_router_redirect::forStatus(AuthStatus::unauthenticated),
+                         app_router_extra_codec::codec());
         router.go(QStringLiteral("/login"));
         router.pushPage(QUrl(QStringLiteral("qrc:/Agreement.qml")),
                         {{QStringLiteral("url"), QStringLiteral("https://example.com")}});
@@ -338,9 +355,67 @@ private Q_SLOTS:
         QCOMPARE(keysOf(*router.rootNavigator()), QStringList{"/login"});
     }
 
+    // Other areas open these pages beside the list through the program's routes: each must be
+    // exactly the page its own area builds for the pane, so that the pane keeps an open page by
+    // its key.
+    void panePages_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QVariant>("extra");
+        QTest::addColumn<RoutePage>("expected");
+
+        const ChatTarget target{ChatKind::workGroup, QStringLiteral("g1"), QStringLiteral("Team")};
+        const QVariant chat = QVariant::fromValue(target);
+        const UserProfileArgs anna = UserProfileArgs::of(
+            QStringLiteral("u2"), QStringLiteral("Anna"), QStringLiteral("https://a/p.png"));
+        QTest::newRow("chat") << "/chat" << chat << chatPanePage(target);
+        QTest::newRow("chat without a target")
+            << "/chat" << QVariant(QStringLiteral("g1")) << RouteDefinition::emptyPage("/chat");
+        QTest::newRow("chat info")
+            << "/chat-info" << chat << chat_info_pages::chatInfoPanePage(target);
+        QTest::newRow("group to-dos")
+            << "/group-todos" << chat << chat_info_pages::groupTodosPanePage(target);
+        QTest::newRow("new work group")
+            << "/work-group/create" << QVariant() << chat_info_pages::createWorkGroupPanePage({});
+        QTest::newRow("history search")
+            << "/chat-search" << chat << chat_history_pages::searchPanePage(target);
+        QTest::newRow("file picker")
+            << "/chat-file-picker" << chat << chat_history_pages::filePickerPanePage(target);
+        QTest::newRow("profile") << "/user-profile" << QVariant::fromValue(anna)
+                                 << contacts_pages::userProfilePanePage(anna);
+        QTest::newRow("contact picker")
+            << "/contacts?select=true" << QVariant() << contacts_pages::contactPickerPanePage();
+        QTest::newRow("contacts without select")
+            << "/contacts" << QVariant() << RouteDefinition::emptyPage("/contacts");
+        QTest::newRow("friend requests")
+            << "/friend-requests" << QVariant() << contacts_pages::friendRequestsPanePage();
+        QTest::newRow("people search")
+            << "/search" << QVariant() << contacts_pages::userSearchPanePage();
+        QTest::newRow("favourites to pick")
+            << "/favorites?select=true" << QVariant() << favorites_pane::favoritesPage(true, true);
+        QTest::newRow("route without a pane page")
+            << "/login" << QVariant() << RouteDefinition::emptyPage("/login");
+        QTest::newRow("no route") << "/no-such-page" << QVariant()
+                                  << RouteDefinition::emptyPage("/no-such-page");
+    }
+
+    void panePages()
+    {
+        QFETCH(QString, location);
+        QFETCH(QVariant, extra);
+        QFETCH(RoutePage, expected);
+        AppRouter router(appRoutes(), app_router_redirect::forStatus(AuthStatus::authenticated),
+                         app_router_extra_codec::codec());
+        const RoutePage page = router.panePage(location, extra);
+        QCOMPARE(page.source, expected.source);
+        QCOMPARE(page.key, expected.key);
+        QCOMPARE(page.properties, expected.properties);
+    }
+
     void unknownLocationsChangeNothing()
     {
-        AppRouter router(testRoutes(), AuthStatus::authenticated);
+        AppRouter router(testRoutes(), app_router_redirect::forStatus(AuthStatus::authenticated),
+                         app_router_extra_codec::codec());
         router.go(QStringLiteral("/profile"));
         router.go(QStringLiteral("/no-such-page"));
         QCOMPARE(router.location(), QStringLiteral("/profile"));

@@ -1,8 +1,10 @@
 #include "app/core/logger/captured_log.h"
 #include "app/features/im/accepting_push_service.h"
 #include "app/features/im/im_test_app.h"
+#include "composition/app_router_extra_codec.h"
+#include "composition/app_router_redirect.h"
+#include "composition/app_routes.h"
 #include "core/router/app_router.h"
-#include "core/router/app_routes.h"
 #include "core/router/root_navigator.h"
 #include "features/im/data/offline_push_service.h"
 #include "features/im/data/push_service_provider.h"
@@ -168,13 +170,15 @@ private Q_SLOTS:
         AcceptingPushService push;
         ImTestApp app(server.baseUrl(), &push);
         app.container.overrideWith(appRouterProvider, [&app](Ref&) {
-            return std::make_unique<AppRouter>(routesWithChat(), app.auth().state().status());
+            return std::make_unique<AppRouter>(
+                routesWithChat(), app_router_redirect::forStatus(app.auth().state().status()),
+                app_router_extra_codec::codec());
         });
         app.signIn(kWangPhone);
         // The post-connect steps hand the click listener over.
         QTRY_COMPARE_WITH_TIMEOUT(push.listenerCount(), 1, 10000);
         AppRouter& router = app.container.read(appRouterProvider);
-        router.refresh(AuthStatus::authenticated);
+        router.refresh(app_router_redirect::forStatus(AuthStatus::authenticated));
 
         QQuickWindow window;
         QQuickItem navigator(window.contentItem());

@@ -2,9 +2,11 @@
 #include "app/core/network/api_base_url.h"
 #include "app/core/network/fake_package_info.h"
 #include "app/features/im/accepting_push_service.h"
+#include "composition/app_router_extra_codec.h"
+#include "composition/app_router_redirect.h"
+#include "composition/app_routes.h"
 #include "core/config/package_info_provider.h"
 #include "core/router/app_router.h"
-#include "core/router/app_routes.h"
 #include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/debug/presentation/pages/push_debug_page_state.h"
@@ -224,7 +226,8 @@ private Q_SLOTS:
 
     void theRouteBelowProfileOpensThePage()
     {
-        AppRouter router(appRoutes(), AuthStatus::authenticated);
+        AppRouter router(appRoutes(), app_router_redirect::forStatus(AuthStatus::authenticated),
+                         app_router_extra_codec::codec());
         router.go(QStringLiteral("/profile/push-debug"));
         QCOMPARE(router.location(), QStringLiteral("/profile/push-debug"));
         QCOMPARE(router.rootNavigator()->pages().last().source, kPage);

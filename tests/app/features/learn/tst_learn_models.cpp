@@ -1,6 +1,8 @@
+#include "composition/app_router_extra_codec.h"
+#include "composition/app_router_redirect.h"
+#include "composition/app_routes.h"
 #include "core/network/json_decode_error.h"
 #include "core/router/app_router.h"
-#include "core/router/app_routes.h"
 #include "features/learn/data/learn_api_repository.h"
 #include "features/learn/models/learn_exception.h"
 #include "features/learn/models/learn_scenario_detail.h"
@@ -297,7 +299,8 @@ private Q_SLOTS:
         QCOMPARE(LearnApiRepository::scenarioPath(scenarioId), requestPath);
 
         // The router hands the page the id it was given, whatever it holds.
-        AppRouter router(appRoutes(), AuthStatus::authenticated);
+        AppRouter router(appRoutes(), app_router_redirect::forStatus(AuthStatus::authenticated),
+                         app_router_extra_codec::codec());
         router.go(learnScenarioLocation(scenarioId));
         const RoutePage page = router.rootNavigator()->pages().last();
         QCOMPARE(page.source, QUrl(QStringLiteral("qrc:/Varmesh/Learn/LearnScenarioPage.qml")));

@@ -8,6 +8,7 @@
 #include "core/logger/app_logger.h"
 #include "core/network/json_decode_error.h"
 #include "core/platform/platform_bridge_providers.h"
+#include "core/router/app_router.h"
 #include "core/storage/session_files_directory.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/providers/chat_notifier.h"
@@ -20,11 +21,8 @@
 #include "features/chat/utils/chat_image_hash.h"
 #include "features/chat/utils/code_point_text.h"
 #include "features/chat/utils/favorite_chat_file.h"
-#include "features/chat_history/presentation/chat_history_pages.h"
 #include "features/contacts/models/contact.h"
-#include "features/contacts/presentation/contacts_pages.h"
 #include "features/favorites/models/favorite_item.h"
-#include "features/favorites/presentation/favorites_pane.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 #include "shared/widgets/app_toast.h"
 #include "shared/widgets/dialog_presenter.h"
@@ -789,7 +787,9 @@ QCoro::Task<void> ChatComposerState::pickFileTask()
     if (!self) {
         co_return;
     }
-    const RoutePage picker = chat_history_pages::filePickerPanePage(m_page->target());
+    const RoutePage picker =
+        m_container->read(appRouterProvider)
+            .panePage(QStringLiteral("/chat-file-picker"), QVariant::fromValue(m_page->target()));
     QCoro::Task<QVariant> pick = pushForResult(picker);
     const QVariant result = co_await std::move(pick);
     if (!self || result.metaType() != QMetaType::fromType<QList<ChatFilePickSelection>>()) {
@@ -845,7 +845,9 @@ void ChatComposerState::pickFavorite()
 QCoro::Task<void> ChatComposerState::pickFavoriteTask()
 {
     QPointer self(this);
-    QCoro::Task<QVariant> pick = pushForResult(favorites_pane::favoritesPage(true, true));
+    const RoutePage favorites =
+        m_container->read(appRouterProvider).panePage(QStringLiteral("/favorites?select=true"));
+    QCoro::Task<QVariant> pick = pushForResult(favorites);
     const QVariant result = co_await std::move(pick);
     if (!self || result.metaType() != QMetaType::fromType<FavoriteItem>()) {
         co_return;
@@ -893,7 +895,9 @@ void ChatComposerState::pickContactCard()
 QCoro::Task<void> ChatComposerState::pickContactCardTask()
 {
     QPointer self(this);
-    QCoro::Task<QVariant> pick = pushForResult(contacts_pages::contactPickerPanePage());
+    const RoutePage picker =
+        m_container->read(appRouterProvider).panePage(QStringLiteral("/contacts?select=true"));
+    QCoro::Task<QVariant> pick = pushForResult(picker);
     const QVariant result = co_await std::move(pick);
     if (!self || result.metaType() != QMetaType::fromType<Contact>()) {
         co_return;

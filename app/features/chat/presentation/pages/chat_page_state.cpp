@@ -675,7 +675,8 @@ void ChatPageState::openUserProfile(const QString& userId, const QString& displa
         return;
     }
     m_container->read(desktopDetailPaneProvider)
-        .push(chat_side_pages::userProfile(userId, displayName, avatarUrl, groupNickname));
+        .push(chat_side_pages::userProfile(*m_container, userId, displayName, avatarUrl,
+                                           groupNickname));
 }
 
 QVariantMap ChatPageState::replyDraftValue() const
@@ -773,7 +774,8 @@ const im::MessageRecord* ChatPageState::loadedMessage(const QString& key) const
 void ChatPageState::openTodoPage()
 {
     if (m_container && todoPageAvailable()) {
-        m_container->read(desktopDetailPaneProvider).push(chat_side_pages::groupTodo(m_target));
+        m_container->read(desktopDetailPaneProvider)
+            .push(chat_side_pages::groupTodo(*m_container, m_target));
     }
 }
 
@@ -806,7 +808,8 @@ void ChatPageState::requestMergedHistory(int row)
 void ChatPageState::openInfoPage()
 {
     if (m_container && infoPageAvailable()) {
-        m_container->read(desktopDetailPaneProvider).push(chat_side_pages::chatInfo(m_target));
+        m_container->read(desktopDetailPaneProvider)
+            .push(chat_side_pages::chatInfo(*m_container, m_target));
     }
 }
 

@@ -2,16 +2,16 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/logger/app_logger.h"
+#include "core/router/app_router.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/data/work_group_repository.h"
 #include "features/chat/models/work_group_exception.h"
-#include "features/chat/presentation/chat_side_pages.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/chat/providers/group_members_notifier.h"
-#include "features/chat_history/presentation/chat_history_pages.h"
 #include "features/chat_info/presentation/chat_info_pages.h"
 #include "features/chat_info/presentation/models/member_cell_model.h"
 #include "features/contacts/data/contacts_repository.h"
+#include "features/contacts/models/user_profile_args.h"
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/messages/data/conversation_notification_repository.h"
 #include "features/messages/data/conversation_pin_repository.h"
@@ -493,7 +493,10 @@ void ChatInfoPageState::rebuildCells()
 void ChatInfoPageState::openPartner()
 {
     if (m_container && hasTarget() && !isGroup()) {
-        pushPane(chat_side_pages::userProfile(target().id, partnerName(), partnerAvatarUrl(), {}));
+        pushPane(m_container->read(appRouterProvider)
+                     .panePage(QStringLiteral("/user-profile"),
+                               QVariant::fromValue(UserProfileArgs::of(target().id, partnerName(),
+                                                                       partnerAvatarUrl()))));
     }
 }
 
@@ -521,7 +524,10 @@ void ChatInfoPageState::activateCell(int row)
     switch (cell->kind) {
     case MemberCell::Member:
         if (!cell->userId.isEmpty()) {
-            pushPane(chat_side_pages::userProfile(cell->userId, cell->name, cell->faceUrl, {}));
+            pushPane(m_container->read(appRouterProvider)
+                         .panePage(QStringLiteral("/user-profile"),
+                                   QVariant::fromValue(UserProfileArgs::of(cell->userId, cell->name,
+                                                                           cell->faceUrl))));
         }
         break;
     case MemberCell::Add:
@@ -549,8 +555,11 @@ void ChatInfoPageState::openSearch()
     const ChatTarget chat = target();
     // The search sits in the pane beside the conversation list, like the page that opens it; a
     // message chosen there is shown in the chat at the pane's root.
+    const RoutePage search =
+        container->read(appRouterProvider)
+            .panePage(QStringLiteral("/chat-search"), QVariant::fromValue(chat));
     container->read(desktopDetailPaneProvider)
-        .push(chat_history_pages::searchPanePage(chat), [container, chat](const QVariant& result) {
+        .push(search, [container, chat](const QVariant& result) {
             if (!result.isValid()) {
                 return;
             }

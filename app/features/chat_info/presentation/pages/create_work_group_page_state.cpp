@@ -7,7 +7,6 @@
 #include "features/chat/data/chat_message_repository.h"
 #include "features/chat/data/work_group_repository.h"
 #include "features/chat/models/work_group_exception.h"
-#include "features/chat/presentation/chat_pane_page.h"
 #include "features/chat_info/presentation/models/pick_contact_model.h"
 #include "features/chat_info/utils/group_name_rules.h"
 #include "features/contacts/presentation/models/contact_list_model.h"
@@ -211,7 +210,9 @@ QCoro::Task<void> CreateWorkGroupPageState::submitTask()
     m_submitting = false;
     Q_EMIT changed();
     if (embeddedPage) {
-        container->read(desktopDetailPaneProvider).show(chatPanePage(target));
+        container->read(desktopDetailPaneProvider)
+            .show(container->read(appRouterProvider)
+                      .panePage(QStringLiteral("/chat"), QVariant::fromValue(target)));
     } else {
         container->read(appRouterProvider)
             .replace(QStringLiteral("/chat"), QVariant::fromValue(target));

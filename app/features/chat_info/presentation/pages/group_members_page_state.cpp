@@ -3,9 +3,9 @@
 #include "core/l10n/app_localizations.h"
 #include "core/router/app_router.h"
 #include "features/auth/providers/auth_notifier.h"
-#include "features/chat/presentation/chat_side_pages.h"
 #include "features/chat/providers/group_members_notifier.h"
 #include "features/chat_info/presentation/models/member_cell_model.h"
+#include "features/contacts/models/user_profile_args.h"
 #include "features/contacts/providers/contacts_notifier.h"
 
 GroupMembersPageState::GroupMembersPageState(QObject* parent)
@@ -100,7 +100,10 @@ void GroupMembersPageState::activateCell(int row)
     switch (cell->kind) {
     case MemberCell::Member:
         if (!cell->userId.isEmpty()) {
-            pushPane(chat_side_pages::userProfile(cell->userId, cell->name, cell->faceUrl, {}));
+            pushPane(m_container->read(appRouterProvider)
+                         .panePage(QStringLiteral("/user-profile"),
+                                   QVariant::fromValue(UserProfileArgs::of(cell->userId, cell->name,
+                                                                           cell->faceUrl))));
         }
         break;
     case MemberCell::Add:

@@ -8,7 +8,6 @@
 #include "core/router/app_router.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/models/chat_target.h"
-#include "features/chat/presentation/chat_pane_page.h"
 #include "features/chat/utils/message_sender_labels.h"
 #include "features/contacts/data/contacts_repository.h"
 #include "features/contacts/presentation/contact_dialogs.h"
@@ -252,7 +251,9 @@ void UserProfilePageState::openChat()
     target.kind = ChatKind::c2c;
     target.id = m_args.userId;
     target.title = displayName();
-    m_container->read(desktopDetailPaneProvider).show(chatPanePage(target));
+    m_container->read(desktopDetailPaneProvider)
+        .show(m_container->read(appRouterProvider)
+                  .panePage(QStringLiteral("/chat"), QVariant::fromValue(target)));
 }
 
 void UserProfilePageState::editRemark(QQuickItem* context)

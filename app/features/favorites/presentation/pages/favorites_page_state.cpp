@@ -158,9 +158,9 @@ bool FavoritesPageState::loadingMore() const
     return holder() && holder()->state().isLoadingMore();
 }
 
-bool FavoritesPageState::canForward()
+bool FavoritesPageState::canForward() const
 {
-    return favorites_pane::canForward();
+    return m_container && favorites_pane::canForward(*m_container);
 }
 
 void FavoritesPageState::searchEdited(const QString& text)

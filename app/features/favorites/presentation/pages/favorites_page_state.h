@@ -38,7 +38,7 @@ class FavoritesPageState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(Body body READ body NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY changed)
-    Q_PROPERTY(bool canForward READ canForward CONSTANT)
+    Q_PROPERTY(bool canForward READ canForward NOTIFY changed)
     Q_PROPERTY(QAbstractListModel* items READ items CONSTANT)
 
 public:
@@ -70,7 +70,7 @@ public:
     Body body() const;
     QString errorText() const;
     bool loadingMore() const;
-    static bool canForward();
+    bool canForward() const;
     QAbstractListModel* items() { return &m_items; }
     FavoritesListModel& rows() { return m_items; }
 

@@ -6,12 +6,10 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/logger/app_logger.h"
+#include "core/router/app_router.h"
 #include "core/storage/platform_store_providers.h"
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/models/chat_target.h"
-#include "features/chat/presentation/chat_pane_page.h"
-#include "features/chat_info/presentation/chat_info_pages.h"
-#include "features/contacts/presentation/contacts_pages.h"
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/contacts/providers/friend_requests_notifier.h"
 #include "features/im/data/offline_push_service.h"
@@ -25,7 +23,7 @@
 #include "features/messages/providers/conversation_peer_profiles_notifier.h"
 #include "features/messages/utils/count_badge_text.h"
 #include "features/privacy/data/notification_permission_prefs.h"
-#include "features/privacy/presentation/widgets/notification_permission_dialog.h"
+#include "features/privacy/providers/notification_permission_asking.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 #include "features/shell/providers/desktop_middle_pane_override_notifier.h"
 #include "shared/widgets/app_toast.h"
@@ -259,7 +257,7 @@ QCoro::Task<void> MessagesPageState::showNotificationPermissionGuide(QPointer<QQ
     if (!context) {
         co_return;
     }
-    QCoro::Task<bool> asking = NotificationPermissionDialog::show(context);
+    QCoro::Task<bool> asking = askNotificationPermission(context);
     const bool allowed = co_await std::move(asking);
     if (!self) {
         co_return;
@@ -344,14 +342,18 @@ void MessagesPageState::openConversation(int row)
 {
     const std::optional<ChatTarget> target = m_rows ? m_rows->targetAt(row) : std::nullopt;
     if (target) {
-        m_container->read(desktopDetailPaneProvider).show(chatPanePage(*target));
+        m_container->read(desktopDetailPaneProvider)
+            .show(m_container->read(appRouterProvider)
+                      .panePage(QStringLiteral("/chat"), QVariant::fromValue(*target)));
     }
 }
 
 void MessagesPageState::openFriendRequests()
 {
     if (m_container) {
-        m_container->read(desktopDetailPaneProvider).show(contacts_pages::friendRequestsPanePage());
+        m_container->read(desktopDetailPaneProvider)
+            .show(
+                m_container->read(appRouterProvider).panePage(QStringLiteral("/friend-requests")));
     }
 }
 
@@ -361,14 +363,15 @@ void MessagesPageState::openPlusEntry(const QString& value)
         return;
     }
     DesktopDetailPaneNotifier& pane = m_container->read(desktopDetailPaneProvider);
+    const AppRouter& router = m_container->read(appRouterProvider);
     if (value == QLatin1StringView("contacts")) {
         pane.show(DesktopMiddlePaneOverrideNotifier::contactsPage());
     } else if (value == QLatin1StringView("create_group")) {
-        pane.show(chat_info_pages::createWorkGroupPanePage({}));
+        pane.show(router.panePage(QStringLiteral("/work-group/create")));
     } else if (value == QLatin1StringView("add_friend")) {
-        pane.show(contacts_pages::userSearchPanePage());
+        pane.show(router.panePage(QStringLiteral("/search")));
     } else if (value == QLatin1StringView("friend_requests")) {
-        pane.show(contacts_pages::friendRequestsPanePage());
+        pane.show(router.panePage(QStringLiteral("/friend-requests")));
     }
 }
 

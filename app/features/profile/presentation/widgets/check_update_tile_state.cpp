@@ -5,7 +5,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "features/app_update/models/installed_version.h"
-#include "features/app_update/presentation/widgets/app_update_dialog.h"
+#include "features/app_update/providers/app_update_dialogs.h"
 #include "features/app_update/providers/app_update_service.h"
 
 #include <QPointer>
@@ -65,7 +65,7 @@ QCoro::Task<void> CheckUpdateTileState::runCheck(QQuickItem* context)
         if (!result || !result->info.hasUpdate) {
             Q_EMIT toastSuccess(texts().text(QStringLiteral("profileUpToDate")));
         } else if (tile) {
-            co_await AppUpdateDialog::show(tile, *result, container);
+            co_await showAppUpdateDialog(tile, *result, container);
         }
     } catch (const std::exception&) {
         if (self) {

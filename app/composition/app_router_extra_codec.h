@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/router/route_extra_codec.h"
+
 #include <QVariant>
 
 // Turns route extras into the plain form the router keeps (maps, lists, texts, numbers,
@@ -13,5 +15,8 @@ namespace app_router_extra_codec {
 
 QVariant encode(const QVariant& extra);
 QVariant decode(const QVariant& stored);
+
+// encode and decode, as the router takes them.
+RouteExtraCodec codec();
 
 } // namespace app_router_extra_codec

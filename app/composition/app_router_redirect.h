@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/router/app_router.h"
 #include "features/auth/models/auth_status.h"
 
 #include <QString>
@@ -15,5 +16,8 @@ namespace app_router_redirect {
 bool isPublicLocation(const QString& location);
 
 std::optional<QString> redirectFor(const QString& location, AuthStatus status);
+
+// redirectFor with `status`, as the router takes it.
+AppRouter::Redirect forStatus(AuthStatus status);
 
 } // namespace app_router_redirect

@@ -1,6 +1,6 @@
 #include "app/core/logger/captured_log.h"
 #include "core/constants/storage_keys.h"
-#include "core/storage/session_storage.h"
+#include "features/auth/data/session_storage.h"
 #include "support/temp_preference_store.h"
 
 #include <QTest>

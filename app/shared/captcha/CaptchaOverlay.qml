@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Varmesh.Captcha
+import Varmesh.CaptchaView
 import Varmesh.Theme
 import Varmesh.Widgets
 

@@ -1,4 +1,4 @@
-#include "core/storage/session_storage.h"
+#include "features/auth/data/session_storage.h"
 
 #include "core/constants/storage_keys.h"
 #include "core/logger/app_logger.h"

@@ -1,4 +1,4 @@
-#include "core/router/app_router_extra_codec.h"
+#include "composition/app_router_extra_codec.h"
 
 #include "core/network/json_decode_error.h"
 #include "features/chat/models/chat_history_search_args.h"
@@ -66,6 +66,11 @@ QVariant decode(const QVariant& stored)
         return decodeAs<ChatHistorySearchArgs>(map);
     }
     return stored;
+}
+
+RouteExtraCodec codec()
+{
+    return RouteExtraCodec{encode, decode};
 }
 
 } // namespace app_router_extra_codec

@@ -1,4 +1,4 @@
-#include "core/router/app_router_redirect.h"
+#include "composition/app_router_redirect.h"
 
 #include "core/logger/app_logger.h"
 
@@ -29,6 +29,11 @@ std::optional<QString> redirectFor(const QString& location, AuthStatus status)
         return QStringLiteral("/");
     }
     return std::nullopt;
+}
+
+AppRouter::Redirect forStatus(AuthStatus status)
+{
+    return [status](const QString& location) { return redirectFor(location, status); };
 }
 
 } // namespace app_router_redirect
