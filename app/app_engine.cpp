@@ -3,6 +3,7 @@
 #include "core/platform/binary_messenger.h"
 #include "core/platform/plugin_registry.h"
 #include "core/state/provider_container.h"
+#include "core/state/qml_engine_container.h"
 #include "core/theme/app_theme.h"
 
 #include <QQmlComponent>
@@ -47,6 +48,7 @@ AppEngine::AppEngine(QObject* parent)
     // Every QML module of the program is compiled in with resource prefix "/".
     m_qmlEngine->addImportPath(QStringLiteral("qrc:/"));
     m_qmlEngine->setProperty(kEngineProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+    bindContainerToQmlEngine(*m_qmlEngine, *m_container);
 }
 
 AppEngine::~AppEngine()

@@ -1,12 +1,12 @@
-#include "features/legal/utils/agreement_navigation.h"
+#include "shared/legal/agreement_navigation.h"
 
-#include "app_engine.h"
 #include "core/constants/agreement_urls.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/logger/app_logger.h"
 #include "core/router/root_navigator.h"
 #include "core/state/provider_container.h"
+#include "core/state/qml_engine_container.h"
 
 #include <QQmlEngine>
 
@@ -34,12 +34,12 @@ AgreementNavigation::AgreementNavigation(ProviderContainer& container, QObject* 
 AgreementNavigation* AgreementNavigation::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine)
 {
     Q_UNUSED(jsEngine);
-    AppEngine* appEngine = AppEngine::of(qmlEngine);
-    if (!appEngine) {
+    ProviderContainer* container = containerOfQmlEngine(qmlEngine);
+    if (!container) {
         AppLogger::e(QStringLiteral("AgreementNavigation needs an engine that an AppEngine runs"));
         return nullptr;
     }
-    return new AgreementNavigation(appEngine->container(), qmlEngine);
+    return new AgreementNavigation(*container, qmlEngine);
 }
 
 void AgreementNavigation::openPrivacyPolicy(ProviderContainer& container)
