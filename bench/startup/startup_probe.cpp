@@ -13,9 +13,9 @@
 #include "app_engine.h"
 #include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
-#include "features/legal/utils/agreement_navigation.h"
 #include "features/messages/providers/conversation_list_notifier.h"
 #include "features/privacy/providers/privacy_gate_provider.h"
+#include "shared/legal/agreement_navigation.h"
 #include "web_engine_view_item.h"
 
 #include <QCoroTimer>

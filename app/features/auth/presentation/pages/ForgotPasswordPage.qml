@@ -44,7 +44,7 @@ Page {
         AppText {
             anchors.centerIn: parent
             text: AppTexts.texts.text("authResetTitle")
-            textStyle: AuthStyles.appBarTitle
+            textStyle: FormStyles.appBarTitle
         }
     }
 
@@ -97,7 +97,7 @@ Page {
                     onActionTriggered: passwordField.input.forceActiveFocus()
                 }
 
-                AuthTextField {
+                FormTextField {
                     id: passwordField
 
                     objectName: "passwordField"
@@ -115,14 +115,14 @@ Page {
                             implicitHeight: 32
                             padding: 0
                             onClicked: pageState.passwordHidden = !pageState.passwordHidden
-                            contentItem: EyeIcon {
+                            contentItem: PasswordEyeIcon {
                                 crossed: pageState.passwordHidden
                             }
                         }
                     }
                 }
 
-                AuthTextField {
+                FormTextField {
                     id: confirmationField
 
                     objectName: "confirmationField"
@@ -140,7 +140,7 @@ Page {
                             implicitHeight: 32
                             padding: 0
                             onClicked: pageState.confirmationHidden = !pageState.confirmationHidden
-                            contentItem: EyeIcon {
+                            contentItem: PasswordEyeIcon {
                                 crossed: pageState.confirmationHidden
                             }
                         }

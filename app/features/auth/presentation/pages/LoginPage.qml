@@ -5,8 +5,8 @@ import QtQuick.Shapes
 import Varmesh.Auth
 import Varmesh.L10n
 import Varmesh.Legal
-import Varmesh.Profile
 import Varmesh.Router
+import Varmesh.Sheets
 import Varmesh.Theme
 import Varmesh.Widgets
 
@@ -54,7 +54,7 @@ Page {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: AppTexts.texts.text("authLoginTitle")
-                    textStyle: AuthStyles.pageTitle
+                    textStyle: FormStyles.pageTitle
                 }
 
                 // The two ways to sign in; the selected one is raised.
@@ -115,8 +115,8 @@ Page {
                                     anchors.centerIn: parent
                                     text: AppTexts.texts.text(parent.modelData.key)
                                     textStyle: pageState.mode === parent.modelData.mode
-                                               ? AuthStyles.segmentSelected
-                                               : AuthStyles.segmentUnselected
+                                               ? FormStyles.segmentSelected
+                                               : FormStyles.segmentUnselected
                                 }
 
                                 MouseArea {
@@ -162,7 +162,7 @@ Page {
                         onActionTriggered: passwordField.input.forceActiveFocus()
                     }
 
-                    AuthTextField {
+                    FormTextField {
                         id: passwordField
 
                         objectName: "passwordField"
@@ -181,7 +181,7 @@ Page {
                                 implicitHeight: 32
                                 padding: 0
                                 onClicked: pageState.passwordHidden = !pageState.passwordHidden
-                                contentItem: EyeIcon {
+                                contentItem: PasswordEyeIcon {
                                     crossed: pageState.passwordHidden
                                 }
                             }
@@ -204,7 +204,7 @@ Page {
                         padding: 6
                         contentItem: AppText {
                             text: AppTexts.texts.text("authForgotPassword")
-                            textStyle: AuthStyles.link
+                            textStyle: FormStyles.link
                         }
                         onClicked: AppRouter.push("/forgot-password")
 
@@ -219,7 +219,7 @@ Page {
                         Layout.topMargin: 4
                         visible: pageState.errorText.length > 0
                         text: pageState.errorText
-                        textStyle: AuthStyles.error
+                        textStyle: FormStyles.error
                     }
 
                     AgreementCheckboxRow {
@@ -249,7 +249,7 @@ Page {
                         Layout.topMargin: 16
                         horizontalAlignment: Text.AlignHCenter
                         text: AppTexts.texts.text("authDesktopRegistrationFooter")
-                        textStyle: AuthStyles.footerHint
+                        textStyle: FormStyles.footerHint
                     }
                 }
             }
@@ -280,11 +280,11 @@ Page {
             AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: pageState.languageName
-                textStyle: AuthStyles.segmentSelected
+                textStyle: FormStyles.segmentSelected
             }
         }
 
-        onClicked: ProfileLanguageSheet.show(page, value => pageState.setLanguage(value),
+        onClicked: ChoiceSheet.show(page, value => pageState.setLanguage(value),
                                              pageState.languageOptions, pageState.languageCode,
                                              AppTexts.texts.text("authInterfaceLanguage"))
     }

@@ -43,7 +43,7 @@ Page {
         AppText {
             anchors.centerIn: parent
             text: AppTexts.texts.text("authRegisterAppBarTitle")
-            textStyle: AuthStyles.appBarTitle
+            textStyle: FormStyles.appBarTitle
         }
     }
 
@@ -73,7 +73,7 @@ Page {
                     Layout.fillWidth: true
                     objectName: "pageTitle"
                     text: AppTexts.texts.text("authRegisterTitle")
-                    textStyle: AuthStyles.pageTitle
+                    textStyle: FormStyles.pageTitle
                 }
 
                 PhoneNumberField {
@@ -105,7 +105,7 @@ Page {
                     onActionTriggered: passwordField.input.forceActiveFocus()
                 }
 
-                AuthTextField {
+                FormTextField {
                     id: passwordField
 
                     objectName: "passwordField"
@@ -124,14 +124,14 @@ Page {
                             implicitHeight: 32
                             padding: 0
                             onClicked: pageState.passwordHidden = !pageState.passwordHidden
-                            contentItem: EyeIcon {
+                            contentItem: PasswordEyeIcon {
                                 crossed: pageState.passwordHidden
                             }
                         }
                     }
                 }
 
-                AuthTextField {
+                FormTextField {
                     id: confirmationField
 
                     objectName: "confirmationField"
@@ -150,7 +150,7 @@ Page {
                             implicitHeight: 32
                             padding: 0
                             onClicked: pageState.confirmationHidden = !pageState.confirmationHidden
-                            contentItem: EyeIcon {
+                            contentItem: PasswordEyeIcon {
                                 crossed: pageState.confirmationHidden
                             }
                         }
@@ -188,7 +188,7 @@ Page {
 
                     AppText {
                         text: AppTexts.texts.text("authHaveAccount")
-                        textStyle: AuthStyles.agreement
+                        textStyle: FormStyles.agreement
                     }
 
                     AppButton {

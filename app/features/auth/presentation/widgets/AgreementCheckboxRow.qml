@@ -27,16 +27,16 @@ RowLayout {
         Layout.preferredHeight: 28
         padding: 0
         checked: root.checked
-        Material.accent: AuthStyles.teal
+        Material.accent: FormStyles.teal
         onToggled: root.toggled(checkState === Qt.Checked)
     }
 
     AppText {
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignVCenter
-        textStyle: AuthStyles.agreement
+        textStyle: FormStyles.agreement
         textFormat: Text.StyledText
-        linkColor: AuthStyles.teal
+        linkColor: FormStyles.teal
         text: {
             const texts = AppTexts.texts
             const escape = value => value.replace(/&/g, "&amp;").replace(/</g, "&lt;")

@@ -1,12 +1,12 @@
 import QtQuick
 import QtQuick.Shapes
-import Varmesh.Auth
+import Varmesh.Widgets
 
 // A globe: the mark of the language button.
 Item {
     id: root
 
-    property color color: AuthStyles.slate
+    property color color: FormStyles.slate
 
     implicitWidth: 16
     implicitHeight: 16

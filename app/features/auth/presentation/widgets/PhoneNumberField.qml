@@ -23,7 +23,7 @@ ColumnLayout {
 
     AppText {
         text: AppTexts.texts.text("authPhoneLabel")
-        textStyle: AuthStyles.fieldLabel
+        textStyle: FormStyles.fieldLabel
         Layout.fillWidth: true
     }
 
@@ -39,19 +39,19 @@ ColumnLayout {
             Layout.preferredHeight: input.height
             model: root.countryCodes
             currentIndex: Math.max(0, root.countryCodes.indexOf(root.countryCode))
-            font.pixelSize: AuthStyles.fieldInput.pixelSize
-            Material.accent: AuthStyles.teal
+            font.pixelSize: FormStyles.fieldInput.pixelSize
+            Material.accent: FormStyles.teal
             onActivated: index => root.countryChosen(root.countryCodes[index])
 
             background: Rectangle {
                 radius: 10
                 color: "white"
                 border.width: picker.activeFocus ? 1.5 : 1.0
-                border.color: picker.activeFocus ? AuthStyles.teal : AuthStyles.fieldBorder
+                border.color: picker.activeFocus ? FormStyles.teal : FormStyles.fieldBorder
             }
         }
 
-        AuthTextInput {
+        FormTextInput {
             id: input
 
             Layout.fillWidth: true
@@ -65,7 +65,7 @@ ColumnLayout {
     AppText {
         visible: root.errorText.length > 0
         text: root.errorText
-        textStyle: AuthStyles.error
+        textStyle: FormStyles.error
         Layout.fillWidth: true
         Layout.topMargin: 4
         Layout.leftMargin: 128 + 12
@@ -74,7 +74,7 @@ ColumnLayout {
     AppText {
         objectName: "countryCaption"
         text: root.countryLabel
-        textStyle: AuthStyles.fieldCaption
+        textStyle: FormStyles.fieldCaption
         Layout.fillWidth: true
         Layout.topMargin: 6
     }

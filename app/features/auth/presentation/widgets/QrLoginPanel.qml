@@ -29,7 +29,7 @@ ColumnLayout {
         radius: 12
         color: "white"
         border.width: 1
-        border.color: AuthStyles.fieldBorder
+        border.color: FormStyles.fieldBorder
 
         Item {
             id: square
@@ -71,7 +71,7 @@ ColumnLayout {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: AppTexts.texts.text("authQrExpired")
-                        textStyle: ({ pixelSize: 13, weight: Font.Medium, color: AuthStyles.ink })
+                        textStyle: ({ pixelSize: 13, weight: Font.Medium, color: FormStyles.ink })
                     }
                 }
 
@@ -100,14 +100,14 @@ ColumnLayout {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: AppTexts.texts.text("authQrScanned")
-                        textStyle: ({ pixelSize: 15, weight: Font.DemiBold, color: AuthStyles.ink })
+                        textStyle: ({ pixelSize: 15, weight: Font.DemiBold, color: FormStyles.ink })
                     }
 
                     AppText {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: AppTexts.texts.text("authQrConfirmOnPhone")
-                        textStyle: AuthStyles.fieldCaption
+                        textStyle: FormStyles.fieldCaption
                     }
                 }
             }
@@ -130,7 +130,7 @@ ColumnLayout {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         text: AppTexts.texts.text("authQrLoginSuccessful")
-                        textStyle: ({ pixelSize: 15, weight: Font.DemiBold, color: AuthStyles.ink })
+                        textStyle: ({ pixelSize: 15, weight: Font.DemiBold, color: FormStyles.ink })
                     }
                 }
             }
@@ -145,6 +145,6 @@ ColumnLayout {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         text: AppTexts.texts.text("authQrInstruction")
-        textStyle: AuthStyles.footerHint
+        textStyle: FormStyles.footerHint
     }
 }

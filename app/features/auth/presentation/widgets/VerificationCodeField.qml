@@ -30,11 +30,11 @@ ColumnLayout {
 
     AppText {
         text: AppTexts.texts.text("authCodeLabel")
-        textStyle: AuthStyles.fieldLabel
+        textStyle: FormStyles.fieldLabel
         Layout.fillWidth: true
     }
 
-    AuthTextInput {
+    FormTextInput {
         id: input
 
         objectName: "codeInput"
@@ -73,7 +73,7 @@ ColumnLayout {
                     anchors.centerIn: parent
                     visible: !fieldState.sending
                     text: fieldState.buttonText
-                    textStyle: fieldState.canSend ? AuthStyles.link : AuthStyles.linkDisabled
+                    textStyle: fieldState.canSend ? FormStyles.link : FormStyles.linkDisabled
                 }
 
                 AppSpinner {
@@ -94,7 +94,7 @@ ColumnLayout {
     AppText {
         visible: root.errorText.length > 0
         text: root.errorText
-        textStyle: AuthStyles.error
+        textStyle: FormStyles.error
         Layout.fillWidth: true
         Layout.topMargin: 4
         Layout.leftMargin: 12

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Varmesh.Contacts
 import Varmesh.L10n
 import Varmesh.Theme
 import Varmesh.Widgets

@@ -1,6 +1,7 @@
 import QtQuick
 import Varmesh.Chat
 import Varmesh.Theme
+import Varmesh.Widgets
 
 // A file message in the row frame: a bubble 62 % of the window wide with the file's tile, its
 // name on one line and its size. A tap downloads the file and opens it.

@@ -2,6 +2,7 @@ import QtQuick
 import Varmesh.Chat
 import Varmesh.L10n
 import Varmesh.Theme
+import Varmesh.Widgets
 
 // The frame of an ordinary message row: a peer's message at the left with its avatar first, the
 // user's own at the right with the avatar last (the same layout mirrored). Beside the avatar, the

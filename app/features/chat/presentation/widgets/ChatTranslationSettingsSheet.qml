@@ -5,7 +5,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Varmesh.Chat
 import Varmesh.L10n
-import Varmesh.Profile
+import Varmesh.Sheets
 import Varmesh.Theme
 import Varmesh.Widgets
 
@@ -146,7 +146,7 @@ Popup {
                     Layout.fillWidth: true
                     caption: AppTexts.texts.text("chatDisplayTargetLanguage")
                     value: AppTexts.texts.text(sheet.settings.targetLanguageKey)
-                    onTapped: ProfileLanguageSheet.show(
+                    onTapped: ChoiceSheet.show(
                                   sheet.contentItem, code => sheet.settings.chooseLanguage(code),
                                   sheet.pickerOptions(sheet.settings.languageOptions),
                                   sheet.settings.targetLanguageCode,
@@ -168,7 +168,7 @@ Popup {
                     Layout.fillWidth: true
                     caption: AppTexts.texts.text("chatDisplayComparisonMode")
                     value: AppTexts.texts.text(sheet.settings.comparisonModeKey)
-                    onTapped: ProfileLanguageSheet.show(
+                    onTapped: ChoiceSheet.show(
                                   sheet.contentItem, mode => sheet.settings.chooseMode(mode),
                                   sheet.pickerOptions(sheet.settings.modeOptions),
                                   sheet.settings.comparisonMode,

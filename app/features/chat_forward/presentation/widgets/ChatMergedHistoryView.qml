@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Material
-import Varmesh.Chat
 import Varmesh.ChatForward
 import Varmesh.L10n
 import Varmesh.Theme

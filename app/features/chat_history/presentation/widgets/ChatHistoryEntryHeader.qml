@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Varmesh.Chat
 import Varmesh.Theme
 import Varmesh.Widgets
 

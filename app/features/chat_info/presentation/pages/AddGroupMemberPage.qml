@@ -2,10 +2,8 @@ import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Varmesh.ChatInfo
-import Varmesh.Contacts
 import Varmesh.L10n
 import Varmesh.Theme
-import Varmesh.UserSearch
 import Varmesh.Widgets
 
 // Invites people into a work group: pick friends from the list or find a user by phone, collect
@@ -38,7 +36,7 @@ Page {
         color: AppTheme.pageBackground
     }
 
-    header: ContactsAppBar {
+    header: PageAppBar {
         showsBack: true
         backAction: () => pageState.back()
         titleText: AppTexts.texts.text("addMemberTitle")

@@ -3,7 +3,6 @@ import QtQuick.Controls.Material
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Varmesh.ChatInfo
-import Varmesh.Contacts
 import Varmesh.L10n
 import Varmesh.Theme
 import Varmesh.Widgets
@@ -38,7 +37,7 @@ Page {
         }
     }
 
-    header: ContactsAppBar {
+    header: PageAppBar {
         showsBack: true
         backAction: () => pageState.back()
         titleText: AppTexts.texts.text("chatInfoReport")

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Varmesh.ChatInfo
-import Varmesh.Contacts
 import Varmesh.L10n
 import Varmesh.Theme
 import Varmesh.Widgets
@@ -43,7 +42,7 @@ Page {
         color: AppTheme.pageBackground
     }
 
-    header: ContactsAppBar {
+    header: PageAppBar {
         showsBack: true
         backAction: () => pageState.back()
         titleText: AppTexts.texts.text("createGroupTitle")

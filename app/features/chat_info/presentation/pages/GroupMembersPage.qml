@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
 import Varmesh.ChatInfo
-import Varmesh.Contacts
 import Varmesh.L10n
 import Varmesh.Theme
 import Varmesh.Widgets
@@ -36,7 +35,7 @@ Page {
         color: AppTheme.pageBackground
     }
 
-    header: ContactsAppBar {
+    header: PageAppBar {
         showsBack: true
         backAction: () => pageState.back()
         titleText: pageState.hasTarget ? pageState.title : ""

@@ -3,7 +3,6 @@ import QtQuick.Controls.Material
 import QtQuick.Controls.impl
 import QtQuick.Layouts
 import Varmesh.ChatInfo
-import Varmesh.Contacts
 import Varmesh.L10n
 import Varmesh.Theme
 import Varmesh.Widgets
@@ -30,7 +29,7 @@ Page {
         color: AppTheme.pageBackground
     }
 
-    header: ContactsAppBar {
+    header: PageAppBar {
         showsBack: true
         backAction: () => pageState.back()
 

@@ -3,7 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "features/chat/providers/group_members_notifier.h"
 #include "features/chat_info/presentation/models/pick_contact_model.h"
-#include "features/contacts/presentation/models/contact_list_model.h"
+#include "features/contacts/models/contact_list_model.h"
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/user_search/providers/user_search_notifier.h"
 #include "features/user_search/utils/user_avatar_palette.h"

@@ -9,7 +9,7 @@
 #include "features/chat/models/work_group_exception.h"
 #include "features/chat_info/presentation/models/pick_contact_model.h"
 #include "features/chat_info/utils/group_name_rules.h"
-#include "features/contacts/presentation/models/contact_list_model.h"
+#include "features/contacts/models/contact_list_model.h"
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/messages/providers/conversation_display_names_notifier.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"

@@ -4,8 +4,8 @@
 #include "features/auth/providers/auth_notifier.h"
 #include "features/chat/providers/group_members_notifier.h"
 #include "features/chat_info/presentation/models/member_cell_model.h"
-#include "features/contacts/presentation/contact_dialogs.h"
 #include "features/contacts/providers/contacts_notifier.h"
+#include "shared/widgets/app_dialogs.h"
 
 namespace {
 
@@ -91,12 +91,12 @@ QCoro::Task<void> RemoveGroupMemberPageState::removeMemberTask(int row,
     }
     QPointer self(this);
     const QString userId = cell->userId;
-    contact_dialogs::Confirmation confirmation;
+    app_dialogs::Confirmation confirmation;
     confirmation.title = text("groupMembersRemove");
     confirmation.text = text("removeMemberQuestion").arg(cell->name);
     confirmation.cancelLabel = text("chatInfoCancel");
     confirmation.confirmLabel = text("groupMembersRemove");
-    const bool confirmed = co_await contact_dialogs::confirm(context, confirmation);
+    const bool confirmed = co_await app_dialogs::confirm(context, confirmation);
     if (!self || !confirmed) {
         co_return;
     }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varmesh.Contacts
 import Varmesh.Theme
 import Varmesh.Widgets
 

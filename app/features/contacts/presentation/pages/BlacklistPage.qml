@@ -36,7 +36,7 @@ Page {
         color: AppTheme.pageBackground
     }
 
-    header: ContactsAppBar {
+    header: PageAppBar {
         showsBack: !page.embedded
         backAction: () => pageState.back()
         titleText: AppTexts.texts.text("blacklistTitle")

@@ -40,7 +40,7 @@ Page {
         color: AppTheme.pageBackground
     }
 
-    header: ContactsAppBar {
+    header: PageAppBar {
         showsBack: pageState.showsBack
         backAction: () => pageState.back()
         titleText: AppTexts.texts.text("contacts")

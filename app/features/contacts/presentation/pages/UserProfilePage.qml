@@ -41,7 +41,7 @@ Page {
         color: AppTheme.pageBackground
     }
 
-    header: ContactsAppBar {
+    header: PageAppBar {
         showsBack: pageState.showsBack
         backAction: () => pageState.back()
 

@@ -4,9 +4,9 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
 #include "core/router/app_router.h"
-#include "features/contacts/presentation/contact_dialogs.h"
-#include "features/contacts/presentation/models/contact_list_model.h"
+#include "features/contacts/models/contact_list_model.h"
 #include "features/contacts/providers/blacklist_notifier.h"
+#include "shared/widgets/app_dialogs.h"
 
 BlacklistPageState::BlacklistPageState(QObject* parent)
     : QObject(parent)
@@ -100,12 +100,12 @@ QCoro::Task<void> BlacklistPageState::unblockTask(int row, QPointer<QQuickItem> 
     const QString userId = contact->id;
     const QString name = ContactListModel::listedName(*contact);
     const AppLocalizations& texts = AppLocalizations::of(m_container->read(localeProvider).state());
-    contact_dialogs::Confirmation confirmation;
+    app_dialogs::Confirmation confirmation;
     confirmation.title = texts.text(QStringLiteral("blacklistUnblock"));
     confirmation.text = texts.text(QStringLiteral("blacklistUnblockQuestion")).arg(name);
     confirmation.cancelLabel = texts.text(QStringLiteral("blacklistCancel"));
     confirmation.confirmLabel = texts.text(QStringLiteral("blacklistUnblock"));
-    const bool confirmed = co_await contact_dialogs::confirm(context, confirmation);
+    const bool confirmed = co_await app_dialogs::confirm(context, confirmation);
     if (!self || !confirmed) {
         co_return;
     }

@@ -2,9 +2,9 @@
 
 #include "app_engine.h"
 #include "core/router/app_router.h"
+#include "features/contacts/models/contact_list_model.h"
 #include "features/contacts/models/user_profile_args.h"
 #include "features/contacts/presentation/contacts_pages.h"
-#include "features/contacts/presentation/models/contact_list_model.h"
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/contacts/providers/friend_requests_notifier.h"
 #include "features/messages/utils/count_badge_text.h"

@@ -10,7 +10,6 @@
 #include "features/chat/models/chat_target.h"
 #include "features/chat/utils/message_sender_labels.h"
 #include "features/contacts/data/contacts_repository.h"
-#include "features/contacts/presentation/contact_dialogs.h"
 #include "features/contacts/providers/blacklist_notifier.h"
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/contacts/utils/contact_names.h"
@@ -18,6 +17,7 @@
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 #include "features/user_search/data/user_search_repository.h"
 #include "shared/text/clipboard_text.h"
+#include "shared/widgets/app_dialogs.h"
 
 #include <algorithm>
 #include <exception>
@@ -267,7 +267,7 @@ QCoro::Task<void> UserProfilePageState::editRemarkTask(QPointer<QQuickItem> cont
         co_return;
     }
     QPointer self(this);
-    contact_dialogs::TextPrompt prompt;
+    app_dialogs::TextPrompt prompt;
     prompt.title = texts().text(QStringLiteral("userProfileSetRemark"));
     prompt.hint = texts().text(QStringLiteral("userProfileRemarkHint"));
     prompt.initialText = currentRemark();
@@ -275,7 +275,7 @@ QCoro::Task<void> UserProfilePageState::editRemarkTask(QPointer<QQuickItem> cont
     prompt.confirmLabel = texts().text(QStringLiteral("userProfileSave"));
     prompt.maxLength = kMaxRemarkLength;
     QQuickItem* over = context.data();
-    const std::optional<QString> answer = co_await contact_dialogs::promptText(over, prompt);
+    const std::optional<QString> answer = co_await app_dialogs::promptText(over, prompt);
     if (!self || !answer || m_savingRemark) {
         co_return;
     }
@@ -328,7 +328,7 @@ QCoro::Task<void> UserProfilePageState::deleteFriendTask(QPointer<QQuickItem> co
         co_return;
     }
     QPointer self(this);
-    contact_dialogs::Confirmation confirmation;
+    app_dialogs::Confirmation confirmation;
     confirmation.title = texts().text(QStringLiteral("userProfileDeleteTitle"));
     confirmation.text =
         texts().text(QStringLiteral("userProfileDeleteQuestion")).arg(displayName());
@@ -336,7 +336,7 @@ QCoro::Task<void> UserProfilePageState::deleteFriendTask(QPointer<QQuickItem> co
     confirmation.confirmLabel = texts().text(QStringLiteral("userProfileConfirm"));
     confirmation.destructive = true;
     QQuickItem* over = context.data();
-    const bool confirmed = co_await contact_dialogs::confirm(over, confirmation);
+    const bool confirmed = co_await app_dialogs::confirm(over, confirmation);
     if (!self || !confirmed || m_deletingFriend) {
         co_return;
     }
@@ -393,7 +393,7 @@ QCoro::Task<void> UserProfilePageState::addFriendTask(QPointer<QQuickItem> conte
     }
     QPointer self(this);
     const QString defaultMessage = texts().text(QStringLiteral("userProfileAddFriend"));
-    contact_dialogs::TextPrompt prompt;
+    app_dialogs::TextPrompt prompt;
     prompt.title = defaultMessage;
     prompt.hint = defaultMessage;
     prompt.initialText = defaultMessage;
@@ -401,7 +401,7 @@ QCoro::Task<void> UserProfilePageState::addFriendTask(QPointer<QQuickItem> conte
     prompt.confirmLabel = texts().text(QStringLiteral("userProfileConfirm"));
     prompt.maxLength = kMaxRequestMessageLength;
     QQuickItem* over = context.data();
-    const std::optional<QString> answer = co_await contact_dialogs::promptText(over, prompt);
+    const std::optional<QString> answer = co_await app_dialogs::promptText(over, prompt);
     if (!self || !answer || m_addingFriend) {
         co_return;
     }
@@ -458,7 +458,7 @@ QCoro::Task<void> UserProfilePageState::toggleBlockTask(QPointer<QQuickItem> con
     QPointer self(this);
     const bool block = !isBlocked();
     const QString name = displayName();
-    contact_dialogs::Confirmation confirmation;
+    app_dialogs::Confirmation confirmation;
     confirmation.cancelLabel = texts().text(QStringLiteral("userProfileCancel"));
     if (block) {
         confirmation.title = texts().text(QStringLiteral("userProfileBlock"));
@@ -471,7 +471,7 @@ QCoro::Task<void> UserProfilePageState::toggleBlockTask(QPointer<QQuickItem> con
         confirmation.confirmLabel = texts().text(QStringLiteral("blacklistUnblock"));
     }
     QQuickItem* over = context.data();
-    const bool confirmed = co_await contact_dialogs::confirm(over, confirmation);
+    const bool confirmed = co_await app_dialogs::confirm(over, confirmation);
     if (!self || !confirmed || m_changingBlock) {
         co_return;
     }

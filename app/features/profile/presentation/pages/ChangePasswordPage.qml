@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varmesh.Auth
 import Varmesh.L10n
 import Varmesh.Profile
 import Varmesh.Widgets
@@ -23,7 +22,7 @@ ProfileSubPage {
         onToastSuccess: message => AppToast.success(page, message)
     }
 
-    AuthTextField {
+    FormTextField {
         id: passwordField
 
         objectName: "passwordField"
@@ -41,14 +40,14 @@ ProfileSubPage {
                 implicitHeight: 32
                 padding: 0
                 onClicked: pageState.passwordHidden = !pageState.passwordHidden
-                contentItem: EyeIcon {
+                contentItem: PasswordEyeIcon {
                     crossed: pageState.passwordHidden
                 }
             }
         }
     }
 
-    AuthTextField {
+    FormTextField {
         id: confirmationField
 
         objectName: "confirmationField"
@@ -66,7 +65,7 @@ ProfileSubPage {
                 implicitHeight: 32
                 padding: 0
                 onClicked: pageState.confirmationHidden = !pageState.confirmationHidden
-                contentItem: EyeIcon {
+                contentItem: PasswordEyeIcon {
                     crossed: pageState.confirmationHidden
                 }
             }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import Varmesh.Auth
 import Varmesh.L10n
 import Varmesh.Profile
 import Varmesh.Router
@@ -65,7 +64,7 @@ ProfileSubPage {
         pressAction: page.busy ? null : () => pageState.pickAvatar(page)
     }
 
-    AuthTextField {
+    FormTextField {
         id: nameField
 
         objectName: "displayNameField"
@@ -93,7 +92,7 @@ ProfileSubPage {
 
             objectName: "genderBox"
             Layout.fillWidth: true
-            font.pixelSize: AuthStyles.fieldInput.pixelSize
+            font.pixelSize: FormStyles.fieldInput.pixelSize
             enabled: !page.busy
             model: pageState.genderValues.map(value => AppTexts.texts.text(
                 "profileGender" + value.charAt(0).toUpperCase() + value.slice(1)))
@@ -105,12 +104,12 @@ ProfileSubPage {
                 radius: 10
                 color: "white"
                 border.width: genderBox.activeFocus ? 1.5 : 1.0
-                border.color: genderBox.activeFocus ? AuthStyles.teal : AuthStyles.fieldBorder
+                border.color: genderBox.activeFocus ? FormStyles.teal : FormStyles.fieldBorder
             }
         }
     }
 
-    AuthTextField {
+    FormTextField {
         objectName: "countryField"
         Layout.fillWidth: true
         label: AppTexts.texts.text("profileCountryLabel")
@@ -147,7 +146,7 @@ ProfileSubPage {
                 radius: 10
                 color: "white"
                 border.width: bioArea.activeFocus ? 1.5 : 1.0
-                border.color: bioArea.activeFocus ? AuthStyles.teal : AuthStyles.fieldBorder
+                border.color: bioArea.activeFocus ? FormStyles.teal : FormStyles.fieldBorder
             }
             placeholderText: AppTexts.texts.text("profileBioHint")
             text: pageState.bio

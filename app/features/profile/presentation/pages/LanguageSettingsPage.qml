@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Varmesh.L10n
 import Varmesh.Profile
 import Varmesh.Router
+import Varmesh.Sheets
 import Varmesh.Theme
 import Varmesh.Widgets
 
@@ -92,7 +93,7 @@ Page {
                         title: AppTexts.texts.text("languageSettingsTargetLanguage")
                         divider: true
                         enabled: !pageState.saving
-                        tapAction: () => ProfileLanguageSheet.show(
+                        tapAction: () => ChoiceSheet.show(
                                        page, value => pageState.setTargetLanguage(value),
                                        pageState.targetLanguageOptions,
                                        pageState.targetLanguageCode,
@@ -127,7 +128,7 @@ Page {
                         objectName: "interfaceLanguageTile"
                         icon: "language_outline"
                         title: AppTexts.texts.text("languageSettingsInterfaceLanguage")
-                        tapAction: () => ProfileLanguageSheet.show(
+                        tapAction: () => ChoiceSheet.show(
                                        page, value => pageState.setInterfaceLanguage(value),
                                        pageState.interfaceLanguageOptions,
                                        pageState.interfaceLanguageCode,

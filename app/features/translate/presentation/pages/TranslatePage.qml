@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Varmesh.L10n
-import Varmesh.Profile
+import Varmesh.Sheets
 import Varmesh.Theme
 import Varmesh.Translate
 import Varmesh.Widgets
@@ -78,7 +78,7 @@ Page {
                     Layout.fillWidth: true
                     enabled: !pageState.isTranslating
                     background: null
-                    onClicked: ProfileLanguageSheet.show(page, value => pageState.setLanguage(value),
+                    onClicked: ChoiceSheet.show(page, value => pageState.setLanguage(value),
                                                          pageState.languageOptions,
                                                          pageState.targetLanguageCode,
                                                          AppTexts.texts.text("translateTargetLanguage"))

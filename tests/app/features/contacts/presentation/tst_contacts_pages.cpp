@@ -161,7 +161,7 @@ private Q_SLOTS:
         QFETCH(Contact, contact);
         QFETCH(bool, initialsShown);
         QFETCH(QString, initials);
-        QQuickItem* root = m_app->host->loadQml("import QtQuick\nimport Varmesh.Contacts\nItem {"
+        QQuickItem* root = m_app->host->loadQml("import QtQuick\nimport Varmesh.Widgets\nItem {"
                                                 "ContactAvatar { objectName: \"avatar\"; size: 56;"
                                                 " radius: 28; fontSize: 18 } }");
         QVERIFY(root);
@@ -317,9 +317,9 @@ private Q_SLOTS:
         QTRY_VERIFY(findItem(tile, "decidingSpinner")->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(findItem(page, "listEmpty")->isVisible(), kWait);
         // Nothing else asked for the friend list: accepting did.
-        QTRY_COMPARE_WITH_TIMEOUT(idsOf(contacts().state().contacts()),
-                                  QStringList({account_fixture::kEmilyId, account_fixture::kWangId}),
-                                  kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            idsOf(contacts().state().contacts()),
+            QStringList({account_fixture::kEmilyId, account_fixture::kWangId}), kWait);
     }
 
     void aFailedDecisionKeepsTheRowAndSaysSo()

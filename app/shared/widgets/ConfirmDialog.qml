@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Varmesh.Theme
 import Varmesh.Widgets
 
-// Asks before a change to a contact: answers true only through the confirming action, false
+// Asks before a change (to a contact, to a group): answers true only through the confirming action, false
 // through Cancel and when dismissed.
 AppDialog {
     id: dialog

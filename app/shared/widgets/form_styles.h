@@ -6,9 +6,9 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-// The text styles and colours of the sign-in, registration and password pages, in logical
-// pixels: ink #18181C, slate #5C6370, grey #8B929E, teal #0D9488, red #D03050.
-class AuthStyles : public QObject {
+// The text styles and colours of the forms (sign-in, registration, passwords, the profile's
+// edits), in logical pixels: ink #18181C, slate #5C6370, grey #8B929E, teal #0D9488, red #D03050.
+class FormStyles : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -34,7 +34,7 @@ class AuthStyles : public QObject {
     Q_PROPERTY(QColor fieldBorder READ fieldBorder CONSTANT)
 
 public:
-    explicit AuthStyles(QObject* parent = nullptr);
+    explicit FormStyles(QObject* parent = nullptr);
 
     static QColor ink() { return QColor(0x18, 0x18, 0x1C); }
     static QColor slate() { return QColor(0x5C, 0x63, 0x70); }

@@ -1,16 +1,16 @@
-#include "features/contacts/presentation/contact_dialogs.h"
+#include "shared/widgets/app_dialogs.h"
 
 #include "shared/widgets/dialog_presenter.h"
 
 #include <QUrl>
 #include <QVariantMap>
 
-namespace contact_dialogs {
+namespace app_dialogs {
 
 namespace {
 
-const QUrl kConfirmDialog(QStringLiteral("qrc:/Varmesh/Contacts/ContactConfirmDialog.qml"));
-const QUrl kTextDialog(QStringLiteral("qrc:/Varmesh/Contacts/ContactTextDialog.qml"));
+const QUrl kConfirmDialog(QStringLiteral("qrc:/Varmesh/Widgets/ConfirmDialog.qml"));
+const QUrl kTextDialog(QStringLiteral("qrc:/Varmesh/Widgets/TextPromptDialog.qml"));
 
 } // namespace
 
@@ -42,4 +42,4 @@ QCoro::Task<std::optional<QString>> promptText(QQuickItem* context, TextPrompt p
     co_return answer->toString();
 }
 
-} // namespace contact_dialogs
+} // namespace app_dialogs

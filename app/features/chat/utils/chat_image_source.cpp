@@ -1,14 +1,15 @@
-#include "features/chat/presentation/widgets/chat_image_source.h"
+#include "features/chat/utils/chat_image_source.h"
 
-#include "app_engine.h"
 #include "core/logger/app_logger.h"
 #include "core/state/provider_container.h"
+#include "core/state/qml_engine_container.h"
 #include "features/chat/data/file_upload_repository.h"
 #include "features/chat/models/download_ticket.h"
 #include "features/chat/utils/chat_file_public_url.h"
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QQmlEngine>
 
 ChatImageSource::ChatImageSource(QObject* parent)
     : QObject(parent)
@@ -48,8 +49,8 @@ void ChatImageSource::resolve()
         finish(QUrl(*publicUrl), false);
         return;
     }
-    AppEngine* engine = AppEngine::of(this);
-    if (!engine || m_fileId.isEmpty() || m_conversationId.isEmpty()) {
+    ProviderContainer* container = containerOfQmlEngine(qmlEngine(this));
+    if (!container || m_fileId.isEmpty() || m_conversationId.isEmpty()) {
         finish(QUrl(), true);
         return;
     }
@@ -72,6 +73,5 @@ void ChatImageSource::resolve()
         if (self && self->m_request == request) {
             self->finish(failed ? QUrl() : url, failed);
         }
-    }(this, engine->container().read(fileUploadRepositoryProvider), request, m_conversationId,
-                                               m_fileId);
+    }(this, container->read(fileUploadRepositoryProvider), request, m_conversationId, m_fileId);
 }

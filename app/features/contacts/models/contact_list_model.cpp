@@ -1,4 +1,4 @@
-#include "features/contacts/presentation/models/contact_list_model.h"
+#include "features/contacts/models/contact_list_model.h"
 
 ContactListModel::ContactListModel(QObject* parent)
     : KeyedListModel<Contact>(parent)

@@ -1,4 +1,4 @@
-#include "features/legal/utils/agreement_navigation.h"
+#include "shared/legal/agreement_navigation.h"
 
 #include "core/constants/agreement_urls.h"
 #include "core/l10n/app_localizations.h"

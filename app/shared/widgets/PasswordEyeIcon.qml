@@ -1,13 +1,13 @@
 import QtQuick
 import QtQuick.Shapes
-import Varmesh.Auth
+import Varmesh.Widgets
 
 // The password field's eye: open while the password shows, crossed while it is hidden.
 Item {
     id: root
 
     property bool crossed: true
-    property color color: AuthStyles.grey
+    property color color: FormStyles.grey
 
     implicitWidth: 20
     implicitHeight: 20

@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Varmesh.Theme
 import Varmesh.Widgets
 
-// The bottom sheet of ProfileLanguageSheet: a white panel with rounded top corners, a grab
+// The bottom sheet of ChoiceSheet: a white panel with rounded top corners, a grab
 // handle, the title and one row per option, divided by thin indented lines.
 Popup {
     id: sheet

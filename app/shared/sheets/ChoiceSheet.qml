@@ -1,17 +1,17 @@
 pragma Singleton
 
 import QtQuick
-import Varmesh.Profile
+import Varmesh.Sheets
 import Varmesh.Router
 
-// Opens the sheet of labelled choices (ProfileLanguageSheetPopup) over the whole window:
-//   ProfileLanguageSheet.show(context, onSelected, options, currentValue, title)
+// Opens the sheet of labelled choices (ChoiceSheetPopup) over the whole window:
+//   ChoiceSheet.show(context, onSelected, options, currentValue, title)
 // `options` is a list of {value, label}; the row whose value equals `currentValue` exactly is
 // marked; choosing a row closes the sheet and then calls onSelected(value). Closing it any other
 // way calls nothing. Returns the sheet, whose `closed` signal tells when it is gone.
 QtObject {
     readonly property Component sheet: Component {
-        ProfileLanguageSheetPopup {}
+        ChoiceSheetPopup {}
     }
 
     function show(context, onSelected, options, currentValue, title) {

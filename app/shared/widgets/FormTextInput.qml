@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
-import Varmesh.Auth
+import Varmesh.Widgets
 
 // The framed input of every sign-in field: corners 10, a 1.0 border in #E0E0E6 when idle, 1.5
 // teal when focused, 1.0 red with an error and 1.5 red focused with an error; hint in the hint
@@ -18,18 +18,18 @@ TextField {
     rightPadding: (contentPadding ? contentPadding.right : 16) + (trailing ? trailingSize + 4 : 0)
     topPadding: contentPadding ? contentPadding.top : 12
     bottomPadding: contentPadding ? contentPadding.bottom : 12
-    font.pixelSize: AuthStyles.fieldInput.pixelSize
-    color: AuthStyles.ink
-    placeholderTextColor: AuthStyles.grey
+    font.pixelSize: FormStyles.fieldInput.pixelSize
+    color: FormStyles.ink
+    placeholderTextColor: FormStyles.grey
     selectByMouse: true
-    Material.accent: AuthStyles.teal
+    Material.accent: FormStyles.teal
 
     background: Rectangle {
         radius: 10
         color: "white"
         border.width: root.activeFocus ? 1.5 : 1.0
-        border.color: root.hasError ? AuthStyles.red
-                                    : (root.activeFocus ? AuthStyles.teal : AuthStyles.fieldBorder)
+        border.color: root.hasError ? FormStyles.red
+                                    : (root.activeFocus ? FormStyles.teal : FormStyles.fieldBorder)
     }
 
     Loader {

@@ -1,4 +1,4 @@
-#include "features/legal/presentation/pages/webview_page_state.h"
+#include "shared/legal/webview_page_state.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/logger/app_logger.h"

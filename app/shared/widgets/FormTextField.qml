@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Varmesh.Auth
 import Varmesh.Widgets
 
 // A labelled text field: the label in the field-label style, 6 below it the framed input, and
@@ -24,11 +23,11 @@ ColumnLayout {
 
     AppText {
         text: root.label
-        textStyle: AuthStyles.fieldLabel
+        textStyle: FormStyles.fieldLabel
         Layout.fillWidth: true
     }
 
-    AuthTextInput {
+    FormTextInput {
         id: input
 
         Layout.fillWidth: true
@@ -41,7 +40,7 @@ ColumnLayout {
     AppText {
         visible: root.errorText.length > 0
         text: root.errorText
-        textStyle: AuthStyles.error
+        textStyle: FormStyles.error
         Layout.fillWidth: true
         Layout.topMargin: 4
         Layout.leftMargin: 12

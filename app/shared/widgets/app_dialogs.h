@@ -7,8 +7,9 @@
 
 class QQuickItem;
 
-// The dialogs of the contacts pages, shown modally over the window of `context`.
-namespace contact_dialogs {
+// A confirmation and a text prompt that several pages ask, shown modally over the window of
+// `context`.
+namespace app_dialogs {
 
 struct Confirmation {
     QString title;
@@ -37,4 +38,4 @@ struct TextPrompt {
 // dialog was cancelled, dismissed or could not be shown.
 QCoro::Task<std::optional<QString>> promptText(QQuickItem* context, TextPrompt prompt);
 
-} // namespace contact_dialogs
+} // namespace app_dialogs

@@ -1,9 +1,9 @@
-#include "features/legal/presentation/widgets/web_view_source.h"
+#include "shared/legal/web_view_source.h"
 
-#include "app_engine.h"
 #include "core/logger/app_logger.h"
 #include "core/platform/platform_bridge_providers.h"
 #include "core/state/provider_container.h"
+#include "core/state/qml_engine_container.h"
 
 #include <QQmlEngine>
 
@@ -16,9 +16,9 @@ WebViewSource* WebViewSource::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine)
 {
     Q_UNUSED(jsEngine);
     QUrl component;
-    if (AppEngine* appEngine = AppEngine::of(qmlEngine)) {
+    if (ProviderContainer* container = containerOfQmlEngine(qmlEngine)) {
         try {
-            component = appEngine->container().read(webViewProvider).viewComponent();
+            component = container->read(webViewProvider).viewComponent();
         } catch (const std::exception& error) {
             AppLogger::w(QStringLiteral("No web view available"), error);
         }

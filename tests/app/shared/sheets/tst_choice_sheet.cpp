@@ -9,8 +9,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
-// The language choice sheet, shown offscreen over a window.
-class ProfileLanguageSheetTest : public QObject {
+// The choice sheet, shown offscreen over a window with the interface languages as its choices.
+class ChoiceSheetTest : public QObject {
     Q_OBJECT
 
 private:
@@ -31,7 +31,7 @@ private:
         QQmlComponent component(&m_engine->qmlEngine());
         component.setData(
             "import QtQuick\n"
-            "import Varmesh.Profile\n"
+            "import Varmesh.Sheets\n"
             "Item {\n"
             "    id: host\n"
             "    anchors.fill: parent\n"
@@ -40,7 +40,7 @@ private:
             "    property var chosen: []\n"
             "    property bool openWhenChosen: false\n"
             "    function open() {\n"
-            "        sheet = ProfileLanguageSheet.show(host, value => {\n"
+            "        sheet = ChoiceSheet.show(host, value => {\n"
             "            openWhenChosen = sheet.opened\n"
             "            chosen = chosen.concat([value])\n"
             "        }, [{value: 'zh', label: '中文'}, {value: 'en', label: 'English'},\n"
@@ -129,5 +129,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ProfileLanguageSheetTest)
-#include "tst_profile_language_sheet.moc"
+QTEST_MAIN(ChoiceSheetTest)
+#include "tst_choice_sheet.moc"
