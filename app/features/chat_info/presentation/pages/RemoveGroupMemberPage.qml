@@ -57,6 +57,10 @@ Page {
         model: pageState.members
         clip: true
 
+        WheelStepScroller {
+            flickable: list
+        }
+
         ScrollBar.vertical: ScrollBar {}
 
         header: ColumnLayout {
