@@ -13,8 +13,8 @@
 //   page_wheel_frames                frames rendered while the mouse wheel turned over the list
 //                                    (two notches before each frame), from its end upwards
 //   page_wheel_frame_median_us       median time from a turn of the wheel to the swap of the
-//                                    frame after it (the list flicked by the view's own wheel
-//                                    handling, the tiles filled in, rendered)
+//                                    frame after it (the list moved by the wheel's step, the
+//                                    tiles filled in, rendered)
 //   page_wheel_frame_p99_us          99th percentile of those
 //   page_wheel_frame_cpu_p99_us      99th percentile of this thread's CPU time per wheel frame
 //   page_tiles_created               tile objects the list created while scrolling past all
@@ -57,8 +57,8 @@ namespace {
 constexpr int kConversations = 10000;
 constexpr qreal kStep = 480;
 constexpr int kScrollTimeoutMs = 300'000;
-// A wheel flicks the list a few hundred pixels a second, so the wheel's frames are a sample
-// of this many, not a pass over all 10,000 rows.
+// Two notches move the list by 144 px, so the wheel's frames are a sample of this many, not a
+// pass over all 10,000 rows.
 constexpr int kWheelFrames = 1500;
 constexpr int kNotchesPerFrame = 2;
 

@@ -34,6 +34,7 @@
 #include "localserver/testing/test_server.h"
 #include "shared/widgets/app_toast.h"
 #include "support/qml_host.h"
+#include "support/wheel_turn.h"
 #include "support/wait_for_task.h"
 
 #include <QAbstractItemModel>
@@ -657,6 +658,43 @@ private Q_SLOTS:
         QCOMPARE(column(members->cells(), "cellKind").mid(count), actionKinds);
         QCOMPARE(members->title(), QStringLiteral("群成员（%1）").arg(count));
         QTRY_COMPARE(findItems(membersPage, QStringLiteral("memberCell")).size(), count + actions);
+    }
+
+    // The member grid is as tall as its rows and the info page scrolls it: the wheel over the
+    // grid moves the page at once by a notch's step, and the page stops at its end.
+    void theWheelOverTheMemberGridMovesTheInfoPage()
+    {
+        const ChatTarget group = groupOf(15, true);
+        QVERIFY(!group.id.isEmpty());
+        DesktopDetailPaneNotifier& pane = container().read(desktopDetailPaneProvider);
+        pane.show(chatPanePage(group));
+        pane.push(chat_info_pages::chatInfoPanePage(group));
+        QQuickItem* infoPage = showPaneTop();
+        QVERIFY(infoPage);
+        infoPage->setHeight(420);
+        QQuickItem* grid = findItem(infoPage, QStringLiteral("memberGrid"));
+        QVERIFY(grid);
+        QTRY_VERIFY_WITH_TIMEOUT(grid->isVisible() && grid->height() > 250, kWait);
+        QQuickItem* scroller = grid->parentItem();
+        while (scroller && !scroller->inherits("QQuickFlickable")) {
+            scroller = scroller->parentItem();
+        }
+        QVERIFY(scroller);
+        const auto at = [scroller] { return scroller->property("contentY").toReal(); };
+        QTRY_VERIFY(scroller->property("contentHeight").toReal() > scroller->height() + 200);
+        const qreal end = scroller->property("contentHeight").toReal() - scroller->height();
+        QCOMPARE(at(), 0);
+
+        turnWheelOver(grid, QPoint(0, -120));
+        QCOMPARE(at(), 72);
+        QCOMPARE(grid->property("contentY").toReal(), 0);
+        for (int notch = 0; notch < 20; ++notch) {
+            turnWheelOver(scroller, QPoint(0, -120));
+            QVERIFY(at() <= end);
+        }
+        QCOMPARE(at(), end);
+        turnWheelOver(scroller, QPoint(0, 120));
+        QCOMPARE(at(), end - 72);
     }
 
     void aReportNeedsAReason()

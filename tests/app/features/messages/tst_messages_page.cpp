@@ -38,6 +38,7 @@
 #include "shared/widgets/app_toast.h"
 #include "support/qml_host.h"
 #include "support/wait_for_task.h"
+#include "support/wheel_turn.h"
 
 #include <QColor>
 #include <QFont>
@@ -819,6 +820,91 @@ private Q_SLOTS:
         QVERIFY(std::any_of(changes.cbegin(), changes.cend(), [](const QList<QVariant>& change) {
             return change.at(2).value<QList<int>>().contains(ConversationListModel::TimeTextRole);
         }));
+    }
+
+    // The wheel over the conversation list moves it at once, before the next frame: 72 px a
+    // notch, a touchpad's pixels as they come, never past either end. A horizontal wheel leaves
+    // it where it is.
+    void theWheelMovesTheListAtOnceWithinItsEnds()
+    {
+        QList<im::ConversationRecord> rows;
+        for (int i = 0; i < 40; ++i) {
+            rows.append(c2cRow(QStringLiteral("w%1").arg(i), 1000 - i));
+        }
+        m_sdk->seedConversations(rows);
+        openPage(kAnnaPhone);
+        QQuickItem* list = findItem(m_page, "conversationList");
+        QTRY_COMPARE(list->property("count").toInt(), 40);
+        const auto at = [list] { return list->property("contentY").toReal(); };
+        const qreal start = list->property("originY").toReal();
+        const qreal end = start + list->property("contentHeight").toReal() +
+                          list->property("bottomMargin").toReal() - list->height();
+        QVERIFY(end > start + 1000);
+        // A notch away from the user at the top brings the list to its start (the system row
+        // above the first conversation) and no further.
+        turnWheelOver(list, QPoint(0, 120));
+        QCOMPARE(at(), start);
+
+        struct Step {
+            const char* what;
+            QPoint angle;
+            QPoint pixels;
+            qreal moved;
+        };
+        const Step steps[] = {
+            {"a notch away from the user at the start", {0, 120}, {}, 0},
+            {"a notch toward the user", {0, -120}, {}, 72},
+            {"three notches at once", {0, -360}, {}, 216},
+            {"a touchpad's pixels, not its angle", {0, -100}, {0, -25}, 25},
+            {"a notch back", {0, 120}, {}, -72},
+            {"a horizontal wheel", {-120, 0}, {}, 0},
+        };
+        for (const Step& step : steps) {
+            const qreal before = at();
+            turnWheelOver(list, step.angle, step.pixels);
+            QVERIFY2(qAbs(at() - before - step.moved) < 0.5,
+                     qPrintable(QStringLiteral("%1: moved %2").arg(step.what).arg(at() - before)));
+        }
+        QTest::qWait(100);
+        QCOMPARE(at(), start + 72 + 216 + 25 - 72);
+
+        // Toward the end, a notch at a time: never past it, and it stays there.
+        for (int notch = 0; notch < 60; ++notch) {
+            turnWheelOver(list, QPoint(0, -120));
+            QVERIFY2(at() <= end + 0.5, qPrintable(QString::number(at() - end)));
+        }
+        QCOMPARE(at(), end);
+        QTest::qWait(100);
+        QCOMPARE(at(), end);
+        QVERIFY(tileAt(39));
+    }
+
+    // Wheeling to the end of what is loaded loads the next page, and the wheel goes on into it.
+    void wheelingToTheEndLoadsMore()
+    {
+        QList<im::ConversationRecord> rows;
+        for (int i = 0; i < 300; ++i) {
+            rows.append(c2cRow(QStringLiteral("p%1").arg(i), 1000 - i));
+        }
+        m_sdk->seedConversations(rows);
+        openPage(kAnnaPhone);
+        QQuickItem* list = findItem(m_page, "conversationList");
+        // The list may page once on its own as it lays itself out; then it waits for the user.
+        QTest::qWait(200);
+        const int loaded = state().rowsModel()->count();
+        QVERIFY(loaded < 300);
+        const auto wheelToTheEnd = [list] {
+            for (int notch = 0; notch < 300 && !list->property("atYEnd").toBool(); ++notch) {
+                turnWheelOver(list, QPoint(0, -120));
+                QCoreApplication::processEvents();
+            }
+        };
+        wheelToTheEnd();
+        QTRY_VERIFY(state().rowsModel()->count() > loaded);
+        const int more = state().rowsModel()->count();
+        QTRY_COMPARE(list->property("count").toInt(), more);
+        wheelToTheEnd();
+        QTRY_VERIFY(tileAt(more - 1));
     }
 
     void scrollingNearTheEndLoadsMore_data()

@@ -33,6 +33,10 @@ Page {
         Flickable {
             id: scroller
 
+            WheelStepScroller {
+                flickable: scroller
+            }
+
             anchors.fill: parent
             contentWidth: width
             contentHeight: Math.max(height, content.implicitHeight + 2 * 32)

@@ -53,6 +53,10 @@ Page {
         Flickable {
             id: scroller
 
+            WheelStepScroller {
+                flickable: scroller
+            }
+
             anchors.fill: parent
             contentWidth: width
             contentHeight: content.implicitHeight + 2 * 24

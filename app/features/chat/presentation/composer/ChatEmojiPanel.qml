@@ -4,6 +4,7 @@ import QtQuick.Controls.impl
 import Varmesh.ChatComposer
 import Varmesh.L10n
 import Varmesh.Theme
+import Varmesh.Widgets
 
 // The emoji popup's content: the row of recently used emojis (when there are any), then the
 // grid of every emoji and, in its last cell, backspace. A tap inserts into the composer and
@@ -96,6 +97,10 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         model: panel.composerState.emojis.length + 1
         ScrollBar.vertical: ScrollBar {}
+
+        WheelStepScroller {
+            flickable: grid
+        }
 
         delegate: Item {
             width: grid.cellWidth

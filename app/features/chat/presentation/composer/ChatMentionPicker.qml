@@ -69,6 +69,10 @@ AppDialog {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
+            WheelStepScroller {
+                flickable: list
+            }
+
             delegate: AppItemDelegate {
                 objectName: "mentionMemberRow"
                 required property int index

@@ -3,6 +3,7 @@ import QtQuick.Controls.Material
 import Qt.labs.qmlmodels
 import Varmesh.Chat
 import Varmesh.Theme
+import Varmesh.Widgets
 
 // The message list, drawn from the bottom up: row 0 is the bottom row, the newest message sits
 // just above the pending uploads, and older pages are added at the top. Every move is reported
@@ -48,11 +49,10 @@ ListView {
         policy: ScrollBar.AsNeeded
     }
 
-    WheelHandler {
-        onWheel: event => {
-            list.moveBy(event.pixelDelta.y !== 0 ? event.pixelDelta.y
-                                                 : event.angleDelta.y / 120 * 72)
-        }
+    WheelStepScroller {
+        flickable: list
+        movesFlickable: false
+        onStepped: delta => list.moveBy(delta)
     }
 
     // Moves the content by `delta` pixels toward the older end (negative: toward the newest), as

@@ -124,6 +124,10 @@ Page {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
+        WheelStepScroller {
+            flickable: targetList
+        }
+
         delegate: Item {
             id: tile
             required property int index

@@ -55,6 +55,10 @@ Item {
         ScrollBar.vertical: ScrollBar {}
         readonly property real windowWidth: Window.width > 0 ? Window.width : width
 
+        WheelStepScroller {
+            flickable: recordList
+        }
+
         delegate: Column {
             id: record
             required property int index

@@ -138,6 +138,10 @@ Page {
                 clip: true
                 ScrollBar.vertical: ScrollBar {}
 
+                WheelStepScroller {
+                    flickable: chatList
+                }
+
                 function reportPosition() {
                     Qt.callLater(() => pickerState.chatScrolled(contentY - originY,
                                                                 contentHeight - height))
@@ -190,12 +194,17 @@ Page {
             }
 
             ListView {
+                id: favoriteList
                 objectName: "favoriteFileList"
                 anchors.fill: parent
                 visible: pickerState.favoritesBody === ChatFilePickerPageState.List
                 model: pickerState.favoriteRows
                 clip: true
                 ScrollBar.vertical: ScrollBar {}
+
+                WheelStepScroller {
+                    flickable: favoriteList
+                }
 
                 function reportPosition() {
                     Qt.callLater(() => pickerState.favoritesScrolled(contentY - originY,

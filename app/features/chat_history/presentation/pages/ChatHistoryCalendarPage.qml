@@ -99,6 +99,10 @@ Page {
             cellHeight: 56
             interactive: contentHeight > height
 
+            WheelStepScroller {
+                flickable: days
+            }
+
             delegate: Item {
                 id: cell
 

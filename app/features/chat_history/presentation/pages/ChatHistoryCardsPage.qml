@@ -70,6 +70,10 @@ Page {
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
+        WheelStepScroller {
+            flickable: list
+        }
+
         function reportPosition() {
             Qt.callLater(() => cardsState.scrolled(contentY - originY, contentHeight - height))
         }

@@ -54,6 +54,10 @@ Page {
         clip: true
         ScrollBar.vertical: ScrollBar {}
 
+        WheelStepScroller {
+            flickable: grid
+        }
+
         readonly property real cellSize: (width - 3 * 4) / 4
 
         function reportPosition() {

@@ -92,11 +92,16 @@ Page {
     }
 
     Flickable {
+        id: quickScroller
         objectName: "quickEntries"
         anchors.fill: parent
         visible: searchState.body === ChatHistorySearchPageState.Quick
         contentHeight: quickColumn.implicitHeight + 48
         clip: true
+
+        WheelStepScroller {
+            flickable: quickScroller
+        }
 
         Column {
             id: quickColumn
@@ -207,6 +212,10 @@ Page {
         model: searchState.rows
         clip: true
         ScrollBar.vertical: ScrollBar {}
+
+        WheelStepScroller {
+            flickable: hitList
+        }
 
         function reportPosition() {
             Qt.callLater(() => searchState.searchScrolled(contentY - originY, contentHeight - height))

@@ -51,6 +51,10 @@ Page {
         contentHeight: column.implicitHeight + 24
         clip: true
 
+        WheelStepScroller {
+            flickable: scroller
+        }
+
         ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {

@@ -79,6 +79,10 @@ Page {
         boundsBehavior: Flickable.DragOverBounds
         onDragEnded: if (verticalOvershoot < -page.pullDistance) pageState.refresh()
 
+        WheelStepScroller {
+            flickable: list
+        }
+
         ScrollBar.vertical: ScrollBar {}
 
         header: Item {

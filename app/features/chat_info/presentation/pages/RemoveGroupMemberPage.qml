@@ -56,6 +56,10 @@ Page {
         model: pageState.members
         clip: true
 
+        WheelStepScroller {
+            flickable: list
+        }
+
         ScrollBar.vertical: ScrollBar {}
 
         header: ColumnLayout {

@@ -62,6 +62,10 @@ Item {
         visible: root.mode === "list"
         clip: true
 
+        WheelStepScroller {
+            flickable: list
+        }
+
         ScrollBar.vertical: ScrollBar {}
 
         delegate: ItemDelegate {

@@ -10,6 +10,10 @@ import Varmesh.Widgets
 GridView {
     id: grid
 
+    WheelStepScroller {
+        flickable: grid
+    }
+
     property string addLabel: ""
     property string removeLabel: ""
     property bool scrolls: false

@@ -55,6 +55,7 @@ Page {
     }
 
     ListView {
+        id: list
         objectName: "blockedList"
         anchors.fill: parent
         visible: pageState.body === BlacklistPageState.List
@@ -62,6 +63,10 @@ Page {
         clip: true
         boundsBehavior: Flickable.DragOverBounds
         onDragEnded: if (verticalOvershoot < -page.pullDistance) pageState.refresh()
+
+        WheelStepScroller {
+            flickable: list
+        }
 
         ScrollBar.vertical: ScrollBar {}
 

@@ -97,6 +97,7 @@ Page {
     }
 
     ListView {
+        id: list
         objectName: "contactList"
         anchors.fill: parent
         visible: pageState.body === ContactsPageState.List
@@ -104,6 +105,10 @@ Page {
         clip: true
         boundsBehavior: Flickable.DragOverBounds
         onDragEnded: if (verticalOvershoot < -page.pullDistance) pageState.refresh()
+
+        WheelStepScroller {
+            flickable: list
+        }
 
         ScrollBar.vertical: ScrollBar {}
 

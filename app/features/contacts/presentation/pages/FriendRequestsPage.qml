@@ -54,6 +54,7 @@ Page {
     }
 
     ListView {
+        id: list
         objectName: "requestList"
         anchors.fill: parent
         visible: pageState.body === FriendRequestsPageState.List
@@ -61,6 +62,10 @@ Page {
         clip: true
         boundsBehavior: Flickable.DragOverBounds
         onDragEnded: if (verticalOvershoot < -page.pullDistance) pageState.refresh()
+
+        WheelStepScroller {
+            flickable: list
+        }
 
         ScrollBar.vertical: ScrollBar {}
 

@@ -209,6 +209,10 @@ Page {
         boundsBehavior: Flickable.DragOverBounds
         ScrollBar.vertical: ScrollBar {}
 
+        WheelStepScroller {
+            flickable: list
+        }
+
         // After the change has settled: asking for a page changes the list's own footer.
         function reportPosition() {
             Qt.callLater(() => favoritesState.scrolled(contentY - originY, contentHeight - height))

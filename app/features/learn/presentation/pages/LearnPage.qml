@@ -82,6 +82,10 @@ Page {
         flickableDirection: Flickable.VerticalFlick
         onDragEnded: if (verticalOvershoot < -page.pullDistance) pageState.refresh()
 
+        WheelStepScroller {
+            flickable: grid
+        }
+
         delegate: Item {
             id: cell
 

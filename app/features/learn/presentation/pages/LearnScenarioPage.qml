@@ -103,6 +103,10 @@ Page {
         flickableDirection: Flickable.VerticalFlick
         onDragEnded: if (verticalOvershoot < -page.pullDistance) pageState.refresh()
 
+        WheelStepScroller {
+            flickable: list
+        }
+
         delegate: LearnPhraseTile {
             objectName: "phraseTile"
             width: list.width

@@ -83,6 +83,10 @@ Page {
         onContentYChanged: Qt.callLater(reportScroll)
         onDragEnded: if (verticalOvershoot < -page.pullDistance) messagesState.refresh()
 
+        WheelStepScroller {
+            flickable: list
+        }
+
         header: SystemNotificationTile {
             objectName: "systemRow"
             width: ListView.view.width

@@ -50,10 +50,15 @@ Page {
     }
 
     Flickable {
+        id: scroller
         anchors.fill: parent
         contentHeight: frame.implicitHeight + 2 * 16
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+
+        WheelStepScroller {
+            flickable: scroller
+        }
 
         DesktopContentFrame {
             id: frame

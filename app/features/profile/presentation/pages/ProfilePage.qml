@@ -28,6 +28,10 @@ Page {
     Flickable {
         id: scroller
 
+        WheelStepScroller {
+            flickable: scroller
+        }
+
         anchors.fill: parent
         contentWidth: width
         contentHeight: column.implicitHeight + 16 + 62 + 12

@@ -44,6 +44,10 @@ Page {
     Flickable {
         id: scroller
 
+        WheelStepScroller {
+            flickable: scroller
+        }
+
         anchors.fill: parent
         contentWidth: width
         contentHeight: column.implicitHeight + 2 * 16

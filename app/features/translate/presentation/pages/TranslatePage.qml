@@ -61,6 +61,10 @@ Page {
         contentHeight: column.implicitHeight + 32 + page.reservedBottom
         clip: true
 
+        WheelStepScroller {
+            flickable: scroller
+        }
+
         TapHandler {
             onTapped: scroller.forceActiveFocus()
         }

@@ -44,6 +44,7 @@ Page {
     }
 
     Flickable {
+        id: scroller
         objectName: "userSearchContent"
         anchors.fill: parent
         contentWidth: width
@@ -52,6 +53,10 @@ Page {
         clip: true
         visible: pageState.content !== UserSearchPageState.NotFound
                  && pageState.content !== UserSearchPageState.Error
+
+        WheelStepScroller {
+            flickable: scroller
+        }
 
         ScrollBar.vertical: ScrollBar {}
 

@@ -237,7 +237,8 @@ private:
     }
 
     // One step of the wheel over the middle of the list: a mouse's notch (angle) or a touchpad's
-    // pixels.
+    // pixels (platforms send an angle with them; Qt Quick drops a phased step without one after
+    // an accepted step).
     void wheel(QPoint angle, QPoint pixels = {})
     {
         QQuickWindow* window = m_page->window();
@@ -1148,7 +1149,7 @@ private Q_SLOTS:
         for (qreal moved : notches) {
             QVERIFY2(qAbs(moved - 72) <= 2, qPrintable(described(notches)));
         }
-        const QList<qreal> touchpad = stepsSeen(10, [this] { wheel({}, QPoint(0, 25)); });
+        const QList<qreal> touchpad = stepsSeen(10, [this] { wheel(QPoint(0, 100), QPoint(0, 25)); });
         for (qreal moved : touchpad) {
             QVERIFY2(qAbs(moved - 25) <= 2, qPrintable(described(touchpad)));
         }
