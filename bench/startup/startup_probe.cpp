@@ -13,7 +13,7 @@
 #include "app_engine.h"
 #include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
-#include "features/legal/utils/agreement_navigation.h"
+#include "features/legal/presentation/agreement_navigation.h"
 #include "features/messages/providers/conversation_list_notifier.h"
 #include "features/privacy/providers/privacy_gate_provider.h"
 #include "web_engine_view_item.h"

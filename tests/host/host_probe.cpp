@@ -19,7 +19,7 @@
 #include "core/platform/method_channel.h"
 #include "core/platform/plugin_registry.h"
 #include "core/platform/tray_icon.h"
-#include "features/legal/utils/agreement_navigation.h"
+#include "features/legal/presentation/agreement_navigation.h"
 #include "web_engine_view_item.h"
 
 #include <QCoreApplication>

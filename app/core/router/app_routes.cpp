@@ -1,11 +1,11 @@
 #include "core/router/app_routes.h"
 
 #include "features/chat/models/chat_page_args.h"
-#include "features/chat/models/chat_target.h"
-#include "features/chat_info/presentation/chat_info_pages.h"
-#include "features/chat_history/presentation/chat_history_pages.h"
 #include "features/chat_forward/presentation/chat_forward_pages.h"
+#include "features/chat_history/presentation/chat_history_pages.h"
+#include "features/chat_info/presentation/chat_info_pages.h"
 #include "features/contacts/presentation/contacts_pages.h"
+#include "features/conversation/models/chat_target.h"
 #include "features/favorites/models/favorite_item.h"
 #include "features/favorites/presentation/favorites_pane.h"
 

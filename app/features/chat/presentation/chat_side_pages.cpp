@@ -1,9 +1,9 @@
 #include "features/chat/presentation/chat_side_pages.h"
 
-#include "features/chat/models/chat_target.h"
 #include "features/chat_info/presentation/chat_info_pages.h"
 #include "features/contacts/models/user_profile_args.h"
 #include "features/contacts/presentation/contacts_pages.h"
+#include "features/conversation/models/chat_target.h"
 
 #include <QFile>
 

@@ -8,7 +8,7 @@
 #include "core/platform/platform_bridge_providers.h"
 #include "core/router/root_navigator.h"
 #include "core/state/provider_container.h"
-#include "features/legal/utils/agreement_navigation.h"
+#include "features/legal/presentation/agreement_navigation.h"
 #include "localserver/testing/test_server.h"
 #include "support/fake_web_view.h"
 #include "support/qml_host.h"
