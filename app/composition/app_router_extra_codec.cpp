@@ -3,8 +3,8 @@
 #include "core/network/json_decode_error.h"
 #include "features/chat/models/chat_history_search_args.h"
 #include "features/chat/models/chat_page_args.h"
-#include "features/chat/models/chat_target.h"
 #include "features/contacts/models/user_profile_args.h"
+#include "features/conversation/models/chat_target.h"
 
 #include <QJsonObject>
 #include <QVariantMap>

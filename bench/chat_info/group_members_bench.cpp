@@ -9,8 +9,8 @@
 //   members_cells_created         cell delegates made during the scroll
 // The platform is offscreen unless QT_QPA_PLATFORM says otherwise.
 
-#include "features/chat/models/chat_target.h"
 #include "features/chat/providers/group_members_notifier.h"
+#include "features/conversation/models/chat_target.h"
 #include "im/fake_im_sdk.h"
 #include "support/fake_im_qml_app.h"
 #include "support/page_bench.h"

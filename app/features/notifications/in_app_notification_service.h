@@ -2,7 +2,7 @@
 
 #include "core/platform/local_notifications.h"
 #include "core/state/provider.h"
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 #include "im/conversation_record.h"
 #include "im/listeners.h"
 

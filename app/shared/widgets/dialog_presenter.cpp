@@ -3,6 +3,7 @@
 #include "core/logger/app_logger.h"
 
 #include <QCoroSignal>
+#include <QJSValue>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -59,4 +60,15 @@ void DialogPresenter::finish(std::optional<QVariant> result)
     m_finished = true;
     m_result = std::move(result);
     Q_EMIT done();
+}
+
+QVariant DialogPresenter::plainAnswer(const std::optional<QVariant>& answer)
+{
+    if (!answer) {
+        return {};
+    }
+    if (answer->metaType() == QMetaType::fromType<QJSValue>()) {
+        return answer->value<QJSValue>().toVariant();
+    }
+    return *answer;
 }

@@ -21,6 +21,10 @@ public:
     static QCoro::Task<std::optional<QVariant>> present(QQuickItem* context, const QUrl& component,
                                                         QVariantMap properties = {});
 
+    // What a dialog answered, as a plain value: a QML dialog hands its `var` answer over as a
+    // script value. Invalid when it answered nothing.
+    static QVariant plainAnswer(const std::optional<QVariant>& answer);
+
 Q_SIGNALS:
     void done();
 

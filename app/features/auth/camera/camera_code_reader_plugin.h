@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/presentation/widgets/camera_code_reader.h"
+#include "features/auth/camera/camera_code_reader.h"
 
 #include <QObject>
 

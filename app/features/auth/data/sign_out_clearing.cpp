@@ -3,12 +3,19 @@
 #include <QList>
 
 #include <exception>
+#include <vector>
 
 namespace {
 
 QList<SignOutClearer>& clearers()
 {
     static QList<SignOutClearer> registered;
+    return registered;
+}
+
+QList<SignOutCacheClearer>& cacheClearers()
+{
+    static QList<SignOutCacheClearer> registered;
     return registered;
 }
 
@@ -20,12 +27,33 @@ bool registerSignOutClearer(SignOutClearer clearer)
     return true;
 }
 
-void runSignOutClearers(ProviderContainer& container, const QString& userId)
+bool registerSignOutCacheClearer(SignOutCacheClearer clearer)
+{
+    cacheClearers().append(std::move(clearer));
+    return true;
+}
+
+QCoro::Task<void> runSignOutClearers(ProviderContainer& container, QString userId)
 {
     std::exception_ptr failure;
     for (const SignOutClearer& clearer : QList(clearers())) {
         try {
             clearer(container, userId);
+        } catch (...) {
+            failure = failure ? failure : std::current_exception();
+        }
+    }
+    std::vector<QCoro::Task<void>> clearing;
+    for (const SignOutCacheClearer& clearer : QList(cacheClearers())) {
+        try {
+            clearing.push_back(clearer(container, userId));
+        } catch (...) {
+            failure = failure ? failure : std::current_exception();
+        }
+    }
+    for (QCoro::Task<void>& cleared : clearing) {
+        try {
+            co_await std::move(cleared);
         } catch (...) {
             failure = failure ? failure : std::current_exception();
         }

@@ -9,9 +9,6 @@
 #include "features/auth/data/sign_out_clearing.h"
 #include "features/auth/models/auth_exception.h"
 #include "features/auth/providers/im_session_link.h"
-#include "features/chat/data/chat_message_cache.h"
-#include "features/messages/data/conversation_cache_clearing.h"
-#include "features/messages/data/conversation_display_cache.h"
 #include "shared/widgets/rounded_image.h"
 
 #include <QCoroFuture>
@@ -20,7 +17,6 @@
 #include <QPromise>
 #include <QUrl>
 
-#include <array>
 #include <exception>
 
 const Provider<AuthNotifier> authProvider(QStringLiteral("auth"),
@@ -71,8 +67,6 @@ AuthState AuthNotifier::build(Ref& ref)
     m_repository = &ref.read(authRepositoryProvider);
     m_tokens = &ref.read(tokenStorageProvider);
     m_sessions = &ref.read(sessionStorageProvider);
-    m_chatMessageCache = &ref.read(chatMessageCacheProvider);
-    m_displayCache = &ref.read(conversationDisplayCacheProvider);
     m_im = &ref.read(imSessionLinkProvider);
 
     QPointer<AppApiClient> api = &ref.read(appApiClientProvider);
@@ -383,22 +377,11 @@ QCoro::Task<void> AuthNotifier::clearSessionData(QString userId)
         }
         co_return;
     }
+    QCoro::Task<void> cleared = runSignOutClearers(ref().container(), userId);
     try {
-        runSignOutClearers(ref().container(), userId);
+        co_await std::move(cleared);
     } catch (...) {
         failure = failure ? failure : std::current_exception();
-    }
-    QCoro::Task<void> messagesCleared = m_chatMessageCache->clearAllForUser(userId);
-    QCoro::Task<void> conversationsCleared = clearConversationCaches(ref().container(), userId);
-    QCoro::Task<void> displayCleared = m_displayCache->clearAll(userId);
-    const std::array<QCoro::Task<void>*, 3> clearing{&messagesCleared, &conversationsCleared,
-                                                     &displayCleared};
-    for (QCoro::Task<void>* cleared : clearing) {
-        try {
-            co_await std::move(*cleared);
-        } catch (...) {
-            failure = failure ? failure : std::current_exception();
-        }
     }
     if (failure) {
         std::rethrow_exception(failure);

@@ -17,8 +17,6 @@
 #include <optional>
 
 class AuthRepository;
-class ChatMessageCache;
-class ConversationDisplayCache;
 class ImSessionLink;
 class SessionStorage;
 class TokenStorage;
@@ -92,8 +90,6 @@ private:
     AuthRepository* m_repository = nullptr;
     TokenStorage* m_tokens = nullptr;
     SessionStorage* m_sessions = nullptr;
-    ChatMessageCache* m_chatMessageCache = nullptr;
-    ConversationDisplayCache* m_displayCache = nullptr;
     ImSessionLink* m_im = nullptr;
     QMetaObject::Connection m_imUnauthorized;
 

@@ -25,5 +25,5 @@ Q_SIGNALS:
     void connectionUnauthorized();
 };
 
-// The IM connection's link (ImConnectionSessionLink).
+// The IM connection's link, made where the program is composed.
 extern const Provider<ImSessionLink> imSessionLinkProvider;

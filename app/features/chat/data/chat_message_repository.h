@@ -4,9 +4,9 @@
 #include "features/chat/models/chat_contact_card_payload.h"
 #include "features/chat/models/chat_file_message_payload.h"
 #include "features/chat/models/chat_message_search_page.h"
-#include "features/chat/models/chat_target.h"
 #include "features/chat/models/group_message_pin_sync_message.h"
 #include "features/chat/models/peer_translation_preference_sync_message.h"
+#include "features/conversation/models/chat_target.h"
 #include "im/message_record.h"
 #include "im/send_options.h"
 

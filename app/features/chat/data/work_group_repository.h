@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/state/provider.h"
-#include "features/chat/models/group_member_info.h"
 #include "features/chat/models/group_members_page_result.h"
+#include "features/conversation/models/group_member_info.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "core/network/iso_date_time.h"
 #include "core/network/json_decode_error.h"
 #include "core/network/json_fields.h"
-#include "features/chat/models/json_integer.h"
+#include "core/network/json_integer.h"
 #include "features/chat/utils/custom_message_json.h"
 #include "features/chat/utils/ordered_json_object.h"
 

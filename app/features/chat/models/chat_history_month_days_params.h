@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 
 #include <QString>
 

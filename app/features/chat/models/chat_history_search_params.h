@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/chat/models/chat_history_search_category.h"
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "features/chat/models/cos_upload_config.h"
 
 #include "core/network/json_fields.h"
-#include "features/chat/models/json_integer.h"
+#include "core/network/json_integer.h"
 
 bool CosUploadConfig::isValid() const
 {

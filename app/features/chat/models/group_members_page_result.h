@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/chat/models/group_member_info.h"
+#include "features/conversation/models/group_member_info.h"
 
 #include <QList>
 #include <QString>

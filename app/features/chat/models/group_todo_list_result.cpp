@@ -1,7 +1,7 @@
 #include "features/chat/models/group_todo_list_result.h"
 
 #include "core/network/json_decode_error.h"
-#include "features/chat/models/json_integer.h"
+#include "core/network/json_integer.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
 #include "features/chat/models/uploaded_file_record.h"
 
 #include "core/network/json_fields.h"
-#include "features/chat/models/json_integer.h"
+#include "core/network/json_integer.h"
 
 UploadedFileRecord UploadedFileRecord::fromJson(const QJsonObject& json)
 {

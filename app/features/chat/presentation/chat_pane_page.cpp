@@ -1,6 +1,6 @@
 #include "features/chat/presentation/chat_pane_page.h"
 
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 
 RoutePage chatPanePage(const ChatTarget& target)
 {

@@ -2,7 +2,7 @@
 
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 
 #include <optional>
 

@@ -13,9 +13,9 @@
 #include "features/chat/providers/chat_uploads_notifier.h"
 #include "features/chat/utils/chat_message_list.h"
 #include "features/chat/utils/chat_read_receipts.h"
-#include "features/profile/providers/profile_settings_notifier.h"
 #include "features/translation/data/translation_cache_storage.h"
 #include "features/translation/data/translation_repository.h"
+#include "features/translation/providers/profile_settings_notifier.h"
 
 #include <QCoroSignal>
 #include <QPointer>

@@ -5,11 +5,11 @@
 #include "features/chat/models/chat_contact_card_payload.h"
 #include "features/chat/models/chat_file_message_payload.h"
 #include "features/chat/models/chat_state.h"
-#include "features/chat/models/chat_target.h"
 #include "features/chat/models/chat_uploads_state.h"
 #include "features/chat/models/group_message_pin_sync_message.h"
 #include "features/chat/providers/chat_translation_host.h"
 #include "features/chat/utils/chat_message_key_index.h"
+#include "features/conversation/models/chat_target.h"
 #include "im/message_record.h"
 #include "im/user_records.h"
 

@@ -6,12 +6,11 @@
 #include "features/chat/models/peer_translation_preference_sync_message.h"
 #include "features/chat/providers/chat_message_translator.h"
 #include "features/chat/providers/chat_notifier.h"
+#include "features/chat/providers/chat_read_followers.h"
 #include "features/chat/providers/group_todo_notifier.h"
 #include "features/chat/utils/chat_message_list.h"
 #include "features/chat/utils/chat_read_receipts.h"
 #include "features/contacts/utils/friend_request_signal.h"
-#include "features/messages/providers/conversation_list_notifier.h"
-#include "features/messages/providers/manual_unread_marks_notifier.h"
 
 #include <QPointer>
 
@@ -129,9 +128,10 @@ QCoro::Task<void> ChatNotifier::markConversationRead()
     }
     ProviderContainer& container = ref().container();
     const QString conversation = conversationId();
-    container.read(conversationListProvider).clearUnreadCount(conversation);
-    startDetached(container.read(manualUnreadMarksProvider).unmark(conversation),
-                  QStringLiteral("Unmark conversation failed"));
+    for (const ChatReadFollowers::Follower& follower :
+         container.read(chatReadFollowersProvider).followers()) {
+        follower(conversation);
+    }
     const bool done = co_await m_repository->markAsRead(m_target);
     if (!done) {
         AppLogger::w(QStringLiteral("Mark conversation read failed: ") + conversation);

@@ -5,10 +5,10 @@
 #include "features/chat/data/file_upload_repository.h"
 #include "features/chat/models/chat_message_exception.h"
 #include "features/chat/models/file_upload_exception.h"
-#include "features/chat/presentation/open_received_file.h"
 #include "features/chat/providers/chat_message_translator.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/chat/providers/chat_uploads_notifier.h"
+#include "features/chat/providers/open_received_file.h"
 #include "features/chat/utils/chat_message_list.h"
 #include "features/chat/utils/chat_send_failure.h"
 

@@ -5,7 +5,7 @@
 #include "features/chat/data/chat_translation_prefs_storage.h"
 #include "features/chat/data/peer_translation_preference_repository.h"
 #include "features/chat/providers/chat_notifier.h"
-#include "features/profile/providers/profile_settings_notifier.h"
+#include "features/translation/providers/profile_settings_notifier.h"
 #include "features/translation/utils/translation_language.h"
 
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
-#include "features/chat/models/chat_target.h"
 #include "features/chat/models/chat_uploads_state.h"
+#include "features/conversation/models/chat_target.h"
 #include "im/message_record.h"
 
 #include <QCoroTask>

@@ -7,7 +7,7 @@
 #include "features/chat/data/work_group_repository.h"
 #include "features/chat/models/work_group_exception.h"
 #include "features/chat/providers/chat_message_listener.h"
-#include "features/messages/utils/display_clock.h"
+#include "features/conversation/utils/display_clock.h"
 #include "im/message_record.h"
 
 #include <QPointer>

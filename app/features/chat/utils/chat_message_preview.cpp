@@ -1,8 +1,8 @@
 #include "features/chat/utils/chat_message_preview.h"
 
-#include "features/chat/models/chat_target.h"
 #include "features/chat/utils/chat_message_text.h"
 #include "features/chat/utils/pinned_message_text.h"
+#include "features/conversation/models/chat_target.h"
 #include "im/message_record.h"
 
 #include <algorithm>

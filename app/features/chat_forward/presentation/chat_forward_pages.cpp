@@ -1,7 +1,7 @@
 #include "features/chat_forward/presentation/chat_forward_pages.h"
 
 #include "core/router/route_match.h"
-#include "features/chat/models/chat_forward_args.h"
+#include "features/chat_forward/models/chat_forward_args.h"
 
 namespace chat_forward_pages {
 

@@ -2,7 +2,7 @@
 
 #include "core/router/route_definition.h"
 #include "features/chat/models/chat_history_search_args.h"
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 
 namespace chat_history_pages {
 

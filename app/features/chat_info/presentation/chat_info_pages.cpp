@@ -1,8 +1,8 @@
 #include "features/chat_info/presentation/chat_info_pages.h"
 
 #include "core/router/route_definition.h"
-#include "features/chat/models/chat_target.h"
 #include "features/contacts/models/contact.h"
+#include "features/conversation/models/chat_target.h"
 
 namespace chat_info_pages {
 

@@ -1,7 +1,7 @@
 #include "features/favorites/models/favorite_file_payload.h"
 
 #include "core/network/json_fields.h"
-#include "features/chat/models/json_integer.h"
+#include "core/network/json_integer.h"
 
 FavoriteFilePayload FavoriteFilePayload::fromJson(const QJsonObject& json)
 {

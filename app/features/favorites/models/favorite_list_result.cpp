@@ -1,7 +1,7 @@
 #include "features/favorites/models/favorite_list_result.h"
 
 #include "core/network/json_fields.h"
-#include "features/chat/models/json_integer.h"
+#include "core/network/json_integer.h"
 
 #include <QJsonArray>
 

@@ -2,7 +2,7 @@
 
 #include "core/router/app_router.h"
 #include "core/state/provider_container.h"
-#include "features/chat/models/chat_forward_args.h"
+#include "features/chat_forward/models/chat_forward_args.h"
 #include "features/favorites/providers/favorites_notifier.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 

@@ -8,10 +8,10 @@
 #include "features/auth/providers/auth_notifier.h"
 #include "features/im/data/im_repository.h"
 #include "features/im/data/im_sdk_config_storage.h"
-#include "features/im/data/offline_push_service.h"
 #include "features/im/data/tencent_im_service.h"
 #include "features/im/models/tencent_im_exception.h"
 #include "features/im/providers/im_post_connect_services.h"
+#include "features/im/providers/offline_push_service.h"
 #include "features/im/providers/user_profile_change_watcher.h"
 
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 
 #include "core/logger/app_logger.h"
 #include "core/state/provider_container.h"
+#include "features/conversation/utils/conversation_display_name_resolver.h"
 #include "features/im/data/await_im_result.h"
 #include "features/im/data/im_sdk_providers.h"
-#include "features/messages/utils/conversation_display_name_resolver.h"
 #include "features/user_search/data/user_search_repository.h"
 #include "im/friendship_manager.h"
 #include "im/group_manager.h"

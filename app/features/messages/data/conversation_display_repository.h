@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/provider.h"
-#include "features/chat/models/group_member_info.h"
+#include "features/conversation/models/group_member_info.h"
 #include "features/messages/models/conversation_peer_profile.h"
 #include "im/conversation_record.h"
 #include "im/group_records.h"

@@ -2,7 +2,7 @@
 
 #include "core/logger/app_logger.h"
 #include "core/state/provider_container.h"
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 #include "features/im/data/await_im_result.h"
 #include "features/im/data/im_sdk_providers.h"
 #include "features/messages/models/conversation_pin_exception.h"

@@ -2,7 +2,7 @@
 
 #include "core/logger/app_logger.h"
 #include "core/logger/log_error.h"
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 #include "features/messages/data/conversation_notification_repository.h"
 #include "features/messages/data/conversation_pin_repository.h"
 #include "features/messages/data/conversation_read_state_repository.h"

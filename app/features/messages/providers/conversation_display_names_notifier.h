@@ -2,7 +2,7 @@
 
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
-#include "features/messages/utils/conversation_list_follower.h"
+#include "features/messages/providers/conversation_list_follower.h"
 #include "features/messages/utils/lookup_backoff.h"
 #include "im/conversation_record.h"
 

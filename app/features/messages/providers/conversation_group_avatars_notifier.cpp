@@ -2,9 +2,9 @@
 
 #include "core/state/provider_container.h"
 #include "features/auth/providers/auth_notifier.h"
+#include "features/conversation/utils/display_clock.h"
 #include "features/messages/data/conversation_display_cache.h"
 #include "features/messages/data/conversation_display_repository.h"
-#include "features/messages/utils/display_clock.h"
 #include "features/messages/utils/signed_in_user.h"
 
 #include <QPointer>

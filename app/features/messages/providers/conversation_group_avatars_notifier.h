@@ -3,8 +3,8 @@
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "features/auth/models/auth_state.h"
-#include "features/chat/models/group_member_info.h"
-#include "features/messages/utils/conversation_list_follower.h"
+#include "features/conversation/models/group_member_info.h"
+#include "features/messages/providers/conversation_list_follower.h"
 #include "features/messages/utils/lookup_backoff.h"
 #include "im/conversation_record.h"
 

@@ -3,7 +3,7 @@
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "features/messages/models/conversation_peer_profile.h"
-#include "features/messages/utils/conversation_list_follower.h"
+#include "features/messages/providers/conversation_list_follower.h"
 #include "im/conversation_record.h"
 
 #include <QCoroTask>

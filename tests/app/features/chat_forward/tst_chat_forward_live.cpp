@@ -7,7 +7,7 @@
 #include "features/chat/data/chat_message_repository.h"
 #include "features/chat/models/forwarded_message_source.h"
 #include "features/chat/providers/chat_notifier.h"
-#include "features/chat_forward/data/chat_forward_sender.h"
+#include "features/chat_forward/providers/chat_forward_sender.h"
 #include "features/translation/data/translation_repository.h"
 #include "localserver/testing/test_server.h"
 #include "support/in_memory_secure_store.h"

@@ -6,8 +6,8 @@
 #include "composition/app_routes.h"
 #include "core/router/app_router.h"
 #include "core/router/root_navigator.h"
-#include "features/im/data/offline_push_service.h"
 #include "features/im/data/push_service_provider.h"
+#include "features/im/providers/offline_push_service.h"
 #include "localserver/testing/test_server.h"
 #include "push/unsupported_push_service.h"
 

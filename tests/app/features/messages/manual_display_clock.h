@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/messages/utils/display_clock.h"
+#include "features/conversation/utils/display_clock.h"
 
 // A clock that moves only when a test moves it.
 class ManualDisplayClock final : public DisplayClock {

@@ -3,8 +3,8 @@
 // and failures the tests drive.
 
 #include "conversation_test_app.h"
-#include "features/chat/models/chat_target.h"
 #include "features/chat/providers/active_chat_notifier.h"
+#include "features/conversation/models/chat_target.h"
 #include "features/messages/data/conversation_list_cache.h"
 #include "features/messages/data/conversation_notification_repository.h"
 #include "features/messages/data/conversation_pin_repository.h"

@@ -3,7 +3,7 @@
 
 #include "conversation_test_app.h"
 #include "core/l10n/app_localizations.h"
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 #include "features/messages/data/conversation_display_cache.h"
 #include "features/messages/data/conversation_list_cache.h"
 #include "features/messages/data/conversation_notification_repository.h"

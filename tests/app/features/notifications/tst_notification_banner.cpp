@@ -3,7 +3,7 @@
 // screenshot slot writes a picture of a banner in each language when VARMESH_SHOT_DIR is set.
 
 #include "core/state/provider_container.h"
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 #include "features/notifications/notification_banner_presenter.h"
 #include "support/qml_host.h"
 

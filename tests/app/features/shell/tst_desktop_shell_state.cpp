@@ -2,7 +2,7 @@
 #include "core/state/provider_container.h"
 #include "features/app_update/presentation/widgets/app_update_prompt.h"
 #include "features/auth/providers/auth_notifier.h"
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 #include "features/notifications/open_notified_chat.h"
 #include "features/shell/presentation/desktop_shell_page_state.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"

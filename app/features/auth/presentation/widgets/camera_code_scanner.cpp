@@ -1,7 +1,7 @@
 #include "features/auth/presentation/widgets/camera_code_scanner.h"
 
 #include "core/logger/app_logger.h"
-#include "features/auth/presentation/widgets/camera_code_reader.h"
+#include "features/auth/camera/camera_code_reader.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,15 +6,13 @@
 #include "core/router/app_router.h"
 #include "core/state/provider_container.h"
 #include "features/chat/models/chat_state.h"
-#include "features/chat/presentation/actions/chat_message_menu_rules.h"
 #include "features/chat/presentation/models/chat_row_model.h"
 #include "features/chat/presentation/pages/chat_page_state.h"
 #include "features/chat/utils/chat_message_list.h"
+#include "features/chat/utils/chat_message_menu_rules.h"
 #include "features/favorites/data/favorites_repository.h"
 #include "features/favorites/models/favorite_draft.h"
 #include "features/favorites/providers/held_favorites_refresh.h"
-
-#include <QJSValue>
 
 namespace chat_message_forwarding {
 
@@ -112,17 +110,6 @@ QCoro::Task<qsizetype> addToFavorites(QPointer<ChatPageState> page,
         refreshHeldFavorites(*container);
     }
     co_return added;
-}
-
-QVariant plainDialogAnswer(const std::optional<QVariant>& answer)
-{
-    if (!answer) {
-        return {};
-    }
-    if (answer->metaType() == QMetaType::fromType<QJSValue>()) {
-        return answer->value<QJSValue>().toVariant();
-    }
-    return *answer;
 }
 
 } // namespace chat_message_forwarding

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "features/chat/models/chat_forward_args.h"
+#include "features/chat_forward/models/chat_forward_args.h"
 #include "im/message_record.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
-#include <QVariant>
 
 #include <functional>
-#include <optional>
 
 class ChatPageState;
 class ProviderContainer;
@@ -33,9 +31,5 @@ void openForwardPage(ProviderContainer& container, ChatForwardArgs args,
 // answers how many were added from the front of the list; the page's toasts are the caller's.
 QCoro::Task<qsizetype> addToFavorites(QPointer<ChatPageState> page,
                                       QList<im::MessageRecord> messages);
-
-// What a dialog answered, as a plain value: a QML dialog hands its `var` answer over as a
-// script value. Invalid when it answered nothing.
-QVariant plainDialogAnswer(const std::optional<QVariant>& answer);
 
 } // namespace chat_message_forwarding

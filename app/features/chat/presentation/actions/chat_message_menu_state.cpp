@@ -11,13 +11,13 @@
 #include "features/chat/models/group_todo_exception.h"
 #include "features/chat/presentation/actions/chat_message_forwarding.h"
 #include "features/chat/presentation/actions/chat_multi_select_state.h"
-#include "features/chat/presentation/copy_chat_image.h"
 #include "features/chat/presentation/models/chat_row_model.h"
 #include "features/chat/presentation/pages/chat_page_state.h"
-#include "features/chat/presentation/save_chat_file_as.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/chat/providers/copied_chat_file_notifier.h"
+#include "features/chat/providers/copy_chat_image.h"
 #include "features/chat/providers/group_todo_notifier.h"
+#include "features/chat/providers/save_chat_file_as.h"
 #include "features/chat/utils/chat_message_text.h"
 #include "shared/widgets/app_toast.h"
 #include "shared/widgets/dialog_presenter.h"
@@ -75,19 +75,6 @@ void ChatMessageMenuState::setView(QQuickItem* view)
     }
 }
 
-QVariantList ChatMessageMenuState::menuEntries(const ChatMessageMenuFlags& flags,
-                                               const AppLocalizations& texts)
-{
-    QVariantList entries;
-    for (const ChatMessageAction action : chatMessageMenuEntries(flags)) {
-        entries.append(
-            QVariantMap{{QStringLiteral("action"), static_cast<int>(action)},
-                        {QStringLiteral("label"), texts.text(chatMessageActionTextKey(action))},
-                        {QStringLiteral("icon"), chatMessageActionIcon(action)}});
-    }
-    return entries;
-}
-
 void ChatMessageMenuState::open(const QString& key, const QVariantMap& anchor)
 {
     // One menu at a time; in multi-select a tap toggles the row instead.
@@ -110,7 +97,7 @@ QCoro::Task<void> ChatMessageMenuState::showMenu(QString key, QVariantMap anchor
     const int sendStatus = page->chat()->state().outgoingSendStatus.value(key);
     const ChatMessageMenuFlags flags =
         chatPageMenuFlags(message, key, sendStatus, QDateTime::currentSecsSinceEpoch());
-    const QVariantList entries = menuEntries(flags, page->texts());
+    const QVariantList entries = chatMessageMenuViewEntries(flags, page->texts());
 
     ChatMenuPlacementInput input;
     input.isSelf = anchor.value(QStringLiteral("isSelf")).toBool();
@@ -137,7 +124,7 @@ QCoro::Task<void> ChatMessageMenuState::showMenu(QString key, QVariantMap anchor
     };
     QCoro::Task<std::optional<QVariant>> shown = DialogPresenter::present(view, kMenu, properties);
     const std::optional<QVariant> raw = co_await std::move(shown);
-    const QVariant answer = chat_message_forwarding::plainDialogAnswer(raw);
+    const QVariant answer = DialogPresenter::plainAnswer(raw);
     if (!self) {
         co_return;
     }
@@ -169,7 +156,7 @@ QCoro::Task<void> ChatMessageMenuState::showMergedHistory(QString key)
     QCoro::Task<std::optional<QVariant>> dialog =
         DialogPresenter::present(m_view, kMergedDialog, properties);
     const std::optional<QVariant> raw = co_await std::move(dialog);
-    const QVariant answer = chat_message_forwarding::plainDialogAnswer(raw);
+    const QVariant answer = DialogPresenter::plainAnswer(raw);
     // The dialog's bar offers the same history as a full page.
     if (self && m_page && m_page->container() && answer.toString() == QLatin1String("page")) {
         m_page->container()
@@ -357,7 +344,7 @@ QCoro::Task<void> ChatMessageMenuState::recall(QString key)
     QCoro::Task<std::optional<QVariant>> asked =
         DialogPresenter::present(m_view, kRecallDialog, properties);
     const std::optional<QVariant> raw = co_await std::move(asked);
-    const QVariant answer = chat_message_forwarding::plainDialogAnswer(raw);
+    const QVariant answer = DialogPresenter::plainAnswer(raw);
     if (!self || !m_page || answer.typeId() != QMetaType::Bool || !answer.toBool()) {
         co_return;
     }

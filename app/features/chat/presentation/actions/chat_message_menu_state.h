@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/chat/presentation/actions/chat_message_menu_rules.h"
 #include "features/chat/presentation/actions/chat_multi_select_state.h"
 #include "features/chat/presentation/pages/chat_page_state.h"
+#include "features/chat/utils/chat_message_menu_rules.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -37,10 +37,6 @@ public:
     QQuickItem* view() const { return m_view; }
     void setView(QQuickItem* view);
     bool menuOpen() const { return m_menuOpen; }
-
-    // The entries of the menu as the menu view shows them: {"action", "label", "icon"}.
-    static QVariantList menuEntries(const ChatMessageMenuFlags& flags,
-                                    const AppLocalizations& texts);
 
     // Opens the menu of the message with `key` (the page's menuRequested).
     Q_INVOKABLE void open(const QString& key, const QVariantMap& anchor);

@@ -5,10 +5,10 @@
 #include "core/state/provider_container.h"
 #include "features/chat/models/chat_state.h"
 #include "features/chat/presentation/actions/chat_message_forwarding.h"
-#include "features/chat/presentation/actions/chat_message_menu_rules.h"
 #include "features/chat/presentation/models/chat_row_model.h"
 #include "features/chat/presentation/pages/chat_page_state.h"
 #include "features/chat/providers/chat_notifier.h"
+#include "features/chat/utils/chat_message_menu_rules.h"
 #include "features/chat/utils/chat_message_revoke.h"
 #include "shared/widgets/app_toast.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/provider_container.h"
-#include "features/chat/models/group_member_info.h"
+#include "features/conversation/models/group_member_info.h"
 
 #include <QAbstractListModel>
 #include <QList>

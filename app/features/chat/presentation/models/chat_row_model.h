@@ -5,8 +5,8 @@
 #include "features/chat/models/chat_contact_card_payload.h"
 #include "features/chat/models/chat_file_message_payload.h"
 #include "features/chat/models/chat_state.h"
-#include "features/chat/models/chat_target.h"
 #include "features/chat/models/group_todo_sync_message.h"
+#include "features/conversation/models/chat_target.h"
 #include "features/messages/models/conversation_peer_profile.h"
 #include "im/group_records.h"
 

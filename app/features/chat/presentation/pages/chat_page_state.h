@@ -3,10 +3,10 @@
 #include "core/state/provider_container.h"
 #include "features/chat/models/chat_reply.h"
 #include "features/chat/models/chat_state.h"
-#include "features/chat/models/chat_target.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/chat/utils/chat_message_preview.h"
 #include "features/chat/utils/chat_near_bottom.h"
+#include "features/conversation/models/chat_target.h"
 
 #include <QAbstractItemModel>
 #include <QCoroTask>

@@ -5,8 +5,7 @@
 #include "core/l10n/locale_notifier.h"
 #include "core/logger/app_logger.h"
 #include "core/router/app_router.h"
-#include "features/chat/presentation/actions/chat_message_forwarding.h"
-#include "features/chat_forward/data/chat_forward_sender.h"
+#include "features/chat_forward/providers/chat_forward_sender.h"
 #include "features/messages/providers/conversation_display_names_notifier.h"
 #include "features/messages/providers/conversation_list_notifier.h"
 #include "features/messages/providers/conversation_peer_profiles_notifier.h"
@@ -195,7 +194,7 @@ QCoro::Task<void> ChatForwardTargetPageState::confirmAndSend(QList<ChatTarget> t
     QCoro::Task<std::optional<QVariant>> asked =
         DialogPresenter::present(m_view, kConfirmDialog, properties);
     const std::optional<QVariant> raw = co_await std::move(asked);
-    const QVariant answer = chat_message_forwarding::plainDialogAnswer(raw);
+    const QVariant answer = DialogPresenter::plainAnswer(raw);
     if (!self || answer.metaType() != QMetaType::fromType<QVariantMap>()) {
         co_return;
     }

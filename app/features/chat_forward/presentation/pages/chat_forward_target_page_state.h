@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/state/provider_container.h"
-#include "features/chat/models/chat_forward_args.h"
-#include "features/chat/models/chat_target.h"
-#include "features/chat_forward/data/chat_forward_sender.h"
+#include "features/chat_forward/models/chat_forward_args.h"
 #include "features/chat_forward/presentation/models/forward_target_list_model.h"
+#include "features/chat_forward/providers/chat_forward_sender.h"
+#include "features/conversation/models/chat_target.h"
 #include "im/conversation_record.h"
 
 #include <QCoroTask>

@@ -9,22 +9,20 @@
 #include "features/chat/data/file_upload_repository.h"
 #include "features/chat/models/copied_chat_file.h"
 #include "features/chat/models/forwarded_message_source.h"
-#include "features/chat/presentation/actions/chat_message_forwarding.h"
-#include "features/chat/presentation/actions/chat_message_menu_rules.h"
-#include "features/chat/presentation/actions/chat_message_menu_state.h"
-#include "features/chat/presentation/copy_chat_image.h"
-#include "features/chat/presentation/open_received_file.h"
-#include "features/chat/presentation/save_chat_file_as.h"
 #include "features/chat/providers/copied_chat_file_notifier.h"
+#include "features/chat/providers/copy_chat_image.h"
+#include "features/chat/providers/open_received_file.h"
+#include "features/chat/providers/save_chat_file_as.h"
 #include "features/chat/utils/chat_date_format.h"
 #include "features/chat/utils/chat_file_rules.h"
+#include "features/chat/utils/chat_message_menu_rules.h"
 #include "features/chat/utils/chat_message_text.h"
 #include "features/chat/utils/merged_history_title.h"
 #include "features/chat/utils/pinned_message_text.h"
 #include "features/chat/utils/translatable_message.h"
-#include "features/profile/providers/profile_settings_notifier.h"
 #include "features/translation/data/translation_repository.h"
 #include "features/translation/models/translation_exception.h"
+#include "features/translation/providers/profile_settings_notifier.h"
 #include "features/translation/utils/sanitize_translation_text.h"
 #include "features/translation/utils/translation_language.h"
 #include "shared/widgets/app_toast.h"
@@ -277,7 +275,7 @@ QCoro::Task<void> ChatMergedHistoryViewState::showMenu(int row, QRectF contentRe
     const ChatMergedRecordModel::Record record = *m_records.recordAt(row);
     const ChatMessageMenuFlags flags =
         mergedRecordMenuFlags(record.message, translationSessionId().has_value());
-    const QVariantList entries = ChatMessageMenuState::menuEntries(flags, texts());
+    const QVariantList entries = chatMessageMenuViewEntries(flags, texts());
     ChatMenuPlacementInput input;
     input.bubbleRect = contentRect;
     input.tapPosition = pointer;
@@ -292,7 +290,7 @@ QCoro::Task<void> ChatMergedHistoryViewState::showMenu(int row, QRectF contentRe
     QCoro::Task<std::optional<QVariant>> shown =
         DialogPresenter::present(m_view, kMenu, properties);
     const std::optional<QVariant> raw = co_await std::move(shown);
-    const QVariant answer = chat_message_forwarding::plainDialogAnswer(raw);
+    const QVariant answer = DialogPresenter::plainAnswer(raw);
     if (!self || !answer.isValid() || !m_container) {
         co_return;
     }

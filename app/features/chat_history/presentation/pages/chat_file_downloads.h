@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/chat/models/chat_file_message_payload.h"
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 
 #include <QSet>
 #include <QString>

@@ -11,11 +11,11 @@
 #include "features/chat/utils/chat_file_rules.h"
 #include "features/chat/utils/chat_history_date_labels.h"
 #include "features/chat/utils/chat_history_day_window.h"
-#include "features/chat/utils/favorite_chat_file.h"
 #include "features/chat/utils/message_sender_labels.h"
 #include "features/chat/utils/platform_file.h"
 #include "features/chat_history/utils/chat_history_entries.h"
 #include "features/favorites/providers/favorites_notifier.h"
+#include "features/favorites/utils/favorite_chat_file.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 #include "shared/widgets/app_toast.h"
 

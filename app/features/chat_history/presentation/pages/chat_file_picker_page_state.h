@@ -4,9 +4,9 @@
 #include "core/state/provider_container.h"
 #include "features/chat/models/chat_file_message_payload.h"
 #include "features/chat/models/chat_file_pick_selection.h"
-#include "features/chat/models/chat_target.h"
 #include "features/chat_history/presentation/models/chat_history_rows_model.h"
 #include "features/chat_history/presentation/pages/chat_file_downloads.h"
+#include "features/conversation/models/chat_target.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/state/provider_container.h"
-#include "features/chat/models/chat_target.h"
 #include "features/chat_history/presentation/models/chat_history_rows_model.h"
 #include "features/chat_history/utils/chat_calendar_month.h"
+#include "features/conversation/models/chat_target.h"
 
 #include <QCoroTask>
 #include <QDate>

@@ -2,8 +2,8 @@
 
 #include "core/state/provider_container.h"
 #include "features/chat/models/chat_history_search_category.h"
-#include "features/chat/models/chat_target.h"
 #include "features/chat_history/presentation/models/chat_history_rows_model.h"
+#include "features/conversation/models/chat_target.h"
 
 #include <QObject>
 #include <QQmlParserStatus>

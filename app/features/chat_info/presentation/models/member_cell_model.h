@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/chat/models/group_member_info.h"
 #include "features/chat/models/group_members_state.h"
 #include "features/contacts/models/contacts_state.h"
+#include "features/conversation/models/group_member_info.h"
 #include "shared/models/keyed_list_model.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/provider_container.h"
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 
 #include <QObject>
 #include <QQmlParserStatus>

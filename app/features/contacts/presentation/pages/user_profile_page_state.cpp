@@ -13,6 +13,7 @@
 #include "features/contacts/providers/blacklist_notifier.h"
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/contacts/utils/contact_names.h"
+#include "features/conversation/models/chat_target.h"
 #include "features/messages/providers/conversation_peer_profiles_notifier.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 #include "features/user_search/data/user_search_repository.h"

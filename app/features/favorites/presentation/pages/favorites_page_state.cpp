@@ -9,7 +9,7 @@
 #include "core/storage/session_files_directory.h"
 #include "features/chat/data/file_upload_repository.h"
 #include "features/chat/models/file_upload_exception.h"
-#include "features/chat/presentation/open_received_file.h"
+#include "features/chat/providers/open_received_file.h"
 #include "features/chat/utils/chat_file_public_url.h"
 #include "features/favorites/models/favorite_exception.h"
 #include "features/favorites/presentation/favorites_pane.h"

@@ -4,11 +4,11 @@
 #include "core/l10n/locale_notifier.h"
 #include "core/logger/app_logger.h"
 #include "features/chat/providers/active_chat_notifier.h"
+#include "features/conversation/utils/display_clock.h"
 #include "features/messages/providers/conversation_list_notifier.h"
 #include "features/messages/providers/manual_unread_marks_notifier.h"
 #include "features/messages/utils/conversation_preview.h"
 #include "features/messages/utils/conversation_time.h"
-#include "features/messages/utils/display_clock.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "features/messages/presentation/models/conversation_rows_model.h"
 
-#include "features/chat/models/chat_target.h"
 #include "features/contacts/providers/contacts_notifier.h"
+#include "features/conversation/models/chat_target.h"
 #include "features/messages/providers/conversation_display_names_notifier.h"
 #include "features/messages/providers/conversation_group_avatars_notifier.h"
 #include "features/messages/providers/conversation_peer_profiles_notifier.h"

@@ -4,7 +4,7 @@
 #include "core/l10n/app_locales.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/locale_notifier.h"
-#include "features/profile/providers/profile_settings_notifier.h"
+#include "features/translation/providers/profile_settings_notifier.h"
 
 #include <QPointer>
 

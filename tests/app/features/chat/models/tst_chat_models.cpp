@@ -1,7 +1,7 @@
 #include "core/network/json_decode_error.h"
 #include "features/chat/models/chat_history_search_args.h"
 #include "features/chat/models/chat_page_args.h"
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,10 +1,10 @@
 #include "core/state/provider_container.h"
 #include "features/chat/providers/copied_chat_file_notifier.h"
 #include "features/chat/utils/chat_image_hash.h"
-#include "features/chat/utils/favorite_chat_file.h"
 #include "features/chat/utils/file_checksum.h"
 #include "features/chat/utils/platform_file.h"
 #include "features/chat/utils/received_file_risk.h"
+#include "features/favorites/utils/favorite_chat_file.h"
 #include "support/wait_for_task.h"
 
 #include <QCryptographicHash>

@@ -2,11 +2,11 @@
 // tail, the image thumbnail size and the file tile colours.
 
 #include "core/theme/app_colors.h"
-#include "features/chat/models/chat_target.h"
 #include "features/chat/presentation/widgets/chat_image_sizes.h"
 #include "features/chat/utils/chat_file_icon.h"
 #include "features/chat/utils/chat_message_preview.h"
 #include "features/chat/utils/chat_near_bottom.h"
+#include "features/conversation/models/chat_target.h"
 #include "im/message_record.h"
 
 #include <QTest>

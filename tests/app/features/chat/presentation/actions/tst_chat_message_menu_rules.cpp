@@ -5,7 +5,7 @@
 #include "features/chat/models/chat_contact_card_payload.h"
 #include "features/chat/models/chat_file_message_payload.h"
 #include "features/chat/models/chat_state.h"
-#include "features/chat/presentation/actions/chat_message_menu_rules.h"
+#include "features/chat/utils/chat_message_menu_rules.h"
 #include "im/message_factory.h"
 
 #include <QTest>
