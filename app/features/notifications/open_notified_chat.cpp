@@ -3,7 +3,7 @@
 #include "core/router/app_router.h"
 #include "core/router/root_navigator.h"
 #include "core/state/provider_container.h"
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
 #include "features/shell/providers/desktop_middle_pane_override_notifier.h"
 

@@ -1,7 +1,7 @@
 #include "features/chat/presentation/chat_routes.h"
 
 #include "features/chat/models/chat_page_args.h"
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 #include "features/chat/presentation/chat_pane_page.h"
 
 namespace chat_routes {

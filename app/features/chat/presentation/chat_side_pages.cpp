@@ -2,7 +2,7 @@
 
 #include "core/router/app_router.h"
 #include "core/state/provider_container.h"
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 #include "features/contacts/models/user_profile_args.h"
 
 #include <QFile>

@@ -20,7 +20,7 @@
 #include "features/chat/utils/chat_file_rules.h"
 #include "features/chat/utils/chat_image_hash.h"
 #include "features/chat/utils/code_point_text.h"
-#include "features/chat/utils/favorite_chat_file.h"
+#include "features/favorites/utils/favorite_chat_file.h"
 #include "features/contacts/models/contact.h"
 #include "features/favorites/models/favorite_item.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"

@@ -7,7 +7,7 @@
 #include "core/network/api_exception.h"
 #include "core/router/app_router.h"
 #include "features/auth/providers/auth_notifier.h"
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 #include "features/chat/utils/message_sender_labels.h"
 #include "features/contacts/data/contacts_repository.h"
 #include "features/contacts/providers/blacklist_notifier.h"

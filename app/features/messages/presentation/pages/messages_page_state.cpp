@@ -9,7 +9,7 @@
 #include "core/router/app_router.h"
 #include "core/storage/platform_store_providers.h"
 #include "features/auth/providers/auth_notifier.h"
-#include "features/chat/models/chat_target.h"
+#include "features/conversation/models/chat_target.h"
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/contacts/providers/friend_requests_notifier.h"
 #include "features/conversation/models/chat_target.h"
