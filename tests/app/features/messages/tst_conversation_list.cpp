@@ -4,6 +4,7 @@
 
 #include "conversation_test_app.h"
 #include "features/chat/providers/active_chat_notifier.h"
+#include "features/chat/providers/chat_notifier.h"
 #include "features/conversation/models/chat_target.h"
 #include "features/messages/data/conversation_list_cache.h"
 #include "features/messages/data/conversation_notification_repository.h"
@@ -280,6 +281,24 @@ private Q_SLOTS:
         waitForTask(app().marks().mark(QStringLiteral("c2c_u1")));
         waitForTask(app().marks().unmark(QStringLiteral("c2c_u9")));
         QVERIFY(!m_prefs->store().contains(ManualUnreadMarkStorage::keyFor(kAnnaId)));
+    }
+
+    void aChatTheUserReadsLosesItsHandSetMark()
+    {
+        signIn();
+        waitForTask(app().marks().mark(QStringLiteral("c2c_u1")));
+        m_sdk->raiseConversationsChanged({c2cRow("u1", 10, 0)});
+        QTRY_COMPARE(app().ids().size(), 1);
+        QCOMPARE(app().listState().find(QStringLiteral("c2c_u1"))->unreadCount, 1);
+
+        // The chat marks itself read as it comes in front, as the chat page makes it.
+        app().container.read(chatProvider(c2c(QStringLiteral("u1"))));
+        app().container.read(activeChatProvider).setActive(c2c(QStringLiteral("u1")));
+        QTRY_COMPARE(app().listState().find(QStringLiteral("c2c_u1"))->unreadCount, 0);
+        QTRY_COMPARE(m_prefs->store()
+                         .getStringList(ManualUnreadMarkStorage::keyFor(kAnnaId))
+                         .value_or(QStringList()),
+                     QStringList());
     }
 
     void losingTheConnectionEmptiesAndReconnectingReloads()
