@@ -233,6 +233,7 @@ Item {
                 }
 
                 Text {
+                    objectName: "mergedImageFailed"
                     anchors.centerIn: parent
                     visible: imageSource.failed || (!imageSource.loading
                                                     && imageSource.url.toString().length === 0)

@@ -649,6 +649,30 @@ private Q_SLOTS:
                  QStringLiteral("История чата"));
         QCOMPARE(findItems(m_page, QStringLiteral("mergerAbstract")).size(), 3);
     }
+    // A tap on a merged forward opens its history over the chat; a forwarded picture that the
+    // backend no longer holds says so there rather than loading for ever.
+    void aMergedForwardOpensItsHistoryWithItsPictures()
+    {
+        im::MergerElem merger;
+        merger.title = QStringLiteral("王小明");
+        merger.abstractList = {QStringLiteral("王小明: [Image]")};
+        merger.messageList = {
+            custom("inner", now() - 60,
+                   fileData("f-gone", QStringLiteral("photo.png"), QStringLiteral("image/png")),
+                   false, kWangChat)};
+        im::MessageRecord merged = base("merged", now() - 5, false, kWangChat);
+        merged.setElement(merger);
+        m_sdk->seedMessages({merged});
+        open(kWangChat);
+        QQuickItem* bubble = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((bubble = findItem(m_page, QStringLiteral("mergerBubble"))),
+                                 kWait);
+        clickItem(bubble);
+        QQuickItem* failed = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((failed = dialogItem(QStringLiteral("mergedImageFailed"))), kWait);
+        QCOMPARE(failed->property("text").toString(),
+                 QStringLiteral("Не удалось загрузить изображение"));
+    }
     // Back does nothing while the forward goes out: the page waits for its sends and then tells
     // the chat, which leaves multi-select, so nothing is offered for sending twice.
     void theForwardPageStaysUntilItsSendsEnd()
