@@ -6,6 +6,8 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <limits>
+
 namespace iso_date_time {
 namespace {
 
@@ -56,7 +58,14 @@ std::optional<qint64> parseMicros(QStringView text)
     if (!dateTime.isValid()) {
         return std::nullopt;
     }
-    return dateTime.toMSecsSinceEpoch() * kMicrosPerMilli + fractionMicros;
+    // Six-digit years reach past what microseconds since the epoch can hold; such a time is
+    // refused like any other that cannot be kept.
+    constexpr qint64 kMaxMillis = std::numeric_limits<qint64>::max() / kMicrosPerMilli - 1;
+    const qint64 millis = dateTime.toMSecsSinceEpoch();
+    if (millis > kMaxMillis || millis < -kMaxMillis) {
+        return std::nullopt;
+    }
+    return millis * kMicrosPerMilli + fractionMicros;
 }
 
 QString formatUtc(qint64 micros)

@@ -220,50 +220,9 @@ private Q_SLOTS:
         QCOMPARE(api_log_masking::cutForLog(text, 10), expected);
     }
 
-    void memberOrder_data()
-    {
-        QTest::addColumn<QString>("json");
-        QTest::addColumn<QStringList>("path");
-        QTest::addColumn<QStringList>("keys");
-
-        const QStringList top;
-        const QStringList translations{"translations"};
-        const QStringList deep{"data", "translations"};
-        QTest::newRow("top level, as written")
-            << R"({"zh":1,"ru":2,"en":3})" << top << QStringList{"zh", "ru", "en"};
-        QTest::newRow("one step down")
-            << R"({"type":"done","translations":{"ru":{"text":"a"},"en":{"text":"b"}}})"
-            << translations << QStringList{"ru", "en"};
-        QTest::newRow("two steps down, other members around")
-            << R"({"code":"OK","data":{"x":{"translations":{"no":1}},"translations":)"
-               R"({"zh":{"t":[{"en":1}]},"en":{}},"y":[{"translations":{"no":2}}]}})"
-            << deep << QStringList{"zh", "en"};
-        QTest::newRow("blanks everywhere")
-            << " \n{ \"data\" :\t{ \"translations\" : { \"ru\" : { } , \"zh\" : 1 } } } " << deep
-            << QStringList{"ru", "zh"};
-        QTest::newRow("escaped names decoded")
-            << R"({"translations":{"\u007a\u0068":1,"r\"u":2,"e\\n":3}})" << translations
-            << QStringList{"zh", "r\"u", "e\\n"};
-        QTest::newRow("escaped path step")
-            << R"({"tr\u0061nslations":{"en":1}})" << translations << QStringList{"en"};
-        QTest::newRow("braces and colons inside texts")
-            << R"({"translations":{"ru":"}:{\"x\":","en":"]"},"zh":{"q":1}})" << translations
-            << QStringList{"ru", "en"};
-        QTest::newRow("a name twice counts once") << R"({"translations":{"ru":1,"en":2,"ru":3}})"
-                                                  << translations << QStringList{"ru", "en"};
-        QTest::newRow("the path leads to a text")
-            << R"({"translations":"en"})" << translations << QStringList{};
-        QTest::newRow("the path leads to a list")
-            << R"({"translations":[{"en":1}]})" << translations << QStringList{};
-        QTest::newRow("the path leads nowhere") << R"({"data":{}})" << deep << QStringList{};
-        QTest::newRow("a list at the top")
-            << R"([{"translations":{"en":1}}])" << translations << QStringList{};
-        QTest::newRow("a text ending early")
-            << R"({"translations":{"en":1,"ru)" << translations << QStringList{};
-        QTest::newRow("an object ending early")
-            << R"({"translations":{"en":1)" << translations << QStringList{};
-        QTest::newRow("empty text") << "" << top << QStringList{};
-    }
+    // Defined after the class: moc cannot read the raw strings with escaped quotes in its rows,
+    // and every slot after them would be lost.
+    void memberOrder_data();
 
     void memberOrder()
     {
@@ -275,7 +234,8 @@ private Q_SLOTS:
 
     void memberOrderOfDeeplyNestedText()
     {
-        const QString deep = u"{\"a\":" + QString(100000, u'[') + QString(100000, u']') + u'}';
+        const QString deep = QStringLiteral("{\"a\":") + QStringLiteral("[").repeated(100000) +
+                             QStringLiteral("]").repeated(100000) + QStringLiteral("}");
         QCOMPARE(json_member_order::keysAt(deep, {}), QStringList{"a"});
     }
 
@@ -310,6 +270,13 @@ private Q_SLOTS:
                                           << "";
         QTest::newRow("empty") << ""
                                << "";
+        // Microseconds since the epoch reach about 292,000 years either way.
+        QTest::newRow("year beyond microseconds") << "+300000-01-01T00:00:00Z"
+                                                  << "";
+        QTest::newRow("year before microseconds") << "-300000-01-01T00:00:00Z"
+                                                  << "";
+        QTest::newRow("far year that fits") << "+200000-01-01T00:00:00Z"
+                                            << "+200000-01-01T00:00:00.000Z";
     }
 
     void isoDateTimes()
@@ -338,6 +305,51 @@ private Q_SLOTS:
         QCOMPARE(iso_date_time::formatUtc(0), QStringLiteral("1970-01-01T00:00:00.000Z"));
     }
 };
+
+void NetworkParsersTest::memberOrder_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<QStringList>("keys");
+
+    const QStringList top;
+    const QStringList translations{"translations"};
+    const QStringList deep{"data", "translations"};
+    QTest::newRow("top level, as written")
+        << R"({"zh":1,"ru":2,"en":3})" << top << QStringList{"zh", "ru", "en"};
+    QTest::newRow("one step down")
+        << R"({"type":"done","translations":{"ru":{"text":"a"},"en":{"text":"b"}}})" << translations
+        << QStringList{"ru", "en"};
+    QTest::newRow("two steps down, other members around")
+        << R"({"code":"OK","data":{"x":{"translations":{"no":1}},"translations":)"
+           R"({"zh":{"t":[{"en":1}]},"en":{}},"y":[{"translations":{"no":2}}]}})"
+        << deep << QStringList{"zh", "en"};
+    QTest::newRow("blanks everywhere")
+        << " \n{ \"data\" :\t{ \"translations\" : { \"ru\" : { } , \"zh\" : 1 } } } " << deep
+        << QStringList{"ru", "zh"};
+    QTest::newRow("escaped names decoded")
+        << R"({"translations":{"\u007a\u0068":1,"r\"u":2,"e\\n":3}})" << translations
+        << QStringList{"zh", "r\"u", "e\\n"};
+    QTest::newRow("escaped path step")
+        << R"({"tr\u0061nslations":{"en":1}})" << translations << QStringList{"en"};
+    QTest::newRow("braces and colons inside texts")
+        << R"({"translations":{"ru":"}:{\"x\":","en":"]"},"zh":{"q":1}})" << translations
+        << QStringList{"ru", "en"};
+    QTest::newRow("a name twice counts once")
+        << R"({"translations":{"ru":1,"en":2,"ru":3}})" << translations << QStringList{"ru", "en"};
+    QTest::newRow("the path leads to a text")
+        << R"({"translations":"en"})" << translations << QStringList{};
+    QTest::newRow("the path leads to a list")
+        << R"({"translations":[{"en":1}]})" << translations << QStringList{};
+    QTest::newRow("the path leads nowhere") << R"({"data":{}})" << deep << QStringList{};
+    QTest::newRow("a list at the top")
+        << R"([{"translations":{"en":1}}])" << translations << QStringList{};
+    QTest::newRow("a text ending early")
+        << R"({"translations":{"en":1,"ru)" << translations << QStringList{};
+    QTest::newRow("an object ending early")
+        << R"({"translations":{"en":1)" << translations << QStringList{};
+    QTest::newRow("empty text") << "" << top << QStringList{};
+}
 
 QTEST_GUILESS_MAIN(NetworkParsersTest)
 #include "tst_network_parsers.moc"
