@@ -1173,7 +1173,8 @@ private Q_SLOTS:
         for (qreal moved : notches) {
             QVERIFY2(qAbs(moved - 72) <= 2, qPrintable(described(notches)));
         }
-        const QList<qreal> touchpad = stepsSeen(10, [this] { wheel(QPoint(0, 100), QPoint(0, 25)); });
+        const QList<qreal> touchpad =
+            stepsSeen(10, [this] { wheel(QPoint(0, 100), QPoint(0, 25)); });
         for (qreal moved : touchpad) {
             QVERIFY2(qAbs(moved - 25) <= 2, qPrintable(described(touchpad)));
         }
@@ -1706,7 +1707,7 @@ private Q_SLOTS:
         DesktopDetailPaneNotifier& pane = container().read(desktopDetailPaneProvider);
         const int depth = pane.depth();
         clickItem(banner);
-        QCOMPARE(pane.depth(), depth + (ChatPageState::todoPageAvailable() ? 1 : 0));
+        QCOMPARE(pane.depth(), depth + (state()->property("todoPageAvailable").toBool() ? 1 : 0));
     }
 
     // A reply's quote names the message it quotes and opens it; a recalled one reads as
