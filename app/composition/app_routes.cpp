@@ -12,6 +12,7 @@
 #include "features/messages/presentation/messages_routes.h"
 #include "features/profile/presentation/profile_routes.h"
 #include "features/translate/presentation/translate_routes.h"
+#include "features/user_search/presentation/user_search_routes.h"
 #include "shared/legal/legal_routes.h"
 
 QList<RouteDefinition> appRoutes()
@@ -22,7 +23,7 @@ QList<RouteDefinition> appRoutes()
           learn_routes::routes(), translate_routes::routes(), profile_routes::routes(),
           debug_routes::routes(), chat_routes::routes(), favorites_pane::routes(),
           contacts_pages::routes(), chat_info_pages::routes(), chat_history_pages::routes(),
-          chat_forward_pages::routes()}) {
+          chat_forward_pages::routes(), user_search_routes::routes()}) {
         routes.append(area);
     }
     return routes;

@@ -1,29 +1,50 @@
 #include "features/chat/presentation/chat_side_pages.h"
 
 #include "core/router/app_router.h"
+#include "core/router/route_definition.h"
 #include "core/state/provider_container.h"
-#include "features/conversation/models/chat_target.h"
 #include "features/contacts/models/user_profile_args.h"
-
-#include <QFile>
+#include "features/conversation/models/chat_target.h"
 
 namespace chat_side_pages {
 
-bool isBuilt(const QUrl& url)
+namespace {
+
+const QString kChatInfo = QStringLiteral("/chat-info");
+const QString kGroupTodos = QStringLiteral("/group-todos");
+const QString kUserProfile = QStringLiteral("/user-profile");
+
+bool opensBeside(ProviderContainer& container, const QString& route)
 {
-    return url.scheme() == QLatin1String("qrc") && QFile::exists(QLatin1Char(':') + url.path());
+    const RouteDefinition* definition = container.read(appRouterProvider).routeAt(route);
+    return definition && definition->panePage;
+}
+
+} // namespace
+
+bool hasChatInfo(ProviderContainer& container)
+{
+    return opensBeside(container, kChatInfo);
+}
+
+bool hasGroupTodo(ProviderContainer& container)
+{
+    return opensBeside(container, kGroupTodos);
+}
+
+bool hasUserProfile(ProviderContainer& container)
+{
+    return opensBeside(container, kUserProfile);
 }
 
 RoutePage chatInfo(ProviderContainer& container, const ChatTarget& target)
 {
-    return container.read(appRouterProvider)
-        .panePage(QStringLiteral("/chat-info"), QVariant::fromValue(target));
+    return container.read(appRouterProvider).panePage(kChatInfo, QVariant::fromValue(target));
 }
 
 RoutePage groupTodo(ProviderContainer& container, const ChatTarget& target)
 {
-    return container.read(appRouterProvider)
-        .panePage(QStringLiteral("/group-todos"), QVariant::fromValue(target));
+    return container.read(appRouterProvider).panePage(kGroupTodos, QVariant::fromValue(target));
 }
 
 RoutePage userProfile(ProviderContainer& container, const QString& userId,
@@ -31,9 +52,8 @@ RoutePage userProfile(ProviderContainer& container, const QString& userId,
                       const QString& groupNickname)
 {
     return container.read(appRouterProvider)
-        .panePage(QStringLiteral("/user-profile"),
-                  QVariant::fromValue(
-                      UserProfileArgs::of(userId, displayName, avatarUrl, groupNickname)));
+        .panePage(kUserProfile, QVariant::fromValue(UserProfileArgs::of(userId, displayName,
+                                                                        avatarUrl, groupNickname)));
 }
 
 } // namespace chat_side_pages

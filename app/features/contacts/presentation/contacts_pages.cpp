@@ -30,6 +30,12 @@ RoutePage contactPickerPanePage()
                      QStringLiteral("contact_picker")};
 }
 
+RoutePage contactsPanePage()
+{
+    return RoutePage{
+        qml("Contacts/ContactsPage.qml"), {{kEmbedded, true}}, QStringLiteral("contacts")};
+}
+
 RoutePage friendRequestsPanePage()
 {
     return RoutePage{qml("Contacts/FriendRequestsPage.qml"),
@@ -43,12 +49,6 @@ RoutePage blacklistPanePage()
     return RoutePage{qml("Contacts/BlacklistPage.qml"),
                      {{kEmbedded, true}},
                      QStringLiteral("/profile/blacklist")};
-}
-
-RoutePage userSearchPanePage()
-{
-    return RoutePage{
-        qml("UserSearch/UserSearchPage.qml"), {{kEmbedded, true}}, QStringLiteral("user_search")};
 }
 
 RoutePage userProfilePanePage(const UserProfileArgs& args)
@@ -92,16 +92,13 @@ QList<RouteDefinition> routes()
          [](const RouteMatch& match) {
              return match.queryValue(QStringLiteral("select")) == QLatin1String("true")
                         ? contactPickerPanePage()
-                        : RouteDefinition::emptyPage(match.location);
+                        : contactsPanePage();
          }},
         {QStringLiteral("/user-profile"),
          -1,
          {},
          userProfileRoutePage,
          RouteDefinition::pageOf<UserProfileArgs>(userProfilePanePage)},
-        {QStringLiteral("/search"), -1, QStringLiteral("/"),
-         RouteDefinition::plainPage(qml("UserSearch/UserSearchPage.qml")),
-         pane(userSearchPanePage)},
         {QStringLiteral("/profile/blacklist"), -1, QStringLiteral("/profile"),
          RouteDefinition::plainPage(qml("Contacts/BlacklistPage.qml")), pane(blacklistPanePage)},
     };

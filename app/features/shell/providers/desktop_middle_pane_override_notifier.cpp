@@ -1,19 +1,15 @@
 #include "features/shell/providers/desktop_middle_pane_override_notifier.h"
 
+#include "core/router/app_router.h"
 #include "core/state/provider_container.h"
 
 const Provider<DesktopMiddlePaneOverrideNotifier> desktopMiddlePaneOverrideProvider(
     QStringLiteral("desktopMiddlePaneOverride"),
-    [](Ref&) { return std::make_unique<DesktopMiddlePaneOverrideNotifier>(); },
+    [](Ref& ref) {
+        return std::make_unique<DesktopMiddlePaneOverrideNotifier>(
+            ref.read(appRouterProvider).panePage(QStringLiteral("/contacts")));
+    },
     {.sessionScoped = true});
-
-const RoutePage& DesktopMiddlePaneOverrideNotifier::contactsPage()
-{
-    static const RoutePage page{QUrl(QStringLiteral("qrc:/Varmesh/Contacts/ContactsPage.qml")),
-                                {{QStringLiteral("embedded"), true}},
-                                QStringLiteral("contacts")};
-    return page;
-}
 
 std::optional<RoutePage> DesktopMiddlePaneOverrideNotifier::build(Ref&)
 {
@@ -22,7 +18,7 @@ std::optional<RoutePage> DesktopMiddlePaneOverrideNotifier::build(Ref&)
 
 void DesktopMiddlePaneOverrideNotifier::show()
 {
-    setState(contactsPage());
+    setState(m_page);
 }
 
 void DesktopMiddlePaneOverrideNotifier::clear()

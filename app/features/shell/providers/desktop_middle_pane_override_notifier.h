@@ -10,8 +10,9 @@
 #include <optional>
 
 // The page the shell's middle pane shows in place of the current branch: the embedded contacts
-// list while the rail's Contacts entry is chosen, else none. It belongs to the signed-in user's
-// session, so the next user starts with the branch.
+// list (the pane page of "/contacts", as its area hands it in) while the rail's Contacts entry is
+// chosen, else none. It belongs to the signed-in user's session, so the next user starts with the
+// branch.
 class DesktopMiddlePaneOverrideNotifier final : public Notifier<std::optional<RoutePage>> {
     Q_OBJECT
     Q_PROPERTY(bool active READ active NOTIFY changed)
@@ -19,8 +20,10 @@ class DesktopMiddlePaneOverrideNotifier final : public Notifier<std::optional<Ro
     Q_PROPERTY(QVariantMap properties READ properties NOTIFY changed)
 
 public:
-    // The one page ever set; the same value every time, so setting it again changes nothing.
-    static const RoutePage& contactsPage();
+    // `page` is the one page ever set; setting it again changes nothing.
+    explicit DesktopMiddlePaneOverrideNotifier(RoutePage page)
+        : m_page(std::move(page))
+    {}
 
     bool active() const { return state().has_value(); }
     QUrl source() const { return state() ? state()->source : QUrl(); }
@@ -31,6 +34,9 @@ public:
 
 protected:
     std::optional<RoutePage> build(Ref& ref) override;
+
+private:
+    const RoutePage m_page;
 };
 
 extern const Provider<DesktopMiddlePaneOverrideNotifier> desktopMiddlePaneOverrideProvider;

@@ -11,6 +11,7 @@
 #include "features/contacts/models/user_profile_args.h"
 #include "features/contacts/presentation/contacts_pages.h"
 #include "features/favorites/presentation/favorites_pane.h"
+#include "features/user_search/presentation/user_search_routes.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -386,11 +387,11 @@ private Q_SLOTS:
         QTest::newRow("contact picker")
             << "/contacts?select=true" << QVariant() << contacts_pages::contactPickerPanePage();
         QTest::newRow("contacts without select")
-            << "/contacts" << QVariant() << RouteDefinition::emptyPage("/contacts");
+            << "/contacts" << QVariant() << contacts_pages::contactsPanePage();
         QTest::newRow("friend requests")
             << "/friend-requests" << QVariant() << contacts_pages::friendRequestsPanePage();
         QTest::newRow("people search")
-            << "/search" << QVariant() << contacts_pages::userSearchPanePage();
+            << "/search" << QVariant() << user_search_routes::userSearchPanePage();
         QTest::newRow("favourites to pick")
             << "/favorites?select=true" << QVariant() << favorites_pane::favoritesPage(true, true);
         QTest::newRow("route without a pane page")

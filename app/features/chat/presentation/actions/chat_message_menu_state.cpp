@@ -13,6 +13,7 @@
 #include "features/chat/presentation/actions/chat_multi_select_state.h"
 #include "features/chat/presentation/models/chat_row_model.h"
 #include "features/chat/presentation/pages/chat_page_state.h"
+#include "features/chat/providers/chat_message_views.h"
 #include "features/chat/providers/chat_notifier.h"
 #include "features/chat/providers/copied_chat_file_notifier.h"
 #include "features/chat/providers/copy_chat_image.h"
@@ -31,7 +32,6 @@ namespace {
 
 const QUrl kMenu(QStringLiteral("qrc:/Varmesh/ChatActions/ChatMessageActionMenu.qml"));
 const QUrl kRecallDialog(QStringLiteral("qrc:/Varmesh/ChatActions/ChatRecallDialog.qml"));
-const QUrl kMergedDialog(QStringLiteral("qrc:/Varmesh/ChatForward/ChatMergedHistoryDialog.qml"));
 
 // The IM service's code for a message past its recall limit.
 constexpr int kRecallTooOldCode = 10031;
@@ -148,13 +148,14 @@ QCoro::Task<void> ChatMessageMenuState::showMergedHistory(QString key)
 {
     QPointer self(this);
     const im::MessageRecord* message = m_page ? m_page->loadedMessage(key) : nullptr;
-    if (!message || !m_view || (m_multiSelect && m_multiSelect->active())) {
+    const QUrl view = chatMessageViews().mergedHistoryDialog;
+    if (!message || !m_view || (m_multiSelect && m_multiSelect->active()) || view.isEmpty()) {
         co_return;
     }
     const QVariantMap properties{{QStringLiteral("message"), QVariant::fromValue(*message)}};
     const im::MessageRecord shown = *message;
     QCoro::Task<std::optional<QVariant>> dialog =
-        DialogPresenter::present(m_view, kMergedDialog, properties);
+        DialogPresenter::present(m_view, view, properties);
     const std::optional<QVariant> raw = co_await std::move(dialog);
     const QVariant answer = DialogPresenter::plainAnswer(raw);
     // The dialog's bar offers the same history as a full page.

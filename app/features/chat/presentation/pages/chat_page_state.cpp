@@ -229,19 +229,19 @@ QString ChatPageState::newMessagesText() const
                       : texts().text(QStringLiteral("chatPageNewMessages")).arg(count);
 }
 
-bool ChatPageState::infoPageAvailable()
+bool ChatPageState::infoPageAvailable() const
 {
-    return chat_side_pages::isBuilt(chat_side_pages::kChatInfoPage);
+    return m_container && chat_side_pages::hasChatInfo(*m_container);
 }
 
-bool ChatPageState::profilePageAvailable()
+bool ChatPageState::profilePageAvailable() const
 {
-    return chat_side_pages::isBuilt(chat_side_pages::kUserProfilePage);
+    return m_container && chat_side_pages::hasUserProfile(*m_container);
 }
 
-bool ChatPageState::todoPageAvailable()
+bool ChatPageState::todoPageAvailable() const
 {
-    return chat_side_pages::isBuilt(chat_side_pages::kGroupTodoPage);
+    return m_container && chat_side_pages::hasGroupTodo(*m_container);
 }
 
 QObject* ChatPageState::todos() const

@@ -61,9 +61,9 @@ class ChatPageState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString bodyText READ bodyText NOTIFY bodyChanged)
     Q_PROPERTY(int newMessageCount READ newMessageCount NOTIFY newMessagesChanged)
     Q_PROPERTY(QString newMessagesText READ newMessagesText NOTIFY newMessagesChanged)
-    Q_PROPERTY(bool infoPageAvailable READ infoPageAvailable CONSTANT)
-    Q_PROPERTY(bool profilePageAvailable READ profilePageAvailable CONSTANT)
-    Q_PROPERTY(bool todoPageAvailable READ todoPageAvailable CONSTANT)
+    Q_PROPERTY(bool infoPageAvailable READ infoPageAvailable NOTIFY ready)
+    Q_PROPERTY(bool profilePageAvailable READ profilePageAvailable NOTIFY ready)
+    Q_PROPERTY(bool todoPageAvailable READ todoPageAvailable NOTIFY ready)
     // The to-do holder and the member holder of a work group; null in a one-to-one chat.
     Q_PROPERTY(QObject* todos READ todos NOTIFY ready)
     Q_PROPERTY(QObject* members READ members NOTIFY ready)
@@ -109,9 +109,9 @@ public:
     QString bodyText() const;
     int newMessageCount() const;
     QString newMessagesText() const;
-    static bool infoPageAvailable();
-    static bool profilePageAvailable();
-    static bool todoPageAvailable();
+    bool infoPageAvailable() const;
+    bool profilePageAvailable() const;
+    bool todoPageAvailable() const;
     QObject* todos() const;
     QObject* members() const;
 

@@ -9,6 +9,7 @@
 #include "features/chat/data/file_upload_repository.h"
 #include "features/chat/models/copied_chat_file.h"
 #include "features/chat/models/forwarded_message_source.h"
+#include "features/chat/providers/chat_message_views.h"
 #include "features/chat/providers/copied_chat_file_notifier.h"
 #include "features/chat/providers/copy_chat_image.h"
 #include "features/chat/providers/open_received_file.h"
@@ -32,12 +33,7 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 
-namespace {
-
-const QUrl kMenu(QStringLiteral("qrc:/Varmesh/ChatActions/ChatMessageActionMenu.qml"));
-const QUrl kGallery(QStringLiteral("qrc:/Varmesh/Chat/ChatImageGalleryViewer.qml"));
-
-} // namespace
+namespace {} // namespace
 
 ChatMergedRecordModel::ChatMergedRecordModel(std::function<const AppLocalizations&()> texts,
                                              QObject* parent)
@@ -271,6 +267,10 @@ void ChatMergedHistoryViewState::openMenu(int row, const QRectF& contentRect,
 QCoro::Task<void> ChatMergedHistoryViewState::showMenu(int row, QRectF contentRect, QPointF pointer,
                                                        QString translatedText)
 {
+    const QUrl menu = chatMessageViews().actionMenu;
+    if (menu.isEmpty()) {
+        co_return;
+    }
     QPointer self(this);
     const ChatMergedRecordModel::Record record = *m_records.recordAt(row);
     const ChatMessageMenuFlags flags =
@@ -287,8 +287,7 @@ QCoro::Task<void> ChatMergedHistoryViewState::showMenu(int row, QRectF contentRe
                                  {QStringLiteral("panelY"), placement.topLeft.y()},
                                  {QStringLiteral("panelWidth"), placement.width},
                                  {QStringLiteral("panelHeight"), placement.height}};
-    QCoro::Task<std::optional<QVariant>> shown =
-        DialogPresenter::present(m_view, kMenu, properties);
+    QCoro::Task<std::optional<QVariant>> shown = DialogPresenter::present(m_view, menu, properties);
     const std::optional<QVariant> raw = co_await std::move(shown);
     const QVariant answer = DialogPresenter::plainAnswer(raw);
     if (!self || !answer.isValid() || !m_container) {
@@ -352,6 +351,10 @@ void ChatMergedHistoryViewState::translate(int row)
 
 QCoro::Task<void> ChatMergedHistoryViewState::runTranslation(int row)
 {
+    const QUrl menu = chatMessageViews().actionMenu;
+    if (menu.isEmpty()) {
+        co_return;
+    }
     QPointer self(this);
     const ChatMergedRecordModel::Record record = *m_records.recordAt(row);
     const im::TextElem* textElem = record.message.elem<im::TextElem>();
@@ -435,7 +438,8 @@ QCoro::Task<void> ChatMergedHistoryViewState::runTranslation(int row)
 void ChatMergedHistoryViewState::openImage(int row)
 {
     const ChatMergedRecordModel::Record* record = m_records.recordAt(row);
-    if (!record || !record->file || !m_view) {
+    const QUrl gallery = chatMessageViews().imageGallery;
+    if (!record || !record->file || !m_view || gallery.isEmpty()) {
         return;
     }
     const ChatFileMessagePayload& file = *record->file;
@@ -446,7 +450,7 @@ void ChatMergedHistoryViewState::openImage(int row)
                             {QStringLiteral("conversationId"), file.conversationId},
                             {QStringLiteral("publicUrl"), file.publicUrl.value_or(QString())}};
     DialogPresenter::present(
-        m_view, kGallery,
+        m_view, gallery,
         {{QStringLiteral("images"), QVariantList{image}}, {QStringLiteral("initialIndex"), 0}});
 }
 

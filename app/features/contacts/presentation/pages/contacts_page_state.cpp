@@ -174,6 +174,7 @@ void ContactsPageState::openFriendRequests()
 void ContactsPageState::openAddFriend()
 {
     if (m_container) {
-        m_container->read(desktopDetailPaneProvider).show(contacts_pages::userSearchPanePage());
+        m_container->read(desktopDetailPaneProvider)
+            .show(m_container->read(appRouterProvider).panePage(QStringLiteral("/search")));
     }
 }

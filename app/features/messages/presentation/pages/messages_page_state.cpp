@@ -9,7 +9,6 @@
 #include "core/router/app_router.h"
 #include "core/storage/platform_store_providers.h"
 #include "features/auth/providers/auth_notifier.h"
-#include "features/conversation/models/chat_target.h"
 #include "features/contacts/providers/contacts_notifier.h"
 #include "features/contacts/providers/friend_requests_notifier.h"
 #include "features/conversation/models/chat_target.h"
@@ -26,7 +25,6 @@
 #include "features/privacy/data/notification_permission_prefs.h"
 #include "features/privacy/providers/notification_permission_asking.h"
 #include "features/shell/providers/desktop_detail_pane_notifier.h"
-#include "features/shell/providers/desktop_middle_pane_override_notifier.h"
 #include "shared/widgets/app_toast.h"
 
 #include <exception>
@@ -366,7 +364,7 @@ void MessagesPageState::openPlusEntry(const QString& value)
     DesktopDetailPaneNotifier& pane = m_container->read(desktopDetailPaneProvider);
     const AppRouter& router = m_container->read(appRouterProvider);
     if (value == QLatin1StringView("contacts")) {
-        pane.show(DesktopMiddlePaneOverrideNotifier::contactsPage());
+        pane.show(router.panePage(QStringLiteral("/contacts")));
     } else if (value == QLatin1StringView("create_group")) {
         pane.show(router.panePage(QStringLiteral("/work-group/create")));
     } else if (value == QLatin1StringView("add_friend")) {

@@ -673,6 +673,31 @@ private Q_SLOTS:
         QCOMPARE(failed->property("text").toString(),
                  QStringLiteral("Не удалось загрузить изображение"));
     }
+    // A secondary click on a record of the opened history shows the chat's own action menu over
+    // it, with the entries a forwarded text offers.
+    void aMergedHistorysRecordOpensTheChatsActionMenu()
+    {
+        im::MergerElem merger;
+        merger.title = QStringLiteral("王小明");
+        merger.abstractList = {QStringLiteral("王小明: text inner")};
+        merger.messageList = {text("inner", now() - 60, false, kWangChat)};
+        im::MessageRecord merged = base("merged", now() - 5, false, kWangChat);
+        merged.setElement(merger);
+        m_sdk->seedMessages({merged});
+        open(kWangChat);
+        QQuickItem* bubble = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((bubble = findItem(m_page, QStringLiteral("mergerBubble"))),
+                                 kWait);
+        clickItem(bubble);
+        QQuickItem* record = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((record = dialogItem(QStringLiteral("mergedTextBubble"))), kWait);
+        QTRY_VERIFY(record->width() > 0 && record->height() > 0);
+        const QPoint centre =
+            record->mapToScene(QPointF(record->width() / 2, record->height() / 2)).toPoint();
+        QTest::mouseClick(record->window(), Qt::RightButton, {}, centre);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            findItem(record->window()->contentItem(), QStringLiteral("menuEntry_copy")), kWait);
+    }
     // Back does nothing while the forward goes out: the page waits for its sends and then tells
     // the chat, which leaves multi-select, so nothing is offered for sending twice.
     void theForwardPageStaysUntilItsSendsEnd()
@@ -1173,7 +1198,8 @@ private Q_SLOTS:
         for (qreal moved : notches) {
             QVERIFY2(qAbs(moved - 72) <= 2, qPrintable(described(notches)));
         }
-        const QList<qreal> touchpad = stepsSeen(10, [this] { wheel(QPoint(0, 100), QPoint(0, 25)); });
+        const QList<qreal> touchpad =
+            stepsSeen(10, [this] { wheel(QPoint(0, 100), QPoint(0, 25)); });
         for (qreal moved : touchpad) {
             QVERIFY2(qAbs(moved - 25) <= 2, qPrintable(described(touchpad)));
         }
@@ -1706,7 +1732,7 @@ private Q_SLOTS:
         DesktopDetailPaneNotifier& pane = container().read(desktopDetailPaneProvider);
         const int depth = pane.depth();
         clickItem(banner);
-        QCOMPARE(pane.depth(), depth + (ChatPageState::todoPageAvailable() ? 1 : 0));
+        QCOMPARE(pane.depth(), depth + (state()->property("todoPageAvailable").toBool() ? 1 : 0));
     }
 
     // A reply's quote names the message it quotes and opens it; a recalled one reads as
