@@ -13,7 +13,7 @@ namespace {
 const bool kAppRouterInstalled = installAppRouterFactory([](Ref& ref) {
     auto router = std::make_unique<AppRouter>(
         appRoutes(), app_router_redirect::forStatus(ref.read(authProvider).state().status()),
-        app_router_extra_codec::codec());
+        app_router_extra_codec::codec(), appShellPage());
     ref.listen(authProvider, [router = QPointer<AppRouter>(router.get())](const AuthState& previous,
                                                                           const AuthState& next) {
         if (router && previous.status() != next.status()) {

@@ -28,3 +28,8 @@ QList<RouteDefinition> appRoutes()
     }
     return routes;
 }
+
+QUrl appShellPage()
+{
+    return QUrl(QStringLiteral("qrc:/Varmesh/Shell/DesktopShellPage.qml"));
+}

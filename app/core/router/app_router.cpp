@@ -15,8 +15,6 @@ namespace {
 // Redirects that lead on to further redirects stop here.
 constexpr int kMaxRedirects = 5;
 
-const QUrl kShellPage(QStringLiteral("qrc:/Varmesh/Shell/DesktopShellPage.qml"));
-
 QStringList segmentsOf(const QString& path)
 {
     return path.split(u'/', Qt::SkipEmptyParts);
@@ -65,11 +63,12 @@ const Provider<AppRouter> appRouterProvider(QStringLiteral("appRouter"), [](Ref&
 });
 
 AppRouter::AppRouter(QList<RouteDefinition> routes, Redirect redirect, RouteExtraCodec codec,
-                     QObject* parent)
+                     QUrl shellPage, QObject* parent)
     : QObject(parent)
     , m_routes(std::move(routes))
     , m_redirect(std::move(redirect))
     , m_codec(std::move(codec))
+    , m_shellPage(std::move(shellPage))
 {
     // The navigators are members: QML must never collect the ones it receives from a call.
     QJSEngine::setObjectOwnership(&m_rootNavigator, QJSEngine::CppOwnership);
@@ -395,7 +394,7 @@ void AppRouter::publish()
 {
     QList<RoutePage> rootPages;
     if (m_inShell) {
-        rootPages.append(RoutePage{kShellPage, {}, kShellPageKey});
+        rootPages.append(RoutePage{m_shellPage, {}, kShellPageKey});
     }
     for (const Entry& entry : m_rootEntries) {
         rootPages.append(entry.page);

@@ -45,8 +45,9 @@ public:
     // Where a path (without its query) leads instead, or nothing to stay.
     using Redirect = std::function<std::optional<QString>(const QString& path)>;
 
+    // `shellPage`: the page under the branches' stacks while a branch is shown.
     AppRouter(QList<RouteDefinition> routes, Redirect redirect, RouteExtraCodec codec = {},
-              QObject* parent = nullptr);
+              QUrl shellPage = {}, QObject* parent = nullptr);
     ~AppRouter() override;
 
     static AppRouter* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
@@ -123,6 +124,7 @@ private:
     QList<RouteDefinition> m_routes;
     Redirect m_redirect;
     RouteExtraCodec m_codec;
+    QUrl m_shellPage;
     RouterNavigator m_rootNavigator;
     std::array<RouterNavigator, kBranchCount> m_branchNavigators;
     std::array<std::vector<Entry>, kBranchCount> m_branchEntries;

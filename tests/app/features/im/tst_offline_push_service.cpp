@@ -172,7 +172,7 @@ private Q_SLOTS:
         app.container.overrideWith(appRouterProvider, [&app](Ref&) {
             return std::make_unique<AppRouter>(
                 routesWithChat(), app_router_redirect::forStatus(app.auth().state().status()),
-                app_router_extra_codec::codec());
+                app_router_extra_codec::codec(), appShellPage());
         });
         app.signIn(kWangPhone);
         // The post-connect steps hand the click listener over.
