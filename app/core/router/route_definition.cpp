@@ -9,3 +9,8 @@ std::function<RoutePage(const RouteMatch&)> RouteDefinition::plainPage(const QUr
 {
     return [source](const RouteMatch& match) { return RoutePage{source, {}, match.location}; };
 }
+
+QUrl RouteDefinition::qmlFile(const char* path)
+{
+    return QUrl(QStringLiteral("qrc:/Varmesh/") + QLatin1String(path));
+}

@@ -25,6 +25,8 @@ struct RouteDefinition {
 
     // A page that shows nothing, for a route given the wrong argument.
     static RoutePage emptyPage(const QString& key);
+    // The address of a file of our QML modules, given as "<Module>/<File>.qml".
+    static QUrl qmlFile(const char* path);
     // A page without arguments, keyed by its path.
     static std::function<RoutePage(const RouteMatch&)> plainPage(const QUrl& source);
     // A page built from an extra of type T; the empty page for any other extra.

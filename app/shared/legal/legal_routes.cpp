@@ -4,15 +4,10 @@ namespace legal_routes {
 
 namespace {
 
-QUrl qml(const char* path)
-{
-    return QUrl(QStringLiteral("qrc:/Varmesh/") + QLatin1String(path));
-}
-
 RoutePage webViewPage(const RouteMatch& match)
 {
     const QString url = match.queryValue(QStringLiteral("url"));
-    return RoutePage{qml("Legal/WebViewPage.qml"),
+    return RoutePage{RouteDefinition::qmlFile("Legal/WebViewPage.qml"),
                      {{QStringLiteral("url"), url},
                       {QStringLiteral("titleKey"), match.queryValue(QStringLiteral("titleKey"))}},
                      QStringLiteral("webview_") + url};

@@ -1,8 +1,8 @@
 #include "features/chat/presentation/chat_routes.h"
 
 #include "features/chat/models/chat_page_args.h"
-#include "features/conversation/models/chat_target.h"
 #include "features/chat/presentation/chat_pane_page.h"
+#include "features/conversation/models/chat_target.h"
 
 namespace chat_routes {
 

@@ -7,16 +7,11 @@ namespace contacts_pages {
 
 namespace {
 
-QUrl qml(const char* path)
-{
-    return QUrl(QStringLiteral("qrc:/Varmesh/") + QLatin1String(path));
-}
-
 const QString kEmbedded = QStringLiteral("embedded");
 
 RoutePage userProfilePage(const UserProfileArgs& args, bool embedded, const QString& key)
 {
-    return RoutePage{qml("Contacts/UserProfilePage.qml"),
+    return RoutePage{RouteDefinition::qmlFile("Contacts/UserProfilePage.qml"),
                      {{QStringLiteral("args"), QVariant::fromValue(args)}, {kEmbedded, embedded}},
                      key};
 }
@@ -25,20 +20,21 @@ RoutePage userProfilePage(const UserProfileArgs& args, bool embedded, const QStr
 
 RoutePage contactPickerPanePage()
 {
-    return RoutePage{qml("Contacts/ContactsPage.qml"),
+    return RoutePage{RouteDefinition::qmlFile("Contacts/ContactsPage.qml"),
                      {{QStringLiteral("selectMode"), true}, {kEmbedded, true}},
                      QStringLiteral("contact_picker")};
 }
 
 RoutePage contactsPanePage()
 {
-    return RoutePage{
-        qml("Contacts/ContactsPage.qml"), {{kEmbedded, true}}, QStringLiteral("contacts")};
+    return RoutePage{RouteDefinition::qmlFile("Contacts/ContactsPage.qml"),
+                     {{kEmbedded, true}},
+                     QStringLiteral("contacts")};
 }
 
 RoutePage friendRequestsPanePage()
 {
-    return RoutePage{qml("Contacts/FriendRequestsPage.qml"),
+    return RoutePage{RouteDefinition::qmlFile("Contacts/FriendRequestsPage.qml"),
                      {{kEmbedded, true}},
                      QStringLiteral("friend_requests")};
 }
@@ -46,7 +42,7 @@ RoutePage friendRequestsPanePage()
 RoutePage blacklistPanePage()
 {
     // The route's key, so the profile pages that open it find their way back from it.
-    return RoutePage{qml("Contacts/BlacklistPage.qml"),
+    return RoutePage{RouteDefinition::qmlFile("Contacts/BlacklistPage.qml"),
                      {{kEmbedded, true}},
                      QStringLiteral("/profile/blacklist")};
 }
@@ -59,7 +55,7 @@ RoutePage userProfilePanePage(const UserProfileArgs& args)
 RoutePage contactsRoutePage(const RouteMatch& match)
 {
     const bool select = match.queryValue(QStringLiteral("select")) == QLatin1String("true");
-    return RoutePage{qml("Contacts/ContactsPage.qml"),
+    return RoutePage{RouteDefinition::qmlFile("Contacts/ContactsPage.qml"),
                      {{QStringLiteral("selectMode"), select}, {kEmbedded, false}},
                      select ? QStringLiteral("/contacts?select=true")
                             : QStringLiteral("/contacts")};
@@ -83,7 +79,7 @@ QList<RouteDefinition> routes()
         {QStringLiteral("/friend-requests"),
          -1,
          {},
-         RouteDefinition::plainPage(qml("Contacts/FriendRequestsPage.qml")),
+         RouteDefinition::plainPage(RouteDefinition::qmlFile("Contacts/FriendRequestsPage.qml")),
          pane(friendRequestsPanePage)},
         {QStringLiteral("/contacts"),
          -1,
@@ -100,7 +96,8 @@ QList<RouteDefinition> routes()
          userProfileRoutePage,
          RouteDefinition::pageOf<UserProfileArgs>(userProfilePanePage)},
         {QStringLiteral("/profile/blacklist"), -1, QStringLiteral("/profile"),
-         RouteDefinition::plainPage(qml("Contacts/BlacklistPage.qml")), pane(blacklistPanePage)},
+         RouteDefinition::plainPage(RouteDefinition::qmlFile("Contacts/BlacklistPage.qml")),
+         pane(blacklistPanePage)},
     };
 }
 

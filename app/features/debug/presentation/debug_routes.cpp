@@ -2,20 +2,11 @@
 
 namespace debug_routes {
 
-namespace {
-
-QUrl qml(const char* path)
-{
-    return QUrl(QStringLiteral("qrc:/Varmesh/") + QLatin1String(path));
-}
-
-} // namespace
-
 QList<RouteDefinition> routes()
 {
     return {
         {QStringLiteral("/profile/push-debug"), -1, QStringLiteral("/profile"),
-         RouteDefinition::plainPage(qml("Debug/PushDebugPage.qml"))},
+         RouteDefinition::plainPage(RouteDefinition::qmlFile("Debug/PushDebugPage.qml"))},
     };
 }
 

@@ -4,17 +4,12 @@ namespace learn_routes {
 
 namespace {
 
-QUrl qml(const char* path)
-{
-    return QUrl(QStringLiteral("qrc:/Varmesh/") + QLatin1String(path));
-}
-
 // A missing scenario id is empty.
 RoutePage learnScenarioPage(const RouteMatch& match)
 {
     const QString scenarioId = match.pathParameters.value(QStringLiteral("scenarioId"));
     return RoutePage{
-        qml("Learn/LearnScenarioPage.qml"),
+        RouteDefinition::qmlFile("Learn/LearnScenarioPage.qml"),
         {{QStringLiteral("scenarioId"), scenarioId}, {QStringLiteral("embedded"), false}},
         match.location};
 }
@@ -24,7 +19,10 @@ RoutePage learnScenarioPage(const RouteMatch& match)
 QList<RouteDefinition> routes()
 {
     return {
-        {QStringLiteral("/learn"), 1, {}, RouteDefinition::plainPage(qml("Learn/LearnPage.qml"))},
+        {QStringLiteral("/learn"),
+         1,
+         {},
+         RouteDefinition::plainPage(RouteDefinition::qmlFile("Learn/LearnPage.qml"))},
         {QStringLiteral("/learn/:scenarioId"), -1, QStringLiteral("/learn"), learnScenarioPage},
     };
 }

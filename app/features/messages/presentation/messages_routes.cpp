@@ -2,19 +2,13 @@
 
 namespace messages_routes {
 
-namespace {
-
-QUrl qml(const char* path)
-{
-    return QUrl(QStringLiteral("qrc:/Varmesh/") + QLatin1String(path));
-}
-
-} // namespace
-
 QList<RouteDefinition> routes()
 {
     return {
-        {QStringLiteral("/"), 0, {}, RouteDefinition::plainPage(qml("Messages/MessagesPage.qml"))},
+        {QStringLiteral("/"),
+         0,
+         {},
+         RouteDefinition::plainPage(RouteDefinition::qmlFile("Messages/MessagesPage.qml"))},
     };
 }
 

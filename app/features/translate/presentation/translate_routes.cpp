@@ -2,22 +2,13 @@
 
 namespace translate_routes {
 
-namespace {
-
-QUrl qml(const char* path)
-{
-    return QUrl(QStringLiteral("qrc:/Varmesh/") + QLatin1String(path));
-}
-
-} // namespace
-
 QList<RouteDefinition> routes()
 {
     return {
         {QStringLiteral("/translate"),
          2,
          {},
-         RouteDefinition::plainPage(qml("Translate/TranslatePage.qml"))},
+         RouteDefinition::plainPage(RouteDefinition::qmlFile("Translate/TranslatePage.qml"))},
     };
 }
 

@@ -485,6 +485,23 @@ private:
         tapToSelect("c");
     }
 
+    // Wang's chat with a merged forward of `records` (its abstract line given), opened by a tap.
+    void openMergedForward(const QString& abstract, const QList<im::MessageRecord>& records)
+    {
+        im::MergerElem merger;
+        merger.title = QStringLiteral("王小明");
+        merger.abstractList = {abstract};
+        merger.messageList = records;
+        im::MessageRecord merged = base("merged", now() - 5, false, kWangChat);
+        merged.setElement(merger);
+        m_sdk->seedMessages({merged});
+        open(kWangChat);
+        QQuickItem* bubble = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((bubble = findItem(m_page, QStringLiteral("mergerBubble"))),
+                                 kWait);
+        clickItem(bubble);
+    }
+
 private Q_SLOTS:
     void theMenuTintsItsRowAndClosesWithoutActing()
     {
@@ -653,21 +670,14 @@ private Q_SLOTS:
     // backend no longer holds says so there rather than loading for ever.
     void aMergedForwardOpensItsHistoryWithItsPictures()
     {
-        im::MergerElem merger;
-        merger.title = QStringLiteral("王小明");
-        merger.abstractList = {QStringLiteral("王小明: [Image]")};
-        merger.messageList = {
-            custom("inner", now() - 60,
-                   fileData("f-gone", QStringLiteral("photo.png"), QStringLiteral("image/png")),
-                   false, kWangChat)};
-        im::MessageRecord merged = base("merged", now() - 5, false, kWangChat);
-        merged.setElement(merger);
-        m_sdk->seedMessages({merged});
-        open(kWangChat);
-        QQuickItem* bubble = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((bubble = findItem(m_page, QStringLiteral("mergerBubble"))),
-                                 kWait);
-        clickItem(bubble);
+        openMergedForward(
+            QStringLiteral("王小明: [Image]"),
+            {custom("inner", now() - 60,
+                    fileData("f-gone", QStringLiteral("photo.png"), QStringLiteral("image/png")),
+                    false, kWangChat)});
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         QQuickItem* failed = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((failed = dialogItem(QStringLiteral("mergedImageFailed"))), kWait);
         QCOMPARE(failed->property("text").toString(),
@@ -677,18 +687,11 @@ private Q_SLOTS:
     // it, with the entries a forwarded text offers.
     void aMergedHistorysRecordOpensTheChatsActionMenu()
     {
-        im::MergerElem merger;
-        merger.title = QStringLiteral("王小明");
-        merger.abstractList = {QStringLiteral("王小明: text inner")};
-        merger.messageList = {text("inner", now() - 60, false, kWangChat)};
-        im::MessageRecord merged = base("merged", now() - 5, false, kWangChat);
-        merged.setElement(merger);
-        m_sdk->seedMessages({merged});
-        open(kWangChat);
-        QQuickItem* bubble = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((bubble = findItem(m_page, QStringLiteral("mergerBubble"))),
-                                 kWait);
-        clickItem(bubble);
+        openMergedForward(QStringLiteral("王小明: text inner"),
+                          {text("inner", now() - 60, false, kWangChat)});
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         QQuickItem* record = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((record = dialogItem(QStringLiteral("mergedTextBubble"))), kWait);
         QTRY_VERIFY(record->width() > 0 && record->height() > 0);
